@@ -1,0 +1,19 @@
+#pragma once
+// Environment variables, host description and time-slice release.
+#include <string>
+#include <string_view>
+
+namespace vs::platform {
+
+std::string GetEnv(std::string_view name);  // empty when unset
+bool HasEnv(std::string_view name);
+
+// "Linux 6.1" from uname: the host reported honestly.
+std::string HostDescription();
+
+void ReleaseTimeSlice();
+
+// The current directory as a host path with a trailing "/".
+std::string CurrentDirectory();
+
+}  // namespace vs::platform

@@ -1,0 +1,42 @@
+#pragma once
+// Unique temporary names and whole-file replacement that never exposes a
+// half-written file: write a temporary file in the same directory, flush it,
+// rename it over the old one.
+#include <string>
+#include <string_view>
+
+namespace vs::platform {
+
+// Creates a unique empty file in the directory (mkstemp) and returns its host
+// path; empty when that fails. keep_file=false deletes it again and returns
+// just the name, as DOS's unique-name service followed by a delete.
+std::string UniqueTempFile(std::string_view dos_dir, bool keep_file = true);
+
+class ReplacementFile {
+ public:
+  // Prepares a temporary file beside dos_path. ok() tells whether it exists.
+  explicit ReplacementFile(std::string_view dos_path);
+  ~ReplacementFile();  // removes the temporary file unless committed
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  bool Write(std::string_view bytes);
+  // Flushes, keeps the old file's permissions, renames over the target.
+  // On failure the target is unchanged and error() says why.
+  bool Commit();
+
+ private:
+  int fd_ = -1;
+  std::string target_;
+  std::string temp_;
+  std::string error_;
+  bool failed_ = false;
+};
+
+// Replaces a whole file with the given bytes atomically. error gets the
+// reason on failure.
+bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes, std::string* error = nullptr);
+
+}  // namespace vs::platform
