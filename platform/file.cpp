@@ -1,0 +1,284 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+
+namespace vs::platform {
+namespace {
+
+// Deny-all, and deny-write on a file opened for writing, exclude every other
+// open; the rest may share. This keeps the suite's programs apart the way
+// DOS file sharing did.
+int FlockOperation(const OpenFlags& flags) {
+  const bool writes = flags.access != Access::kRead;
+  if (flags.share == Share::kDenyAll || (flags.share == Share::kDenyWrite && writes)) return LOCK_EX;
+  return LOCK_SH;
+}
+
+int RangeLock(int fd, short type, std::int64_t offset, std::int64_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = length;
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return kDosLockViolation;
+    return DosErrorFromErrno(errno);
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+OpenFlags FlagsForMode(std::string_view mode, Share share) {
+  OpenFlags f;
+  f.share = share;
+  const bool plus = mode.find('+') != std::string_view::npos;
+  switch (mode.empty() ? 'r' : mode.front()) {
+    case 'w':
+      f.access = plus ? Access::kReadWrite : Access::kWrite;
+      f.create = true;
+      f.truncate = true;
+      break;
+    case 'a':
+      f.access = plus ? Access::kReadWrite : Access::kWrite;
+      f.create = true;
+      f.append = true;
+      break;
+    default:
+      f.access = plus ? Access::kReadWrite : Access::kRead;
+      break;
+  }
+  return f;
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), last_error_(other.last_error_) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    last_error_ = other.last_error_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int File::Open(const std::string& host_path, const OpenFlags& flags) {
+  Close();
+  int oflags = O_CLOEXEC;
+  switch (flags.access) {
+    case Access::kRead: oflags |= O_RDONLY; break;
+    case Access::kWrite: oflags |= O_WRONLY; break;
+    case Access::kReadWrite: oflags |= O_RDWR; break;
+  }
+  if (flags.create) oflags |= O_CREAT;
+  if (flags.exclusive) oflags |= O_CREAT | O_EXCL;
+  if (flags.append) oflags |= O_APPEND;
+  int fd;
+  do {
+    fd = ::open(host_path.c_str(), oflags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error_ = DosErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return last_error_ = kDosAccessDenied;
+  }
+  if (flock(fd, FlockOperation(flags) | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return last_error_ = (err == EWOULDBLOCK ? kDosAccessDenied : DosErrorFromErrno(err));
+  }
+  // Truncate only once the sharing lock is ours.
+  if (flags.truncate && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return last_error_ = DosErrorFromErrno(err);
+  }
+  fd_ = fd;
+  path_ = host_path;
+  return last_error_ = kDosOk;
+}
+
+int File::OpenDos(std::string_view dos_path, const OpenFlags& flags) {
+  HostPath host = ToHostPath(dos_path);
+  if (!host.ok) return last_error_ = kDosInvalidDrive;
+  return Open(host.path, flags);
+}
+
+long File::Read(void* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    last_error_ = kDosInvalidHandle;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    last_error_ = DosErrorFromErrno(errno);
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+bool File::ReadExact(void* buffer, std::size_t size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    long n = Read(out + done, size - done);
+    if (n <= 0) {
+      if (n == 0) last_error_ = kDosReadFault;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Write(const void* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    last_error_ = kDosInvalidHandle;
+    return false;
+  }
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd_, in + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      last_error_ = DosErrorFromErrno(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Seek(std::int64_t offset) {
+  if (fd_ < 0 || lseek(fd_, offset, SEEK_SET) < 0) {
+    last_error_ = fd_ < 0 ? kDosInvalidHandle : DosErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool File::SeekEnd() {
+  if (fd_ < 0 || lseek(fd_, 0, SEEK_END) < 0) {
+    last_error_ = fd_ < 0 ? kDosInvalidHandle : DosErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t File::Tell() const { return fd_ < 0 ? -1 : lseek(fd_, 0, SEEK_CUR); }
+
+std::int64_t File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool File::Truncate(std::int64_t size) {
+  if (fd_ < 0 || ftruncate(fd_, size) != 0) {
+    last_error_ = fd_ < 0 ? kDosInvalidHandle : DosErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool File::Sync() { return fd_ >= 0 && fsync(fd_) == 0; }
+
+int File::Close() {
+  if (fd_ < 0) return kDosOk;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+int File::TryLockRange(std::int64_t offset, std::int64_t length) {
+  if (fd_ < 0) return last_error_ = kDosInvalidHandle;
+  const int mode = fcntl(fd_, F_GETFL) & O_ACCMODE;
+  return last_error_ = RangeLock(fd_, mode == O_RDONLY ? F_RDLCK : F_WRLCK, offset, length);
+}
+
+int File::LockRange(std::int64_t offset, std::int64_t length, int tries, int pause_ms) {
+  int rc = kDosLockViolation;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    rc = TryLockRange(offset, length);
+    if (rc != kDosLockViolation) return rc;
+    if (attempt + 1 < tries) SleepMs(pause_ms);
+  }
+  return rc;
+}
+
+int File::UnlockRange(std::int64_t offset, std::int64_t length) {
+  if (fd_ < 0) return last_error_ = kDosInvalidHandle;
+  return last_error_ = RangeLock(fd_, F_UNLCK, offset, length);
+}
+
+int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
+               const std::function<void()>& idle, int timeout_ms) {
+  const long long start = MonotonicMs();
+  for (;;) {
+    int rc = file.OpenDos(dos_path, flags);
+    if (rc != kDosAccessDenied || MonotonicMs() - start >= timeout_ms) return rc;
+    if (idle) idle();
+    SleepMs(50);
+  }
+}
+
+int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries) {
+  int rc = kDosAccessDenied;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    rc = file.OpenDos(dos_path, flags);
+    if (rc != kDosAccessDenied) return rc;
+  }
+  return rc;
+}
+
+int LockForReplace(File& file, std::string_view dos_path, int timeout_ms, const std::function<void()>& idle) {
+  HostPath host = ToHostPath(dos_path);
+  if (!host.ok) return kDosInvalidDrive;
+  OpenFlags flags;
+  flags.access = Access::kReadWrite;
+  flags.create = true;
+  const long long start = MonotonicMs();
+  for (;;) {
+    int rc = OpenShared(file, dos_path, flags, idle, timeout_ms);
+    if (rc != kDosOk) return rc;
+    rc = file.TryLockRange(0, 0);
+    if (rc == kDosOk) {
+      // The lock counts only if nobody replaced the file while we waited.
+      struct stat held, named;
+      if (fstat(file.fd(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
+          held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+        return kDosOk;
+      }
+      file.Close();
+      continue;
+    }
+    file.Close();
+    if (rc != kDosLockViolation) return rc;
+    if (MonotonicMs() - start >= timeout_ms) return kDosLockViolation;
+    if (idle) idle();
+    SleepMs(20);
+  }
+}
+
+}  // namespace vs::platform
