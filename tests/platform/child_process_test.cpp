@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/child_process.h"
+#include "temp_dir.h"
+
+namespace vs::platform {
+namespace {
+
+TEST(ChildProcess, FindsByDosNameAndPassesWordsWithoutAShell) {
+  testing::TempDir dir;
+  dir.Write("bin/vsdimprt", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > \"$OUT\"\nexit 3\n");
+  chmod((dir / "bin/vsdimprt").c_str(), 0755);
+  const std::string old_path = getenv("PATH");
+  setenv("PATH", (dir.path() + "bin:" + old_path).c_str(), 1);
+  setenv("OUT", (dir / "args.txt").c_str(), 1);
+
+  std::string found = FindProgram("VSDIMPRT.EXE");
+  EXPECT_EQ(found, dir.path() + "bin/vsdimprt");
+  EXPECT_EQ(FindProgram("vsdimprt"), found);
+  EXPECT_EQ(FindProgram("NOSUCHPROG.EXE"), "");
+
+  SpawnResult r = RunProgram(found, {"VOSTRAND.TMP", "/T", "John_Doe; rm -rf /", "$HOME"});
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(dir.Read("args.txt"), "[VOSTRAND.TMP]\n[/T]\n[John_Doe; rm -rf /]\n[$HOME]\n");
+}
+
+TEST(ChildProcess, ReportsAProgramThatCannotStart) {
+  SpawnResult r = RunProgram("/nonexistent/program", {});
+  EXPECT_FALSE(r.started);
+  EXPECT_EQ(r.error, ENOENT);
+}
+
+}  // namespace
+}  // namespace vs::platform

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/replace_file.h"
+#include "temp_dir.h"
+
+namespace vs::platform {
+namespace {
+
+TEST(File, ModesCreateAppendTruncate) {
+  testing::TempDir dir;
+  const std::string path = dir / "q.dat";
+  File f;
+  EXPECT_EQ(f.OpenDos(path, FlagsForMode("rb")), kDosFileNotFound);
+  ASSERT_EQ(f.OpenDos(path, FlagsForMode("a+b")), kDosOk);
+  ASSERT_TRUE(f.Write("abc"));
+  f.Close();
+  ASSERT_EQ(f.OpenDos(path, FlagsForMode("ab")), kDosOk);
+  f.Seek(0);
+  ASSERT_TRUE(f.Write("de"));  // append mode ignores the seek
+  f.Close();
+  EXPECT_EQ(dir.Read("q.dat"), "abcde");
+
+  ASSERT_EQ(f.OpenDos(path, FlagsForMode("r+b")), kDosOk);
+  char buffer[8] = {};
+  EXPECT_TRUE(f.ReadExact(buffer, 5));
+  EXPECT_FALSE(f.ReadExact(buffer, 1));
+  EXPECT_EQ(f.Size(), 5);
+  f.Close();
+  ASSERT_EQ(f.OpenDos(path, FlagsForMode("w")), kDosOk);
+  f.Close();
+  EXPECT_EQ(dir.Read("q.dat"), "");
+
+  OpenFlags exclusive = FlagsForMode("wb");
+  exclusive.exclusive = true;
+  EXPECT_EQ(f.OpenDos(path, exclusive), kDosFileExists);
+}
+
+TEST(File, SharingModes) {
+  testing::TempDir dir;
+  const std::string path = dir / "s.dat";
+  dir.Write("s.dat", "data");
+  File holder, other;
+  ASSERT_EQ(holder.OpenDos(path, FlagsForMode("r+b", Share::kDenyAll)), kDosOk);
+  EXPECT_EQ(other.OpenDos(path, FlagsForMode("rb")), kDosAccessDenied);
+  // A deny-all holder must not lose its data to a truncating open.
+  EXPECT_EQ(other.OpenDos(path, FlagsForMode("wb")), kDosAccessDenied);
+  EXPECT_EQ(dir.Read("s.dat"), "data");
+  holder.Close();
+
+  ASSERT_EQ(holder.OpenDos(path, FlagsForMode("rb", Share::kDenyNone)), kDosOk);
+  EXPECT_EQ(other.OpenDos(path, FlagsForMode("r+b", Share::kDenyNone)), kDosOk);
+}
+
+TEST(File, OpenSharedWaitsForTheHolderAndGivesUp) {
+  testing::TempDir dir;
+  const std::string path = dir / "u.dat";
+  dir.Write("u.dat", "x");
+  File holder;
+  ASSERT_EQ(holder.OpenDos(path, FlagsForMode("r+b", Share::kDenyAll)), kDosOk);
+
+  int idle_calls = 0;
+  File waiter;
+  EXPECT_EQ(OpenShared(waiter, path, FlagsForMode("rb"), [&] { ++idle_calls; }, 300), kDosAccessDenied);
+  EXPECT_GT(idle_calls, 0);
+
+  std::thread release([&] {
+    SleepMs(200);
+    holder.Close();
+  });
+  EXPECT_EQ(OpenShared(waiter, path, FlagsForMode("rb"), {}, 5000), kDosOk);
+  release.join();
+  // Any other failure ends at once.
+  EXPECT_EQ(OpenShared(waiter, dir / "missing", FlagsForMode("rb"), {}, 5000), kDosFileNotFound);
+}
+
+TEST(File, ByteRangeLocksConflictAndRetry) {
+  testing::TempDir dir;
+  const std::string path = dir / "b.jhr";
+  dir.Write("b.jhr", std::string(16, '\0'));
+  File a, b;
+  ASSERT_EQ(a.OpenDos(path, FlagsForMode("r+b")), kDosOk);
+  ASSERT_EQ(b.OpenDos(path, FlagsForMode("r+b")), kDosOk);
+  ASSERT_EQ(a.TryLockRange(0, 1), kDosOk);
+  EXPECT_EQ(b.TryLockRange(0, 1), kDosLockViolation);
+  EXPECT_EQ(b.TryLockRange(1, 4), kDosOk);
+  const long long start = MonotonicMs();
+  EXPECT_EQ(b.LockRange(0, 1, 3, 50), kDosLockViolation);
+  EXPECT_GE(MonotonicMs() - start, 100);
+  EXPECT_EQ(a.UnlockRange(0, 1), kDosOk);
+  EXPECT_EQ(b.LockRange(0, 1, 3, 50), kDosOk);
+}
+
+TEST(File, LockForReplaceFollowsTheReplacedFile) {
+  testing::TempDir dir;
+  const std::string path = dir / "FREQFILE.DAT";
+  dir.Write("FREQFILE.DAT", "old");
+  File holder;
+  ASSERT_EQ(LockForReplace(holder, path), kDosOk);
+
+  std::atomic<bool> got{false};
+  std::string seen;
+  std::thread waiter([&] {
+    File f;
+    ASSERT_EQ(LockForReplace(f, path, 5000), kDosOk);
+    got = true;
+    char buffer[8] = {};
+    long n = f.Read(buffer, sizeof buffer);
+    seen.assign(buffer, n > 0 ? n : 0);
+  });
+  SleepMs(100);
+  EXPECT_FALSE(got);
+  std::string error;
+  ASSERT_TRUE(ReplaceFileContents(path, "new", &error)) << error;
+  holder.Close();
+  waiter.join();
+  EXPECT_EQ(seen, "new");
+}
+
+TEST(ReplacementFile, UncommittedLeavesOldFileAndNoLitter) {
+  testing::TempDir dir;
+  dir.Write("LIMITS.VSD", "old");
+  chmod((dir / "LIMITS.VSD").c_str(), 0640);
+  {
+    ReplacementFile r(dir / "LIMITS.VSD");
+    ASSERT_TRUE(r.ok());
+    r.Write("half");
+  }
+  EXPECT_EQ(dir.Read("LIMITS.VSD"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  ASSERT_TRUE(ReplaceFileContents(dir / "LIMITS.VSD", "new"));
+  EXPECT_EQ(dir.Read("LIMITS.VSD"), "new");
+  struct stat st;
+  stat((dir / "LIMITS.VSD").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  std::string error;
+  EXPECT_FALSE(ReplaceFileContents(dir / "nodir/X.DAT", "x", &error));
+  EXPECT_FALSE(error.empty());
+
+  std::string temp = UniqueTempFile(dir.path());
+  EXPECT_TRUE(std::filesystem::exists(temp));
+  EXPECT_EQ(temp.rfind(dir.path(), 0), 0u);
+}
+
+}  // namespace
+}  // namespace vs::platform

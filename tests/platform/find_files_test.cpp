@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/find_files.h"
+#include "temp_dir.h"
+
+namespace vs::platform {
+namespace {
+
+TEST(DosPattern, Rules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README", true},      {"*.*", "a.b", true},         {"*", "README", true},
+      {"*", "a.msg", false},        {"*.MSG", "17.msg", true},    {"*.MSG", "17.MSGX", false},
+      {"1?.MSG", "17.MSG", true},   {"FILE????.*", "FILE1.TXT", true}, {"TOOLS*.*", "tools204.exe", true},
+      {"TOOLS*.*", "xtools.exe", false}, {"A.B", "a.b", true},    {"A.B", "a.bc", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosPatternMatches(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST(FindFiles, ListsMatchingFilesOnly) {
+  testing::TempDir dir;
+  dir.Write("b.msg", "12");
+  dir.Write("A.MSG", "1");
+  dir.Write("c.txt", "");
+  dir.Write(".hidden.msg", "");
+  dir.Write("averyveryverylongname.msg", "");
+  std::filesystem::create_directories(dir / "sub.msg");
+
+  FindResult r = FindFiles(dir.path() + "*.MSG");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0].name, "A.MSG");
+  EXPECT_EQ(r.files[1].name, "b.msg");
+  EXPECT_EQ(r.files[1].size, 2);
+  EXPECT_EQ(r.files[1].host_path, dir.path() + "b.msg");
+  EXPECT_EQ(r.skipped_long, 1);
+
+  r = FindFiles(dir.path() + "*.MSG", kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(r.files.size(), 4u);
+
+  EXPECT_FALSE(FindFiles(dir.path() + "missing/*.*").ok);
+  EXPECT_TRUE(FileExists(dir.path() + "C.TXT"));
+  EXPECT_EQ(FileSize(dir.path() + "B.MSG"), 2);
+  EXPECT_EQ(FileSize(dir.path() + "none"), -1);
+  EXPECT_TRUE(DirectoryExists(dir.path() + "SUB.MSG"));
+}
+
+}  // namespace
+}  // namespace vs::platform
