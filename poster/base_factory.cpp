@@ -1,0 +1,41 @@
+#include "poster/base_factory.h"
+
+#include <new>
+
+#include "poster/jam_base.h"
+#include "poster/stored_msg_base.h"
+
+namespace vs::poster {
+namespace {
+
+template <class Base>
+std::unique_ptr<MessageBase> Make() {
+  try {
+    return std::make_unique<Base>();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+struct Variant {
+  char letter;
+  std::unique_ptr<MessageBase> (*make)();
+};
+
+// One line per format.
+constexpr Variant kVariants[] = {
+    {'J', &Make<JamBase>},
+    {'F', &Make<StoredMsgBase>},
+};
+
+}  // namespace
+
+std::unique_ptr<MessageBase> MakeMessageBase(char area_letter) {
+  char letter = area_letter >= 'a' && area_letter <= 'z' ? static_cast<char>(area_letter - 'a' + 'A') : area_letter;
+  for (const Variant& variant : kVariants) {
+    if (variant.letter == letter) return variant.make();
+  }
+  return nullptr;
+}
+
+}  // namespace vs::poster

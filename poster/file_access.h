@@ -1,0 +1,70 @@
+#pragma once
+// File access of the message-base formats: every base file is opened shared
+// (deny none) and may be open in other programs at the same time; writers of
+// JAM, Hudson and Squish exclude each other only by byte-range locks. Results
+// are 0 or a DOS error number (platform/dos_error.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace vs::poster {
+
+inline constexpr int kRetryCount = 150;    // tries of an open or a lock
+inline constexpr int kLockPauseMs = 100;   // pause after a refused lock
+inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
+
+// Open an existing file deny-none, read only (mode 0x40) or read and write
+// (mode 0x42), retrying at once while access is denied.
+int OpenForReading(platform::File& file, std::string_view dos_path);
+int OpenForWriting(platform::File& file, std::string_view dos_path);
+// Read and write, deny none, created when missing.
+int OpenOrCreate(platform::File& file, std::string_view dos_path);
+
+// Exactly size bytes at offset; a short read is kDosReadFault.
+int ReadAt(platform::File& file, std::int64_t offset, void* buffer, std::size_t size);
+// Up to size bytes at offset: the count read, or -1 on error.
+long ReadUpTo(platform::File& file, std::int64_t offset, void* buffer, std::size_t size);
+int WriteAt(platform::File& file, std::int64_t offset, const void* buffer, std::size_t size);
+// Writes at the current end of the file; *offset gets where it went.
+int Append(platform::File& file, const void* buffer, std::size_t size, std::int64_t* offset = nullptr);
+
+// Byte-range lock with up to 150 tries 100 ms apart; then kDosLockViolation.
+int LockRange(platform::File& file, std::int64_t offset, std::int64_t length);
+int UnlockRange(platform::File& file, std::int64_t offset, std::int64_t length);
+// Makes what was written durable (the DOS directory-entry commit).
+void FlushHandle(platform::File& file);
+
+// Whole-file transfers: open, seek, transfer, close.
+int ReadWholeBlock(std::string_view dos_path, void* buffer, std::size_t size, std::int64_t offset);
+// Creates the file when missing; size 0 at offset 0 only makes sure it exists.
+int WriteWholeBlock(std::string_view dos_path, const void* buffer, std::size_t size, std::int64_t offset);
+// Appends zero bytes until the file (created when missing) has size bytes.
+int ExtendWithZeros(std::string_view dos_path, std::int64_t size);
+
+bool FileExists(std::string_view dos_path);
+std::int64_t FileSize(std::string_view dos_path);  // -1 when not found
+bool DeleteFile(std::string_view dos_path);
+
+// Creates a unique empty file in the directory and returns its host path;
+// empty when that fails.
+std::string MakeTempFile(std::string_view dos_dir);
+
+// Renames without ever replacing an existing target. Result: 0,
+// kDosFileExists when the target exists, or another DOS error.
+int RenameNoReplace(const std::string& host_from, const std::string& host_to);
+
+// The ordinary files (read-only and archive mask) that a name or wildcard
+// matches, each as a full host path (relative patterns are taken from the
+// current directory), in directory-search order. ok is false when the
+// pattern's directory cannot be read.
+struct FullNames {
+  bool ok = false;
+  std::vector<std::string> paths;
+};
+FullNames FindFullNames(std::string_view dos_pattern);
+
+}  // namespace vs::poster

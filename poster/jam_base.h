@@ -1,0 +1,209 @@
+#pragma once
+// A message area in the JAM format: base name + ".JHR" (base header and
+// message headers), ".JDT" (texts), ".JDX" (index) and ".JLR" (last-read
+// pointers). Writers exclude each other by a lock on byte 0 of ".JHR".
+//
+// Base header (".JHR" offset 0, 1024 bytes):
+//   0 signature "JAM\0" | 4 DateCreated | 8 ModCounter | 12 ActiveMsgs
+//   16 PasswordCRC | 20 BaseMsgNum | 24 reserved (1000)
+// Message header (76 bytes, then SubfieldLen bytes of subfields):
+//   0 signature | 4 Revision (2) | 6 reserved (2) | 8 SubfieldLen | 12 TimesRead
+//   16 MSGIDcrc | 20 REPLYcrc | 24 ReplyTo | 28 Reply1st | 32 ReplyNext
+//   36 DateWritten | 40 DateReceived | 44 DateProcessed | 48 MessageNumber
+//   52 Attribute | 56 Attribute2 | 60 Offset | 64 TxtLen | 68 PasswordCRC
+//   72 Cost
+// Subfield: 0 LoID (2) | 2 HiID (2) | 4 DatLen (4) | 8 data.
+// Index record (8 bytes): 0 ToCRC | 4 HdrOffset.
+// Last-read record (16 bytes): user CRC, user key, last read, highest read.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+#include "poster/message_base.h"
+
+namespace vs::poster {
+
+// Lower-cased A-Z folded through CRC-32 from 0xFFFFFFFF, not inverted.
+std::uint32_t JamCrc(std::string_view text);
+
+namespace jam {
+inline constexpr std::size_t kBaseHeaderSize = 1024;
+inline constexpr std::size_t kFixedHeaderSize = 76;
+inline constexpr std::size_t kSubfieldRoom = 4000;
+inline constexpr std::size_t kIndexRecordSize = 8;
+inline constexpr std::size_t kLastReadRecordSize = 16;
+inline constexpr std::size_t kMaxKludgeText = 2000;
+
+enum Subfield : std::uint16_t {
+  kOAddress = 0,
+  kDAddress = 1,
+  kSenderName = 2,
+  kReceiverName = 3,
+  kMsgId = 4,
+  kReplyId = 5,
+  kSubject = 6,
+  kPid = 7,
+  kTrace = 8,
+  kEnclosedFile = 9,
+  kFileRequestSubject = 11,
+  kFtsKludge = 2000,
+  kSeenBy2D = 2001,
+  kPath2D = 2002,
+  kFlags = 2003,
+};
+
+enum Attribute : std::uint32_t {
+  kLocal = 0x00000001,
+  kPrivate = 0x00000004,
+  kReceived = 0x00000008,
+  kSent = 0x00000010,
+  kKillSent = 0x00000020,
+  kCrash = 0x00000100,
+  kFileRequest = 0x00001000,
+  kFileAttach = 0x00002000,
+  kReceiptRequest = 0x00010000,
+  kAuditRequest = 0x00020000,
+  kTypeLocal = 0x00800000,
+  kTypeEcho = 0x01000000,
+  kTypeNet = 0x02000000,
+  kDeleted = 0x80000000,
+};
+
+inline constexpr MsgError kNoBuffer = 500;  // CreateBase: no header buffer
+}  // namespace jam
+
+class JamBase : public MessageBase {
+ public:
+  JamBase();
+  ~JamBase() override;
+
+  void AttachPath(std::string_view path) override;
+  MsgError OpenBase() override;
+  MsgError CloseBase() override;
+  MsgError CreateBase(std::uint16_t limit1, std::uint16_t limit2) override;
+  bool BaseExists() override;
+  bool LockBase() override;
+  bool UnlockBase() override;
+  void PutDest(const NetAddress& address) override;
+  void PutOrig(const NetAddress& address) override;
+  void PutFrom(std::string_view name) override;
+  void PutTo(std::string_view name) override;
+  void PutSubject(std::string_view subject) override;
+  void PutCost(std::uint16_t cost) override;
+  void PutReplyTo(MsgNumber number) override;
+  void PutFirstReply(MsgNumber number) override;
+  void PutDate(std::string_view date_text) override;
+  void PutTime(std::string_view time_text) override;
+  void MarkLocal(bool on) override;
+  void MarkReceived(bool on) override;
+  void MarkPrivate(bool on) override;
+  void MarkCrash(bool on) override;
+  void MarkKillSent(bool on) override;
+  void MarkSent(bool on) override;
+  void MarkFileAttach(bool on) override;
+  void MarkReceiptRequest(bool on) override;
+  void MarkAuditRequest(bool on) override;
+  void MarkReturnReceipt(bool on) override;
+  void MarkFileRequest(bool on) override;
+  void AddChar(std::uint8_t c) override;
+  void AddKludge(std::string_view line) override;
+  MsgError SaveNew() override;
+  std::uint8_t NextChar() override;
+  bool TextEnded() override;
+  std::string TakeFrom() override;
+  std::string TakeTo() override;
+  std::string TakeSubject() override;
+  std::uint16_t TakeCost() override;
+  std::string TakeDate() override;
+  std::string TakeTime() override;
+  MsgNumber TakeReplyTo() override;
+  MsgNumber TakeFirstReply() override;
+  MsgNumber TakeNextReply() override;
+  void PutNextReply(MsgNumber number) override;
+  MsgNumber TakeMsgNumber() override;
+  NetAddress TakeOrig() override;
+  NetAddress TakeDest() override;
+  bool TestLocal() override;
+  bool TestCrash() override;
+  bool TestKillSent() override;
+  bool TestSent() override;
+  bool TestFileAttach() override;
+  bool TestReceiptRequest() override;
+  bool TestAuditRequest() override;
+  bool TestReturnReceipt() override;
+  bool TestFileRequest() override;
+  bool TestReceived() override;
+  bool TestPrivate() override;
+  bool TestDeleted() override;
+  bool TestExport() override;
+  MsgNumber CurrentNumber() override;
+  void SetCurrent(MsgNumber number) override;
+  MsgError ReadHeader() override;
+  void StartTextRead() override;
+  void StartNew() override;
+  void StepFrom(MsgNumber number) override;
+  void StepNext() override;
+  void StepPrevious() override;
+  bool StepValid() override;
+  void FindAddressedFirst(std::string_view name, std::string_view second_name) override;
+  void FindAddressedNext() override;
+  bool AddressedFound() override;
+  MsgNumber HighNumber() override;
+  void SetAreaKind(int kind) override;
+  std::uint16_t SubAreaNumber() override;
+  void RewriteHeader() override;
+  void DeleteCurrent() override;
+  MsgNumber ActiveCount() override;
+  MsgNumber LastReadOf(std::uint32_t user_key) override;
+  void PutLastRead(std::uint32_t user_key, MsgNumber number) override;
+  std::int32_t TextPos() override;
+  void SetTextPos(std::int32_t position) override;
+
+  // The DOS error of the latest failed read, text or last-read transfer.
+  MsgError LastError() const { return last_error_; }
+
+ private:
+  std::string FileName(std::string_view extension) const;
+  std::uint32_t Attribute() const;
+  void SetAttribute(std::uint32_t bit, bool on);
+  void AddSubfield(std::uint16_t id, std::string_view data);
+  MsgNumber BaseMsgNum() const;
+  bool IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset);
+  bool ExistingMessage(MsgNumber number);
+  MsgError WriteMessage();
+  void AppendKludgeText(std::string_view prefix, std::string_view value);
+
+  platform::File jhr_;
+  platform::File jdt_;
+  platform::File jdx_;
+  std::string base_path_;
+  std::vector<std::uint8_t> base_header_;  // image of the 1024-byte base header
+  std::vector<std::uint8_t> header_;       // fixed header and subfields
+  std::vector<std::uint8_t> index_window_;
+  std::vector<std::uint8_t> text_window_;
+  std::string text_;                       // the text under construction
+  std::string kludge_text_;                // control lines of the message read
+  NetAddress dest_;
+  NetAddress orig_;
+  std::string from_;
+  std::string to_;
+  std::string subject_;
+  std::string date_text_;
+  std::string time_text_;
+  MsgNumber current_ = 0;
+  std::string search_names_[2];
+  std::uint32_t search_crcs_[2] = {};
+  std::int32_t text_pos_ = 0;
+  std::int32_t text_end_ = 0;
+  std::int64_t text_window_start_ = 0;
+  std::size_t text_window_count_ = 0;
+  int area_kind_ = kLocalArea;
+  long lock_count_ = 0;
+  MsgNumber index_window_start_ = 0;  // index position of the window's first record
+  std::size_t index_window_count_ = 0;
+  MsgError last_error_ = 0;
+};
+
+}  // namespace vs::poster

@@ -1,0 +1,38 @@
+#pragma once
+// The poster's reader for DOS text files: a line ends at a carriage return;
+// line feeds and the end-of-file character 26 are dropped wherever they
+// stand; a line longer than 255 characters is cut into pieces of 255.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace vs::poster {
+
+class TextReader {
+ public:
+  static constexpr std::size_t kMaxLine = 255;
+
+  // Opens shared for reading with the open retry. Result: 0 or a DOS error.
+  int Open(std::string_view dos_path);
+  // The next line; LineRead() tells whether one was read.
+  std::string ReadLine();
+  bool LineRead() const { return line_read_; }
+  // Offset of the start of the last line read.
+  std::int64_t LineStart() const { return line_start_; }
+  void Close();
+
+ private:
+  bool Fill();
+  platform::File file_;
+  std::uint8_t buffer_[1024] = {};
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+  std::int64_t buffer_start_ = 0;
+  std::int64_t line_start_ = 0;
+  bool line_read_ = false;
+};
+
+}  // namespace vs::poster
