@@ -1,0 +1,70 @@
+#pragma once
+// FidoNet file requests as FTS-0001 stored messages ("%ld.msg") in a netmail
+// directory: a 190-byte header, kludge lines, a CR and a terminating NUL.
+//
+// Header:   0 from[36]  36 to[36]  72 subject[72]  144 date[20]
+// 164 timesRead  166 destNode  168 origNode  170 cost  172 origNet
+// 174 destNet  176 destZone  178 origZone  180 destPoint  182 origPoint
+// 184 replyTo  186 attribute  188 nextReply       (all u16, little-endian)
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace vs::interbbs {
+
+// Write results.
+inline constexpr int kRequestWritten = 0;
+inline constexpr int kRequestCannotCreate = 2;  // not created or not completely written
+inline constexpr int kRequestNoAddress = 3;     // no destination address, or empty from-name
+inline constexpr int kRequestNoMemory = 4;
+inline constexpr int kRequestNoNetmailDir = 5;
+
+// Attribute bits.
+inline constexpr std::uint16_t kAttrPrivate = 0x0001;
+inline constexpr std::uint16_t kAttrCrash = 0x0002;
+inline constexpr std::uint16_t kAttrKillSent = 0x0080;
+inline constexpr std::uint16_t kAttrLocal = 0x0100;
+inline constexpr std::uint16_t kAttrHold = 0x0200;
+inline constexpr std::uint16_t kAttrFileRequest = 0x0800;
+
+inline constexpr std::size_t kMessageHeaderSize = 190;
+
+struct NetmailRequest {
+  std::string netmail_dir;  // DOS path text, with or without trailing backslash
+  std::string origin;       // address text of this system
+  std::string destination;  // address text of the remote system
+  std::string from_name = "Vostrand";
+  std::string to_name = "Sysop";
+  std::string subject;      // the file to request
+  bool crash = false;
+  bool hold = false;
+  bool file_request = true;
+  bool private_message = false;
+  bool kill_sent = true;
+};
+
+struct RequestOutcome {
+  int result = kRequestCannotCreate;
+  std::uint64_t number = 0;  // message number when written
+  std::string host_path;     // file written
+};
+
+// The whole message file: header, kludge lines (TOPT, FMPT, INTL, MSGID,
+// PID), a closing CR and the NUL. when: local time of the date field; serial:
+// the MSGID serial.
+std::string BuildNetmailMessage(const NetmailRequest& request, std::time_t when, std::uint32_t serial);
+
+// Seconds since 1970 plus a pseudo-random 0-32767, as 32 bits.
+std::uint32_t MessageSerial(std::time_t now);
+
+// Largest leading number of the "*.msg" names in the directory, plus 1
+// (names without leading digits count as 0); 1 when there are none.
+std::uint64_t NextMessageNumber(std::string_view netmail_dir);
+
+// Writes the request as the next free message. The file is created
+// exclusively: a number taken meanwhile by another writer is skipped, never
+// written over.
+RequestOutcome WriteNetmailRequest(const NetmailRequest& request);
+
+}  // namespace vs::interbbs

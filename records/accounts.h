@@ -1,0 +1,51 @@
+#pragma once
+// VOSTRAND.USR access. Each operation opens the file deny-all (with the
+// 20-second access-denied retry), so a find-and-append or a read-and-adjust
+// is never interleaved with another node's.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "records/user_account.h"
+
+namespace vs::records {
+
+inline constexpr std::string_view kAccountsFileName = "VOSTRAND.USR";
+inline constexpr std::int64_t kMaxDoorAccounts = 30000;
+
+struct AccountLookup {
+  int error = 0;        // DosError when the file could not be opened or written
+  bool ok = false;      // account found or created
+  bool created = false;
+  bool full = false;    // kMaxDoorAccounts records and the caller not among them
+  UserAccount account;
+  std::int64_t index = -1;  // record number, from 0
+};
+
+// Door start-up: the first record whose UserName equals user_name exactly;
+// a FreqDay other than today resets FreqsToday to 0 and stamps today (in the
+// returned copy only). Without one, appends a fresh account (file created
+// when missing).
+AccountLookup FindOrCreateAccount(std::string_view dos_path, std::string_view user_name, std::int16_t today,
+                                  const std::function<void()>& idle = {}, int timeout_ms = 20000);
+
+enum class SaveAccountResult { kSaved, kCannotOpen, kCannotWrite };
+
+// Door: writes the account back at index. When that record no longer carries
+// the account's name (the setup program packed the file), the account is
+// found again by name and index updated; when it is gone, kCannotWrite.
+SaveAccountResult SaveAccount(std::string_view dos_path, const UserAccount& account, std::int64_t& index,
+                              const std::function<void()>& idle = {}, int timeout_ms = 20000);
+
+struct AdjustResult {
+  int error = 0;       // DosError of the open or the write
+  bool found = false;  // no match: nothing written, and that counts as done
+};
+
+// Scanner and maintenance: adds the changes to Credits and CommittedCredits
+// of the first account named user_name (32-bit wrap-around as stored).
+AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
+                           std::int32_t committed_change, const std::function<void()>& idle = {},
+                           int timeout_ms = 20000);
+
+}  // namespace vs::records

@@ -1,0 +1,61 @@
+#pragma once
+// Loading VSDSETUP.CFG: the door's, the batch programs' and the setup
+// program's way, and the seeding of a new record.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "records/setup_record.h"
+
+namespace vs::records {
+
+inline constexpr std::string_view kSetupFileName = "VSDSETUP.CFG";
+
+enum class SetupLoad {
+  kLoaded,
+  kCannotOpen,  // missing or not readable
+  kShortRead,   // fewer than 1018 bytes (batch programs only)
+};
+
+// Door: opens dos_path read-only without denying anyone; a short file leaves
+// the missing bytes zero (never kShortRead).
+SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out);
+
+// Scanner and maintenance: "VSDSETUP.CFG" in start_dir; the whole record
+// must be there.
+SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out);
+
+// The batch programs' door directory: DoorDir when not empty, else the start
+// directory with a backslash.
+std::string BatchDoorDirectory(const SetupRecord& setup, std::string_view start_dir);
+
+// A new record for door directory door_dir (upper case for "Vostr", the
+// current directory otherwise), seeded from the mailer named by "IM" or "FD"
+// when its configuration can be read, else with the fallback values.
+SetupRecord NewSetupRecord(std::string_view door_dir);
+
+// The mailer part of seeding: copies the fields out of the first 14699 bytes
+// of a SETUP.FD / FD.SYS image (shorter images read as zero beyond their end).
+void SeedFromMailer(std::string_view config_bytes, std::string_view semaphore_name, SetupRecord& record);
+
+// True when the 7 raw LockedBps bytes hold only NUL, blanks and digits.
+bool LockedBpsValid(const platform::Byte* raw);
+
+// The setup program's record file: open from start-up to the end of the run.
+class SetupFile {
+ public:
+  // Opens "VSDSETUP.CFG" in start_dir for reading and writing; when it does
+  // not exist, creates it with NewSetupRecord(start_dir). Then loads it: a
+  // short file reads zeros, a LockedBps holding anything but digits, blanks
+  // and NULs is cleared. created tells whether the file was made now.
+  // Result: 0 or a DosError.
+  int OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& created);
+  // Writes the record at offset 0. Result: 0 or a DosError.
+  int Save(const SetupRecord& record);
+
+ private:
+  platform::File file_;
+};
+
+}  // namespace vs::records
