@@ -1,0 +1,140 @@
+#pragma once
+// The door kit: the door's only way to its caller. One kit per process, used
+// through free functions as a BBS door library is. It owns the connection
+// (stdio, a DOOR32.SYS socket, or the local terminal), the drop file, the
+// formatted print with colour directives, display files, the log, the time
+// limits, paging, and the one exit path of the door.
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vs::doorkit {
+
+// The kit's own exit codes (the door's are 1, 10, 11, 13 and 255).
+enum KitExitCode : int {
+  kKitExitInitFailure = 2,  // drop file missing or broken, connection unusable
+  kKitExitCarrierLost = 3,  // end of input, EIO/EPIPE, SIGHUP or SIGTERM
+  kKitExitTimeLimit = 4,    // the caller's minutes (or MaximumDoorTime) ran out
+  kKitExitInactivity = 5,   // no key within InactivityTimeout seconds
+};
+
+// Drop-file kinds as the door tells them apart (0: local mode, no drop file).
+enum DropKind : int {
+  kDropNone = 0,
+  kDropExitInfo = 1,      // RemoteAccess EXITINFO.BBS, classic layout
+  kDropDorInfo = 3,       // DORINFOn.DEF
+  kDropDoorSys = 6,       // DOOR.SYS (GAP form)
+  kDropExitInfoRa2 = 11,  // RemoteAccess 2 EXITINFO.BBS (2363 bytes)
+  kDropDoor32 = 20,       // DOOR32.SYS
+};
+
+// What the caller's terminal shows; display files are picked by it.
+enum class Terminal { kAscii, kAnsi, kAvatar, kRip };
+
+// Paging permission.
+constexpr int kPageNever = 0;
+constexpr int kPageWithinHours = 2;
+
+struct KitSettings {
+  std::string config_file = "VOSTRAND.CFG";  // DOS path text; missing = defaults
+  std::string program_name;                  // log header, e.g. "Vostrand(TM) V1.01"
+  int paging_permission = kPageWithinHours;
+  // Directory of the drop file (DOS or host path). Empty: the current
+  // directory at KitInit; a door that changes directory first passes the
+  // old one.
+  std::string drop_dir;
+  std::string local_name;  // local mode: the caller's name; empty = the sysop's
+
+  // Injection points, for tests. Empty means the real thing.
+  int input_fd = -1;   // >= 0: read the caller from here instead of stdin/DOOR32 socket
+  int output_fd = -1;  // >= 0: write the caller here instead of stdout/DOOR32 socket
+  std::function<long long()> monotonic_ms;  // elapsed time: limits, inactivity, paging
+  std::function<std::time_t()> now;         // wall clock: log stamps, paging hours
+  // Ends the process; must not return (if it does, the kit calls _Exit).
+  std::function<void(int)> exit_process;
+};
+
+// What the kit read about the caller. Valid after KitInit; `credit` may be
+// changed by the door and is written back at exit where the drop file holds it.
+struct KitCaller {
+  std::string name;        // up to 35 characters
+  std::string bbs_name;    // from the drop file, else VOSTRAND.CFG's SystemName
+  std::string sysop_name;  // VOSTRAND.CFG's SysopName
+  int node = 0;
+  std::uint16_t security = 0;
+  std::array<std::uint8_t, 4> flags{};  // flag sets A-D (EXITINFO.BBS only)
+  std::uint32_t credit = 0;
+  long baud = 0;  // 0 = local
+  bool graphics = false;  // ANSI colour codes go to the caller
+  Terminal terminal = Terminal::kAscii;
+  int drop_kind = kDropNone;
+};
+
+// --- Before KitInit ---------------------------------------------------------
+// Local mode: the door runs at this terminal without a caller on a line. Set
+// it as soon as the command line asks for it; the local-console calls below
+// show output only in local mode.
+void KitSetLocalMode(bool local);
+bool KitLocalMode();
+// Local console: the sysop's screen. Nothing is shown on a BBS connection.
+void KitLocalClear();
+void KitLocalPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Reads one line from the local keyboard (local mode only; else empty),
+// cut to max_length characters.
+std::string KitLocalReadLine(std::size_t max_length);
+
+// --- Start -----------------------------------------------------------------
+// Reads VOSTRAND.CFG and the drop file, opens the connection. A missing or
+// broken drop file is reported on stderr and ends the process with
+// kKitExitInitFailure.
+void KitInit(const KitSettings& settings);
+
+KitCaller& KitUser();
+int KitMinutesLeft();  // live: drop-file minutes limited by MaximumDoorTime
+void KitSetPaging(int permission);
+int KitPaging();
+
+// Before-exit hook: run exactly once by the exit path, whatever ends the door.
+void KitSetBeforeExit(std::function<void()> hook);
+
+// Log: opens (appends to) the named file, writes the header and
+// "%s entering door". Result false when it cannot be opened.
+bool KitOpenLog(const std::string& file_name);
+void KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Local status display: one-line banner and the personality ("RemoteAccess",
+// "PCBoard", "Wildcat" or "Default"; anything else counts as "Default").
+void KitSetBanner(const std::string& banner);
+void KitSetPersonality(std::string_view personality);
+
+// --- Caller I/O --------------------------------------------------------------
+// printf-style, then colour directives between backquotes.
+void KitPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void KitClearScreen();
+void KitPutChar(char c);
+void KitSetColour(std::uint8_t attribute);  // foreground + 16 * background, 0x80 blink
+void KitRepeat(char c, int count);
+// Waits for one key. Cursor and function keys come as 0 followed by a second
+// code (the PC scan code: 0x48 up, 0x50 down, 0x4B left, 0x4D right, ...).
+int KitGetKey();
+// Waits for a key of the set (without regard to case); returns it as written
+// in the set. Extended keys are skipped.
+char KitGetAnswer(std::string_view set);
+void KitClearKeys();
+// Services the connection, signals and time while the door is busy.
+void KitIdle();
+// Sends base_name.RIP/.AVT/.ANS/.ASC, whichever suits the caller and exists.
+// False when none does.
+bool KitSendFile(const std::string& base_name);
+void KitPage();
+
+// --- End ---------------------------------------------------------------------
+// The one exit: before-exit hook (once), "Exiting door with errorlevel %d",
+// drop data written back, terminal restored, process ended with the code.
+// drop_line hangs up a socket connection.
+[[noreturn]] void KitExit(int errorlevel, bool drop_line);
+
+}  // namespace vs::doorkit
