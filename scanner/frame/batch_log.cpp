@@ -1,0 +1,49 @@
+#include "scanner/frame/batch_log.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+
+namespace vs::frame {
+
+int BatchLog::Open(std::string_view dos_name) {
+  return file_.OpenDos(dos_name, platform::FlagsForMode("a"));
+}
+
+void BatchLog::Stamp() {
+  std::tm now = platform::LocalNow();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "\n > %02d:%02d:%02d  ", now.tm_hour, now.tm_min, now.tm_sec);
+  Write(stamp);
+}
+
+void BatchLog::Write(std::string_view cp437_text) {
+  if (!file_.is_open()) return;
+  std::string out;
+  out.reserve(cp437_text.size() + 8);
+  for (char c : cp437_text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  file_.Write(out);
+}
+
+void BatchLog::Entry(std::string_view cp437_text) {
+  Stamp();
+  Write(cp437_text);
+}
+
+std::string BatchLogFileName(std::string_view log_file_name) {
+  if (log_file_name.empty()) return "VSD001.LOG";
+  std::string name;
+  for (char c : log_file_name) {
+    if (c == '%') {
+      name += "001";
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+}  // namespace vs::frame

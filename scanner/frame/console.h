@@ -1,0 +1,40 @@
+#pragma once
+// The batch programs' colour console. Text is CP437, as the programs' own
+// messages are written. On a terminal it gets colours, a scroll window and
+// UTF-8 when the locale asks for it; anywhere else (cron, a pipe, a log) it
+// is plain text: no escape sequences and no carriage returns.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vs::frame {
+
+class Console {
+ public:
+  // terminal: escape sequences allowed; utf8: translate CP437 to UTF-8.
+  Console(std::FILE* out, bool terminal, bool utf8);
+  // Standard output, with terminal and character set taken from it and from
+  // the locale.
+  static Console ForStdout();
+
+  void Print(std::string_view cp437_text);
+  void SetColour(int colour);  // 0-15, the DOS colour numbers
+  void ClearScreen();
+  // Output scrolls between rows top and bottom (1-based); the cursor goes to
+  // the window's top left. Columns always span the full width.
+  void SetWindow(int top, int bottom);
+  // Gives the whole screen back at the end of a run.
+  void Restore();
+
+  bool terminal() const { return terminal_; }
+
+ private:
+  std::FILE* out_;
+  bool terminal_;
+  bool utf8_;
+};
+
+// One CP437 byte as UTF-8.
+std::string Cp437ToUtf8(unsigned char c);
+
+}  // namespace vs::frame

@@ -1,0 +1,160 @@
+#include "scanner/frame/frame.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "records/setup_file.h"
+
+namespace vs::frame {
+namespace {
+
+constexpr const char* kWeekDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool IsScanner(const BatchFrame& frame) { return frame.program == BatchProgram::kScanner; }
+
+}  // namespace
+
+BatchFrame::BatchFrame(BatchProgram kind, Console out)
+    : program(kind), console(out), run_program([](const std::string& host, const std::vector<std::string>& args) {
+        return platform::RunProgram(host, args);
+      }) {}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
+std::string DetectEnvironment() { return platform::HostDescription(); }
+
+void ReleaseTimeSlice() { platform::ReleaseTimeSlice(); }
+
+std::string SystemErrorText(int error_number) { return std::strerror(error_number); }
+
+void ShowBanner(BatchFrame& frame) {
+  Console& c = frame.console;
+  // Line colours: default, 15, 1, 4, 15.
+  static constexpr int kColours[5] = {7, 15, 1, 4, 15};
+  static constexpr const char* kLogo[5] = {
+      " \xDB\xDB   \xDB\xDB \xDC\xDB\xDB\xDB\xDC \xDC\xDB\xDB\xDB\xDC \xDB\xDB\xDB\xDB\xDB \xDB\xDB\xDB\xDC  \xDC\xDB\xDB\xDB\xDC \xDB\xDB\xDC \xDB\xDB \xDB\xDB\xDB\xDC",
+      " \xDB\xDB   \xDB\xDB \xDB\xDB \xDB\xDB \xDB\xDB\xDC\xDC    \xDB\xDB   \xDB\xDB \xDB\xDB \xDB\xDB \xDB\xDB \xDB\xDB\xDB\xDB\xDB \xDB\xDB \xDB\xDB",
+      "  \xDB\xDB \xDB\xDB  \xDB\xDB \xDB\xDB    \xDB\xDB   \xDB\xDB   \xDB\xDB\xDB\xDB\xDF  \xDB\xDB\xDB\xDB\xDB \xDB\xDB \xDF\xDB\xDB \xDB\xDB \xDB\xDB",
+      "   \xDB\xDB\xDB   \xDB\xDB \xDB\xDB \xDC\xDC \xDB\xDB   \xDB\xDB   \xDB\xDB \xDB\xDB  \xDB\xDB \xDB\xDB \xDB\xDB  \xDB\xDB \xDB\xDB \xDB\xDB",
+      "    \xDB    \xDF\xDB\xDB\xDB\xDF \xDF\xDB\xDB\xDB\xDF   \xDB\xDB   \xDB\xDB  \xDB\xDB \xDB\xDB \xDB\xDB \xDB\xDB  \xDB\xDB \xDB\xDB\xDB\xDF",
+  };
+  c.ClearScreen();
+  for (int i = 0; i < 5; ++i) {
+    c.SetColour(kColours[i]);
+    c.Print(kLogo[i]);
+    if (i == 4) c.Print(IsScanner(frame) ? " Scanner" : " Maintenance");
+    c.Print("\n\r\r");
+  }
+  c.SetColour(8);
+  std::string rule(60, '\xCD');
+  rule += Format(" V%s ", kVersion);
+  rule += std::string(13, '\xCD');
+  c.Print(rule);
+  c.SetColour(15);
+}
+
+StartUpResult StartUp(BatchFrame& frame) {
+  std::string environment = DetectEnvironment();
+
+  frame.start_dir = platform::GetEnv("Vostr");
+  if (frame.start_dir.empty()) frame.start_dir = platform::CurrentDirectory();
+
+  ShowBanner(frame);
+  frame.console.SetWindow(7, 23);
+  frame.Print("\n\r \xFE Running Under " + environment);
+  ReleaseTimeSlice();
+
+  records::SetupLoad load = records::LoadSetupForBatch(frame.start_dir, frame.setup);
+  if (load == records::SetupLoad::kCannotOpen) {
+    frame.Print("\n\r \xFE Error Opening Configuration file, program terminated\n\r\n\r\n\r");
+    return {false, kExitSetupUnreadable};
+  }
+  frame.Print("\n\r \xFE Reading Configuration File");
+  platform::SleepMs(200);
+  if (load != records::SetupLoad::kLoaded) {
+    frame.Print("\n\r \xFE Error Reading Configuration file, program terminated\n\r\n\r\n\r");
+    return {false, kExitSetupUnreadable};
+  }
+
+  frame.door_dir = records::BatchDoorDirectory(frame.setup, frame.start_dir);
+
+  std::string log_name = BatchLogFileName(frame.setup.LogFileName);
+  if (frame.log.Open(log_name) != 0) {
+    int error = errno;
+    frame.Print("\n\r \xFE Error Open Log file " + log_name);
+    frame.Print("\n\r " + SystemErrorText(error) + "\n\r");
+    return {false, 0};
+  }
+
+  std::tm now = platform::LocalNow();
+  frame.log.Write(Format("\n\n ----------  %s %s %d, %d - %s %s\n", kWeekDayNames[now.tm_wday],
+                         kMonthNames[now.tm_mon], now.tm_mday, now.tm_year + 1900,
+                         IsScanner(frame) ? "VSDScan" : "VSDMaint", kVersion));
+  frame.console.SetWindow(11, 23);
+  return {true, 0};
+}
+
+std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bool fatal) {
+  std::string name(dos_name);
+  frame.Print("\n\r \xFE Searching for external utility file " + name);
+  std::string host = platform::FindProgram(dos_name);
+  if (!host.empty()) return host;
+  frame.console.SetColour(12);
+  if (IsScanner(frame)) {
+    frame.Print("\n\r \xFE Unable to located " + name + " in path");
+    frame.console.SetColour(15);
+  } else {
+    frame.Print("\n\r \xFE Unable to located " + name + ", ");
+  }
+  if (fatal) frame.Print(IsScanner(frame) ? "\n\r\xFE program terminated\n\r\n\r" : "program terminated\n\r\n\r");
+  return {};
+}
+
+std::string SpawnErrorText(int error_number) {
+  switch (error_number) {
+    case EINVAL:
+      return "\xFE Bad Argument";
+    case ENOEXEC:
+      return "\xFE Format Error";
+    case E2BIG:
+      return "\xFE Too Many Argument";
+    case ENOENT:
+      return "\xFE Program Not Found";
+    case ENOMEM:
+      return "\xFE Not Enough Memory";
+    default:
+      return "\xFE Unknown Error";
+  }
+}
+
+void LogSpawnError(BatchFrame& frame, const platform::SpawnResult& result) {
+  frame.Log(SpawnErrorText(result.error));
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name != ".";
+}
+
+}  // namespace vs::frame

@@ -1,0 +1,101 @@
+#pragma once
+// The frame shared by the batch programs (scanner and maintenance): host
+// description, banner and console window, setup record and door directory,
+// the log, outside programs, and the scanner's file moves. The setup program
+// links the environment line and the time-slice release.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "records/setup_record.h"
+#include "scanner/frame/batch_log.h"
+#include "scanner/frame/console.h"
+
+namespace vs::frame {
+
+inline constexpr const char* kVersion = "1.01";
+
+enum class BatchProgram { kScanner, kMaintenance };
+
+// Exit codes of the frame's start-up and of a missing outside program.
+inline constexpr int kExitSetupUnreadable = 4;
+inline constexpr int kExitProgramMissing = 3;
+
+// Starts an outside program and waits for it; tests put a stub here.
+using ProgramRunner =
+    std::function<platform::SpawnResult(const std::string& host_program, const std::vector<std::string>& args)>;
+
+struct BatchFrame {
+  explicit BatchFrame(BatchProgram kind, Console out = Console::ForStdout());
+
+  BatchProgram program;
+  Console console;
+  BatchLog log;
+  records::SetupRecord setup;
+  std::string start_dir;  // "Vostr", else the current directory; as given
+  std::string door_dir;   // always ends in a backslash
+  ProgramRunner run_program;  // platform::RunProgram unless replaced
+
+  // Console text with colour 15 behind it, as most of the frame's messages.
+  void Print(std::string_view cp437_text) { console.Print(cp437_text); }
+  // LogStamp followed by the text.
+  void Log(std::string_view cp437_text) { log.Entry(cp437_text); }
+};
+
+// printf into a std::string (the frame's and the programs' message texts).
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The host as the environment line shows it, e.g. "Linux 6.1".
+std::string DetectEnvironment();
+void ReleaseTimeSlice();
+
+// The system's text for an errno value ("No such file or directory").
+std::string SystemErrorText(int error_number);
+
+struct StartUpResult {
+  bool go_on = false;  // false: end the run with exit_code
+  int exit_code = 0;
+};
+
+// The batch start-up: environment line, banner and window, VSDSETUP.CFG from
+// the start directory, door directory, log file and log header. Prints the
+// frame's messages; on a failure the result says which exit code ends the
+// run (4 for the setup file, 0 for the log file).
+StartUpResult StartUp(BatchFrame& frame);
+
+// The banner: five logo lines and the version rule (console only).
+void ShowBanner(BatchFrame& frame);
+
+// Looks for an outside program (current directory, then PATH, case ignored,
+// ".EXE" optional) and prints the search. Returns its host path, empty when
+// missing; when fatal is set and it is missing, the termination message is
+// printed too and the caller ends the run with kExitProgramMissing.
+std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bool fatal);
+
+// The log entry that says why a program start failed ("■ Program Not Found"...).
+std::string SpawnErrorText(int error_number);
+void LogSpawnError(BatchFrame& frame, const platform::SpawnResult& result);
+
+// A name taken from outside (inbound directory, list database, archive) that
+// is safe to append to a directory: not empty, no "/" or "\", no "..".
+bool IsPlainFileName(std::string_view name);
+
+// MoveFiles results.
+inline constexpr int kMoveDone = 0;
+inline constexpr int kMoveNone = 1;
+inline constexpr int kMoveWildcardRename = 11;
+
+// Moves the files matching source_spec (DOS text, wildcards allowed) into the
+// directory dest (or, when dest is no directory and has no trailing
+// backslash, renames the single file to dest). An existing destination file
+// is replaced, read-only or not; across file systems the file is copied.
+int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest);
+
+// Copies source to destination (DOS texts) and removes the source. The copy
+// is written under a temporary name beside the destination and renamed when
+// whole, so no half-copied file is ever visible. 0 on success, 1 on failure.
+int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination);
+
+}  // namespace vs::frame

@@ -1,0 +1,146 @@
+// MoveFiles and CopyAndRemove: the scanner's way of taking an arrived file
+// from an inbound directory to the received-files directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "platform/find_files.h"
+#include "platform/replace_file.h"
+#include "scanner/frame/frame.h"
+
+namespace vs::frame {
+namespace {
+
+bool EndsInSeparator(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "Set the attributes to normal": gives the owner write permission back.
+// Fails when there is no such file.
+bool MakeWritable(const std::string& host_path) {
+  struct stat st;
+  if (lstat(host_path.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;  // a link is replaced, never written through
+  return chmod(host_path.c_str(), st.st_mode | S_IWUSR) == 0;
+}
+
+}  // namespace
+
+int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination) {
+  platform::HostPath src = platform::ToHostPath(source);
+  platform::HostPath dst = platform::ToHostPath(destination);
+  if (!src.ok || !dst.ok) return 1;
+  platform::File in;
+  if (in.Open(src.path, platform::FlagsForMode("rb")) != 0) return 1;
+
+  std::string temp = platform::UniqueTempFile(platform::DosDirPart(dst.path));
+  if (temp.empty()) return 1;
+  platform::File out;
+  if (out.Open(temp, platform::FlagsForMode("r+b")) != 0) {
+    unlink(temp.c_str());
+    return 1;
+  }
+  auto fail = [&] {
+    out.Close();
+    unlink(temp.c_str());
+    return 1;
+  };
+  std::vector<char> buffer(16384);
+  for (;;) {
+    long n = in.Read(buffer.data(), buffer.size());
+    if (n < 0) return fail();
+    if (n == 0) break;
+    if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) return fail();
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  if (fchmod(out.fd(), 0666 & ~mask) != 0 || !out.Sync()) return fail();
+  if (out.Close() != 0 || rename(temp.c_str(), dst.path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return 1;
+  }
+  in.Close();
+  if (unlink(src.path.c_str()) != 0) {
+    std::string text = "\n\r \xFE Unable to remove " + std::string(source);
+    frame.Print(text);
+    frame.Log(text);
+  }
+  return 0;
+}
+
+int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest) {
+  const bool names_directory = EndsInSeparator(dest);
+  const std::string slashed = platform::WithTrailingBackslash(dest);
+  const bool is_directory = platform::DirectoryExists(dest);
+  const bool rename_mode = !names_directory && !is_directory;
+
+  if (rename_mode) {
+    if (HasWildcard(source_spec) || HasWildcard(platform::DosNamePart(dest))) {
+      frame.Print("\n\r \xFE ? or * not allowed if file is to be renamed\n");
+      frame.Log("\xFE ? or * not allowed if file is to be renamed\n");
+      return kMoveWildcardRename;
+    }
+  } else if (!is_directory) {
+    std::string text = "\xFE Cannot change directory to " + std::string(dest) + " ... quitting.";
+    frame.Print("\n\r " + text);
+    frame.Log(text);
+    return kMoveNone;
+  }
+
+  const std::string prefix(platform::DosDirPart(source_spec));
+  platform::FindResult found = platform::FindFiles(
+      source_spec, platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive);
+  int moved = 0;
+  for (const platform::FoundFile& file : found.files) {
+    if (file.attributes & platform::kAttrDirectory) continue;
+    const std::string source = prefix + file.name;
+    if (!IsPlainFileName(file.name)) {
+      frame.Log("\xFE Skipped unsafe file name " + source);
+      continue;
+    }
+    const std::string destination = UpperCase(rename_mode ? std::string(dest) : slashed + file.name);
+    platform::HostPath dst = platform::ToHostPath(destination);
+    for (;;) {
+      if (dst.ok && rename(file.host_path.c_str(), dst.path.c_str()) == 0) {
+        ++moved;
+        break;
+      }
+      if (!dst.ok || !MakeWritable(dst.path)) {
+        if (CopyAndRemove(frame, source, destination) == 0) {
+          ++moved;
+        } else {
+          frame.Print("\n\r \xFE Error changing mode of " + destination + ". \n\r \xFE " + source + " not moved.");
+          frame.Log(" \xFE Error changing mode of " + destination + ". " + source + " not moved.");
+        }
+        break;
+      }
+      if (unlink(dst.path.c_str()) != 0) {
+        if (CopyAndRemove(frame, source, destination) == 0) {
+          ++moved;
+        } else {
+          frame.Print("\n\r \xFE Error removing " + destination + ". \n\r \xFE " + source + " not moved.");
+          frame.Log(" \xFE Error removing " + destination + ". " + source + " not moved.");
+        }
+        break;
+      }
+    }
+  }
+  return moved > 0 ? kMoveDone : kMoveNone;
+}
+
+}  // namespace vs::frame

@@ -1,0 +1,210 @@
+// polyxarc as a process: what lands in its working directory, and what
+// never does.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "tools/polyxarc/extract.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Member {
+  Member(std::string p, std::string d, unsigned t = AE_IFREG, std::string l = {})
+      : path(std::move(p)), data(std::move(d)), type(t), link(std::move(l)) {}
+  std::string path;
+  std::string data;
+  unsigned type;
+  std::string link;  // symlink target or hard-link source
+};
+
+// Writes an archive with libarchive's writer, in the format set_format picks.
+void WriteArchive(const fs::path& file, const std::vector<Member>& members,
+                  const std::function<void(archive*)>& set_format) {
+  archive* a = archive_write_new();
+  set_format(a);
+  ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK) << archive_error_string(a);
+  for (const auto& m : members) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, m.path.c_str());
+    archive_entry_set_filetype(e, m.type);
+    archive_entry_set_perm(e, 0644);
+    if (m.type == AE_IFLNK) archive_entry_set_symlink(e, m.link.c_str());
+    if (m.type == AE_IFREG && !m.link.empty()) archive_entry_set_hardlink(e, m.link.c_str());
+    archive_entry_set_size(e, m.type == AE_IFREG && m.link.empty() ? static_cast<la_int64_t>(m.data.size()) : 0);
+    archive_entry_set_mtime(e, 1700000000, 0);
+    ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
+    if (!m.data.empty() && m.link.empty()) archive_write_data(a, m.data.data(), m.data.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::set<std::string> Listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+class PolyxarcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("polyxarc-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    work_ = root_ / "work" / "cwd";
+    fs::create_directories(work_);
+    fs::create_directories(root_ / "in");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  int Run(const std::vector<std::string>& args) {
+    auto r = vs::platform::RunProgram(std::string(VS_BIN_DIR) + "/polyxarc", args, work_.string());
+    EXPECT_TRUE(r.started);
+    return r.exit_code;
+  }
+
+  fs::path root_, work_;
+};
+
+const std::vector<Member> kDescriptionArchive = {
+    {"README.TXT", "read me\r\n"},
+    {"docs/file_id.diz", "Sample program\r\nv1.0\r\n"},
+    {"DESC.SDI", "SDI text\r\n"},
+    {"PROG.EXE", "MZ"},
+};
+
+TEST_F(PolyxarcTest, ExtractsOnlyMatchingMembersOfEveryKind) {
+  struct Kind {
+    const char* name;
+    std::function<void(archive*)> set;
+  };
+  const std::vector<Kind> kinds = {
+      {"zip", [](archive* a) { archive_write_set_format_zip(a); }},
+      {"7z", [](archive* a) { archive_write_set_format_7zip(a); }},
+      {"tgz",
+       [](archive* a) {
+         archive_write_set_format_pax_restricted(a);
+         archive_write_add_filter_gzip(a);
+       }},
+      {"cpio.bz2",
+       [](archive* a) {
+         archive_write_set_format_cpio(a);
+         archive_write_add_filter_bzip2(a);
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    fs::path file = root_ / "in" / (std::string("ARC.") + kind.name);
+    WriteArchive(file, kDescriptionArchive, kind.set);
+    EXPECT_EQ(Run({file.string(), "*.DIZ", "*.SDI", "> NUL"}), 0);
+    EXPECT_EQ(Listing(work_), (std::set<std::string>{"file_id.diz", "DESC.SDI"}));
+    EXPECT_EQ(ReadAll(work_ / "file_id.diz"), "Sample program\r\nv1.0\r\n");
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+}
+
+TEST_F(PolyxarcTest, ReadsArchivesMadeByOutsideTools) {
+  std::ofstream(root_ / "in" / "FILE_ID.DIZ") << "from zip\r\n";
+  std::ofstream(root_ / "in" / "OTHER.TXT") << "x";
+  struct Tool {
+    const char* archive;
+    std::string command;
+  };
+  std::string in = root_.string() + "/in";
+  const std::vector<Tool> tools = {
+      {"T.ZIP", "cd " + in + " && zip -q T.ZIP FILE_ID.DIZ OTHER.TXT"},
+      {"T.LZH", "cd " + in + " && lha -aq T.LZH FILE_ID.DIZ OTHER.TXT"},
+  };
+  for (const auto& tool : tools) {
+    SCOPED_TRACE(tool.archive);
+    if (std::system((tool.command + " >/dev/null 2>&1").c_str()) != 0) continue;  // tool not installed
+    EXPECT_EQ(Run({in + "/" + tool.archive, "file_id.diz"}), 0);
+    EXPECT_EQ(Listing(work_), (std::set<std::string>{"FILE_ID.DIZ"}));
+    fs::remove(work_ / "FILE_ID.DIZ");
+  }
+}
+
+TEST_F(PolyxarcTest, HostileMembersStayInsideTheDirectory) {
+  fs::path outside = root_ / "work" / "SECRET.DIZ";
+  std::ofstream(outside) << "keep";
+  // A link already lying in the directory is replaced, not written through.
+  fs::create_symlink(outside, work_ / "LINKED.DIZ");
+  fs::path file = root_ / "in" / "EVIL.TAR";
+  WriteArchive(file,
+               {
+                   {"/tmp/ABS.DIZ", "absolute"},
+                   {"../SECRET.DIZ", "climbed"},
+                   {"..\\..\\BACK.DIZ", "backslashes"},
+                   {"LINK.DIZ", "", AE_IFLNK, "../SECRET.DIZ"},
+                   {"HARD.DIZ", "", AE_IFREG, "../SECRET.DIZ"},
+                   {"DIR.DIZ", "", AE_IFDIR},
+                   {"LINKED.DIZ", "plain"},
+                   {"..", "dots"},
+               },
+               [](archive* a) { archive_write_set_format_pax_restricted(a); });
+  EXPECT_EQ(Run({file.string(), "*.*", "*"}), 0);
+  EXPECT_EQ(ReadAll(outside), "keep");
+  EXPECT_EQ(Listing(root_ / "work"), (std::set<std::string>{"SECRET.DIZ", "cwd"}));
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"ABS.DIZ", "SECRET.DIZ", "BACK.DIZ", "LINKED.DIZ"}));
+  EXPECT_EQ(ReadAll(work_ / "SECRET.DIZ"), "climbed");
+  EXPECT_FALSE(fs::is_symlink(work_ / "LINKED.DIZ"));
+  EXPECT_EQ(ReadAll(work_ / "LINKED.DIZ"), "plain");
+  EXPECT_FALSE(fs::exists("/tmp/ABS.DIZ") && ReadAll("/tmp/ABS.DIZ") == "absolute");
+}
+
+TEST_F(PolyxarcTest, DamagedArchiveLeavesNoPartialFile) {
+  std::string big(300000, '\0');
+  unsigned seed = 7;
+  for (auto& c : big) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  fs::path good = root_ / "in" / "GOOD.TGZ";
+  WriteArchive(good, {{"FILE_ID.DIZ", big}}, [](archive* a) {
+    archive_write_set_format_pax_restricted(a);
+    archive_write_add_filter_gzip(a);
+  });
+  std::string bytes = ReadAll(good);
+  fs::path cut = root_ / "in" / "CUT.TGZ";
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  fs::path junk = root_ / "in" / "JUNK.ZIP";
+  std::ofstream(junk) << "this is not an archive at all";
+
+  EXPECT_EQ(Run({cut.string(), "*.DIZ"}), vs::polyxarc::kExtractBadArchive);
+  EXPECT_EQ(Run({junk.string(), "*.DIZ"}), vs::polyxarc::kExtractBadArchive);
+  EXPECT_EQ(Run({(root_ / "in" / "MISSING.ZIP").string(), "*.DIZ"}), vs::polyxarc::kExtractBadArchive);
+  EXPECT_TRUE(Listing(work_).empty());
+  EXPECT_EQ(Run({cut.string()}), vs::polyxarc::kExtractUsage);
+}
+
+TEST(MemberFileName, KeepsOnlyTheLastComponent) {
+  using vs::polyxarc::MemberFileName;
+  EXPECT_EQ(MemberFileName("a/b/FILE_ID.DIZ"), "FILE_ID.DIZ");
+  EXPECT_EQ(MemberFileName("C:\\X\\DESC.SDI"), "DESC.SDI");
+  EXPECT_EQ(MemberFileName("/abs"), "abs");
+  EXPECT_EQ(MemberFileName("dir/"), "");
+  EXPECT_EQ(MemberFileName(".."), "");
+  EXPECT_EQ(MemberFileName("x/."), "");
+}
+
+}  // namespace
