@@ -1,0 +1,148 @@
+#include "door/interbbs/bso_request.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+
+namespace vs::interbbs {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of dir named like wanted without regard to case (an exact name
+// first); wanted itself when there is none, so new names keep binkd's case.
+std::string ExistingOrNew(const std::string& dir, const std::string& wanted) {
+  struct stat st;
+  if (lstat((dir + wanted).c_str(), &st) == 0) return wanted;
+  std::string found = wanted;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
+        found = e->d_name;
+        break;
+      }
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+std::string Hex(unsigned value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*x", digits, value);
+  return buffer;
+}
+
+bool EnsureDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || IsDirectory(path); }
+
+// The node's busy flag, as binkd takes it: created exclusively, holding our
+// process id. Result: true when held.
+bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, int wait_ms) {
+  const long long start = platform::MonotonicMs();
+  for (;;) {
+    int fd = open(flag.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      std::string pid = std::to_string(getpid()) + "\n";
+      ssize_t written = write(fd, pid.data(), pid.size());
+      close(fd);
+      return written == static_cast<ssize_t>(pid.size());
+    }
+    if (errno != EEXIST) return false;
+    struct stat st;
+    if (stat(flag.c_str(), &st) == 0 && platform::Now() - st.st_mtime > kStaleBusySeconds) {
+      unlink(flag.c_str());
+      continue;
+    }
+    if (platform::MonotonicMs() - start >= wait_ms) return false;
+    if (idle) idle();
+    platform::SleepMs(100);
+  }
+}
+
+bool AppendLine(const std::string& path, const std::string& line) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+// Creates the flow file when missing; an existing one lists files to send
+// and is left exactly as it is.
+bool TouchFlowFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  return close(fd) == 0;
+}
+
+}  // namespace
+
+int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const records::NetAddress& node,
+               BsoLocation* location) {
+  std::string base = outbound_host_dir;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (!IsDirectory(base)) return kRequestNoNetmailDir;
+
+  std::string dir = base + "/";
+  if (node.zone != 0 && node.zone != own_zone) {
+    const std::size_t slash = base.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string("./") : base.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? base : base.substr(slash + 1);
+    dir = parent + ExistingOrNew(parent, leaf + "." + Hex(node.zone, 3)) + "/";
+    if (!EnsureDirectory(dir)) return kRequestCannotCreate;
+  }
+  std::string name = Hex(node.net, 4) + Hex(node.node, 4);
+  if (node.point != 0) {
+    dir += ExistingOrNew(dir, name + ".pnt") + "/";
+    if (!EnsureDirectory(dir)) return kRequestCannotCreate;
+    name = "0000" + Hex(node.point, 4);
+  }
+  location->directory = dir;
+  location->base_name = name;
+  return kRequestWritten;
+}
+
+RequestOutcome WriteBsoRequest(const BsoRequest& request, const std::function<void()>& idle, int busy_wait_ms) {
+  RequestOutcome outcome;
+  records::NetAddress node;
+  if (request.destination.empty() || records::ParseNetAddress(request.destination, node) < 3) {
+    outcome.result = kRequestNoAddress;
+    return outcome;
+  }
+  platform::HostPath outbound = platform::ToHostPath(request.outbound_dir);
+  if (!outbound.ok) {
+    outcome.result = kRequestNoNetmailDir;
+    return outcome;
+  }
+  BsoLocation where;
+  outcome.result = LocateNode(outbound.path, request.own_zone, node, &where);
+  if (outcome.result != kRequestWritten) return outcome;
+
+  const std::string& dir = where.directory;
+  const std::string busy = dir + ExistingOrNew(dir, where.base_name + ".bsy");
+  if (!TakeBusyFlag(busy, idle, busy_wait_ms)) {
+    outcome.result = kRequestCannotCreate;
+    return outcome;
+  }
+  const char* flavour = request.crash ? ".clo" : request.hold ? ".hlo" : ".flo";
+  const std::string req = dir + ExistingOrNew(dir, where.base_name + ".req");
+  const bool ok = AppendLine(req, request.file_name + "\r\n") &&
+                  TouchFlowFile(dir + ExistingOrNew(dir, where.base_name + flavour));
+  unlink(busy.c_str());
+  outcome.result = ok ? kRequestWritten : kRequestCannotCreate;
+  if (ok) outcome.host_path = req;
+  return outcome;
+}
+
+}  // namespace vs::interbbs

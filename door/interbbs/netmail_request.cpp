@@ -1,0 +1,165 @@
+#include "door/interbbs/netmail_request.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <random>
+
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "platform/find_files.h"
+#include "records/net_address.h"
+
+namespace vs::interbbs {
+
+using platform::Byte;
+using records::NetAddress;
+
+namespace {
+
+// A number taken by another writer makes us try the next; this bounds that.
+constexpr int kCreateAttempts = 1000;
+
+std::string Format(const char* format, auto... args) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+std::string DateField(std::time_t when) {
+  static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::tm t = platform::LocalTime(when);
+  return Format("%02.2d %s %02.2d  %02.2d:%02.2d:%02.2d", t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year % 100,
+                t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+std::uint16_t Attributes(const NetmailRequest& r) {
+  std::uint16_t attr = kAttrLocal;
+  if (r.crash) attr |= kAttrCrash;
+  if (r.hold) attr |= kAttrHold;
+  if (r.file_request) attr |= kAttrFileRequest;
+  if (r.private_message) attr |= kAttrPrivate;
+  if (r.kill_sent) attr |= kAttrKillSent;
+  return attr;
+}
+
+std::string KludgeLines(const NetAddress& dest, const NetAddress& orig, std::uint32_t serial) {
+  std::string text;
+  if (dest.point != 0) text += Format("\x01TOPT %u\r", dest.point);
+  if (orig.point != 0) text += Format("\x01" "FMPT %u\r", orig.point);
+  if (dest.zone != orig.zone)
+    text += Format("\x01INTL %u:%u/%u %u:%u/%u\r", dest.zone, dest.net, dest.node, orig.zone, orig.net, orig.node);
+  if (orig.point != 0)
+    text += Format("\x01MSGID: %u:%u/%u.%u %lx\r", orig.zone, orig.net, orig.node, orig.point,
+                   static_cast<unsigned long>(serial));
+  else
+    text += Format("\x01MSGID: %u:%u/%u %lx\r", orig.zone, orig.net, orig.node, static_cast<unsigned long>(serial));
+  text += "\x01PID: Vostran 1.00\r";
+  text += '\r';
+  return text;
+}
+
+}  // namespace
+
+std::string BuildNetmailMessage(const NetmailRequest& request, std::time_t when, std::uint32_t serial) {
+  NetAddress dest, orig;
+  records::ParseNetAddress(request.destination, dest);
+  records::ParseNetAddress(request.origin, orig);
+
+  std::array<Byte, kMessageHeaderSize> header{};
+  platform::PutText(header.data() + 0, 36, request.from_name);
+  platform::PutText(header.data() + 36, 36, request.to_name);
+  platform::PutText(header.data() + 72, 72, request.subject);
+  platform::PutText(header.data() + 144, 20, DateField(when));
+  platform::PutU16(header.data() + 166, dest.node);
+  platform::PutU16(header.data() + 168, orig.node);
+  platform::PutU16(header.data() + 172, orig.net);
+  platform::PutU16(header.data() + 174, dest.net);
+  platform::PutU16(header.data() + 176, dest.zone);
+  platform::PutU16(header.data() + 178, orig.zone);
+  platform::PutU16(header.data() + 180, dest.point);
+  platform::PutU16(header.data() + 182, orig.point);
+  platform::PutU16(header.data() + 186, Attributes(request));
+
+  std::string message(reinterpret_cast<const char*>(header.data()), header.size());
+  message += KludgeLines(dest, orig, serial);
+  message += '\0';
+  return message;
+}
+
+std::uint32_t MessageSerial(std::time_t now) {
+  static std::minstd_rand random(static_cast<unsigned>(now) ^ static_cast<unsigned>(getpid()));
+  return static_cast<std::uint32_t>(now) + static_cast<std::uint32_t>(random() % 32768);
+}
+
+std::uint64_t NextMessageNumber(std::string_view netmail_dir) {
+  const platform::FindResult found = platform::FindFiles(platform::WithTrailingBackslash(netmail_dir) + "*.msg");
+  std::uint64_t highest = 0;
+  for (const platform::FoundFile& file : found.files) {
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < file.name.size() && file.name[i] >= '0' && file.name[i] <= '9'; ++i)
+      number = number * 10 + static_cast<std::uint32_t>(file.name[i] - '0');
+    if (number > highest) highest = number;
+  }
+  return highest + 1;
+}
+
+RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
+  RequestOutcome outcome;
+  NetAddress dest;
+  if (request.destination.empty() || records::ParseNetAddress(request.destination, dest) == 0) {
+    outcome.result = kRequestNoAddress;
+    return outcome;
+  }
+  if (!platform::DirectoryExists(request.netmail_dir)) {
+    outcome.result = kRequestNoNetmailDir;
+    return outcome;
+  }
+  if (request.from_name.empty()) {
+    outcome.result = kRequestNoAddress;
+    return outcome;
+  }
+  std::string message;
+  try {
+    const std::time_t now = platform::Now();
+    message = BuildNetmailMessage(request, now, MessageSerial(now));
+  } catch (const std::bad_alloc&) {
+    outcome.result = kRequestNoMemory;
+    return outcome;
+  }
+
+  platform::OpenFlags flags;
+  flags.access = platform::Access::kWrite;
+  flags.share = platform::Share::kDenyAll;
+  flags.create = true;
+  flags.exclusive = true;
+  const std::string dir = platform::WithTrailingBackslash(request.netmail_dir);
+  std::uint64_t number = NextMessageNumber(request.netmail_dir);
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt, ++number) {
+    platform::File file;
+    const int rc = file.OpenDos(dir + std::to_string(number) + ".msg", flags);
+    if (rc == platform::kDosFileExists) continue;
+    if (rc != platform::kDosOk) break;
+    const std::string path = file.path();
+    const bool written = file.Write(message);
+    if (file.Close() != platform::kDosOk || !written) {
+      // Never leave a half-written request for the mailer.
+      std::remove(path.c_str());
+      break;
+    }
+    outcome.result = kRequestWritten;
+    outcome.number = number;
+    outcome.host_path = path;
+    return outcome;
+  }
+  outcome.result = kRequestCannotCreate;
+  return outcome;
+}
+
+}  // namespace vs::interbbs

@@ -1,0 +1,189 @@
+#include "records/setup_file.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "records/wild_match.h"
+
+namespace vs::records {
+
+using platform::Byte;
+using platform::File;
+using platform::OpenFlags;
+
+namespace {
+
+constexpr std::size_t kMailerConfigSize = 14699;
+constexpr std::size_t kLockedBpsOffset = 809;
+constexpr std::size_t kLockedBpsWidth = 7;
+
+// Reads up to one record; the bytes not there stay zero.
+std::size_t ReadRecordBytes(File& file, std::array<Byte, SetupRecord::kSize>& raw) {
+  raw.fill(0);
+  std::size_t got = 0;
+  while (got < raw.size()) {
+    const long n = file.Read(raw.data() + got, raw.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+SetupLoad Load(std::string_view dos_path, SetupRecord& out, bool require_whole) {
+  File file;
+  OpenFlags flags;  // read-only, denying nobody
+  if (file.OpenDos(dos_path, flags) != platform::kDosOk) return SetupLoad::kCannotOpen;
+  std::array<Byte, SetupRecord::kSize> raw;
+  const std::size_t got = ReadRecordBytes(file, raw);
+  if (require_whole && got < raw.size()) return SetupLoad::kShortRead;
+  out = SetupRecord::Decode(raw.data());
+  return SetupLoad::kLoaded;
+}
+
+std::string FileInDir(std::string_view dir, std::string_view name) {
+  return platform::WithTrailingBackslash(dir) + std::string(name);
+}
+
+bool ReadMailerConfig(std::string_view dos_path, std::string& bytes) {
+  File file;
+  if (file.OpenDos(dos_path, OpenFlags{}) != platform::kDosOk) return false;
+  bytes.assign(kMailerConfigSize, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const long n = file.Read(bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
+}  // namespace
+
+SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out) { return Load(dos_path, out, false); }
+
+SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
+  return Load(FileInDir(start_dir, kSetupFileName), out, true);
+}
+
+std::string BatchDoorDirectory(const SetupRecord& setup, std::string_view start_dir) {
+  if (!setup.DoorDir.empty()) return setup.DoorDir;
+  return platform::WithTrailingBackslash(start_dir);
+}
+
+void SeedFromMailer(std::string_view config_bytes, std::string_view semaphore_name, SetupRecord& r) {
+  std::array<Byte, kMailerConfigSize> buffer{};
+  for (std::size_t i = 0; i < config_bytes.size() && i < buffer.size(); ++i)
+    buffer[i] = static_cast<Byte>(config_bytes[i]);
+  auto text = [&buffer](std::size_t offset, std::size_t chars) { return platform::GetText(buffer.data() + offset, chars); };
+  r.HudsonPath = text(8311, 40);
+  r.NetmailDir = text(9477, 40);
+  r.SwapDir = text(9548, 40);
+  r.RescanSemaphore = text(9619, 29);
+  if (r.RescanSemaphore.empty() || r.RescanSemaphore.back() != '\\') r.RescanSemaphore += '\\';
+  r.RescanSemaphore += semaphore_name;
+  r.SecureInboundDir = text(9690, 40);
+  r.InboundDir = text(9761, 40);
+  r.SysopName = text(10069, 40);
+  r.SystemName = text(11287, 40);
+  r.Phone = text(11377, 25);
+  char address[32];
+  std::snprintf(address, sizeof address, "%d:%d/%d.%d", platform::GetI16(buffer.data() + 9976),
+                platform::GetI16(buffer.data() + 9978), platform::GetI16(buffer.data() + 9980),
+                platform::GetI16(buffer.data() + 9982));
+  r.SiteAddress = address;
+}
+
+SetupRecord NewSetupRecord(std::string_view door_dir) {
+  SetupRecord r;
+  const std::string d = platform::WithTrailingBackslash(door_dir);
+  r.DoorDir = d;
+  r.LogFileName = d + "VSD%.LOG";
+  r.JamBaseName = d + "FREQ";
+  r.FileAreaPath = d;
+  r.RaSemaphoreDir = platform::WithTrailingBackslash(platform::GetEnv("RA"));
+
+  std::string mailer_dir, config_name, semaphore_name;
+  if (platform::HasEnv("IM")) {
+    mailer_dir = UpperAscii(platform::GetEnv("IM"));
+    config_name = "FD.SYS";
+    semaphore_name = "IMRESCAN.NOW";
+  } else if (platform::HasEnv("FD")) {
+    mailer_dir = UpperAscii(platform::GetEnv("FD"));
+    config_name = "SETUP.FD";
+    semaphore_name = "FDRESCAN.NOW";
+  }
+  std::string config;
+  if (!config_name.empty() && ReadMailerConfig(FileInDir(mailer_dir, config_name), config)) {
+    SeedFromMailer(config, semaphore_name, r);
+  } else {
+    r.NetmailDir = "C:\\NETMAIL\\";
+    r.SwapDir = "C:\\SWAP\\";
+    r.InboundDir = "C:\\INB\\";
+    r.SecureInboundDir = "C:\\INB\\SECURE\\";
+    r.SystemName = "Vostrand Sample BBS";
+    r.SysopName = "John Q. Sysop";
+    r.Phone = "(555)555-0100";
+    r.SiteAddress = "1:1/1.0";
+  }
+
+  r.PagingStart.fill("00:00");
+  r.PagingEnd.fill("00:00");
+  r.PageDuration = 10;
+  r.InactivityTimeout = 300;
+  r.ChatSysopBg = 0;
+  r.ChatUserBg = 0;
+  r.ChatUserFg = 1;
+  r.ChatSysopFg = 2;
+  r.MaxDoorTime = 0;
+  r.KeepDays = 2;
+  r.BbsType |= kBbsRemoteAccess;
+  r.MessageBaseType |= kBaseHudson;
+  r.LockedBps.clear();
+  return r;
+}
+
+bool LockedBpsValid(const Byte* raw) {
+  for (std::size_t i = 0; i < kLockedBpsWidth; ++i) {
+    const Byte c = raw[i];
+    if (c != 0 && c != ' ' && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+int SetupFile::OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& created) {
+  const std::string path = FileInDir(start_dir, kSetupFileName);
+  created = false;
+  OpenFlags flags;
+  flags.access = platform::Access::kReadWrite;
+  int rc = file_.OpenDos(path, flags);
+  if (rc == platform::kDosFileNotFound) {
+    flags.create = true;
+    flags.truncate = true;
+    rc = file_.OpenDos(path, flags);
+    if (rc != platform::kDosOk) return rc;
+    created = true;
+    rc = Save(NewSetupRecord(start_dir));
+  }
+  if (rc != platform::kDosOk) return rc;
+  std::array<Byte, SetupRecord::kSize> raw;
+  if (!file_.Seek(0)) return platform::kDosReadFault;
+  ReadRecordBytes(file_, raw);
+  if (!LockedBpsValid(raw.data() + kLockedBpsOffset))
+    for (std::size_t i = 0; i < kLockedBpsWidth; ++i) raw[kLockedBpsOffset + i] = 0;
+  out = SetupRecord::Decode(raw.data());
+  return platform::kDosOk;
+}
+
+int SetupFile::Save(const SetupRecord& record) {
+  std::array<Byte, SetupRecord::kSize> raw;
+  record.Encode(raw.data());
+  if (!file_.Seek(0) || !file_.Write(raw.data(), raw.size()) || !file_.Truncate(raw.size()))
+    return platform::kDosWriteFault;
+  return platform::kDosOk;
+}
+
+}  // namespace vs::records
