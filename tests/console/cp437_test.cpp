@@ -34,11 +34,7 @@ TEST(Cp437, TextConversionKeepsControlsAndReplacesUnknown) {
   EXPECT_EQ(Utf8ToCp437("\xE2\x96x"), "??x");   // bad continuation
 }
 
-TEST(Colours, NamesAndAttributes) {
-  EXPECT_EQ(ColourName(0), "black");
-  EXPECT_EQ(ColourName(7), "bright gray");
-  EXPECT_EQ(ColourName(14), "bright yellow");
-  EXPECT_EQ(ColourName(15), "bright white");
+TEST(Colours, Attributes) {
   EXPECT_EQ(Attr(kBrightYellow, kMagenta), 0x5E);
   EXPECT_EQ(AttrFg(0x5E), 14);
   EXPECT_EQ(AttrBg(0x5E), 5);

@@ -1,0 +1,233 @@
+#include "setup/toolkit/curses_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+#include "console/colours.h"
+#include "console/cp437.h"
+
+namespace vs::toolkit {
+namespace {
+
+volatile std::sig_atomic_t g_curses_active = 0;
+bool g_utf8 = true;
+
+void RestoreOnSignal(int sig) {
+  if (g_curses_active) {
+    g_curses_active = 0;
+    endwin();
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void RestoreAtExit() {
+  if (g_curses_active) {
+    g_curses_active = 0;
+    endwin();
+  }
+}
+
+// DOS colour order to curses colour numbers.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string AnsiColour(std::uint8_t attr) {
+  const int fg = console::AttrFg(attr), bg = console::AttrBg(attr);
+  char sgr[32];
+  std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + kAnsiColour[fg & 7],
+                (bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
+  return sgr;
+}
+
+CursesTerminal::~CursesTerminal() { Close(); }
+
+bool CursesTerminal::Start(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    if (error) *error = "standard input and output must be a terminal";
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, RestoreOnSignal);
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(RestoreAtExit);
+    at_exit_registered = true;
+  }
+  set_escdelay(40);
+  if (!initscr()) {
+    if (error) *error = "the terminal type is not known to curses";
+    return false;
+  }
+  active_ = true;
+  g_curses_active = 1;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    full_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+    const int n = full_colours_ ? 16 : 8;
+    auto colour = [](int c) { return static_cast<short>(kCursesColour[c & 7] + (c & 8)); };
+    for (int bg = 0; bg < n; ++bg)
+      for (int fg = 0; fg < n; ++fg) init_pair(static_cast<short>(1 + bg * 16 + fg), colour(fg), colour(bg));
+  }
+  return true;
+}
+
+void CursesTerminal::Close(const std::vector<ColouredText>& farewell) {
+  if (active_) {
+    curs_set(1);
+    endwin();
+    active_ = false;
+    g_curses_active = 0;
+  }
+  if (farewell.empty()) return;
+  std::string out;
+  for (const ColouredText& piece : farewell) {
+    out += AnsiColour(piece.attr);
+    out += g_utf8 ? console::Cp437ToUtf8(piece.cp437) : piece.cp437;
+  }
+  out += "\x1b[0m";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool CursesTerminal::ShowTooSmall() {
+  if (LINES >= kRows && COLS >= kColumns) return false;
+  erase();
+  attrset(A_NORMAL);
+  char text[120];
+  std::snprintf(text, sizeof text, "VSDSetup needs a terminal of at least 80x25; this one is %dx%d.", COLS, LINES);
+  mvaddnstr(0, 0, text, COLS);
+  mvaddnstr(1, 0, "Please enlarge the window.", COLS);
+  curs_set(0);
+  refresh();
+  return true;
+}
+
+void CursesTerminal::Show(const Screen& screen) {
+  if (ShowTooSmall()) return;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell cell = screen.At(col, row);
+      const int fg = console::AttrFg(cell.attr), bg = console::AttrBg(cell.attr);
+      attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      if (has_colors()) {
+        pair = full_colours_ ? static_cast<short>(1 + bg * 16 + fg) : static_cast<short>(1 + (bg & 7) * 16 + (fg & 7));
+        if (!full_colours_ && (fg & 8)) attrs |= A_BOLD;
+      } else if (bg != 0) {
+        attrs |= A_REVERSE;
+      }
+      wchar_t wide[2] = {static_cast<wchar_t>(console::Cp437Glyph(cell.ch)), 0};
+      if (!g_utf8 && wide[0] > 0x7F) wide[0] = cell.ch >= 0xB0 && cell.ch <= 0xDF ? L'#' : L'?';
+      cchar_t cc;
+      setcchar(&cc, wide, attrs, pair, nullptr);
+      mvadd_wch(row - 1, col - 1, &cc);
+    }
+  }
+  const bool hidden = screen.cursor_shape() == CursorShape::kHidden;
+  curs_set(hidden ? 0 : 1);
+  const int crow = screen.cursor_row(), ccol = screen.cursor_col();
+  if (crow >= 1 && crow <= kRows && ccol >= 1 && ccol <= kColumns) move(crow - 1, ccol - 1);
+  refresh();
+}
+
+Key CursesTerminal::Decode() {
+  for (;;) {
+    wint_t ch = 0;
+    const int kind = get_wch(&ch);
+    if (kind == ERR) return keys::kClosed;
+    if (kind == KEY_CODE_YES) {
+      switch (ch) {
+        case KEY_UP: return keys::Ext(keys::kUp);
+        case KEY_DOWN: return keys::Ext(keys::kDown);
+        case KEY_LEFT: return keys::Ext(keys::kLeft);
+        case KEY_RIGHT: return keys::Ext(keys::kRight);
+        case KEY_HOME: case KEY_FIND: return keys::Ext(keys::kHome);
+        case KEY_END: case KEY_SELECT: case KEY_LL: return keys::Ext(keys::kEnd);
+        case KEY_IC: return keys::Ext(keys::kIns);
+        case KEY_DC: return keys::Ext(keys::kDel);
+        case KEY_F(10): return keys::Ext(keys::kF10);
+        case KEY_BACKSPACE: return keys::Plain(keys::kBackspace);
+        case KEY_ENTER: return keys::Plain(keys::kEnter);
+        case KEY_RESIZE: return Key{};  // the caller shows the screen again
+        default: break;
+      }
+      // Ctrl with cursor keys: xterm's extended key names.
+      const char* name = keyname(static_cast<int>(ch));
+      if (name) {
+        if (std::strcmp(name, "kLFT5") == 0) return keys::Ext(keys::kCtrlLeft);
+        if (std::strcmp(name, "kRIT5") == 0) return keys::Ext(keys::kCtrlRight);
+        if (std::strcmp(name, "kHOM5") == 0) return keys::Ext(keys::kCtrlHome);
+        if (std::strcmp(name, "kEND5") == 0) return keys::Ext(keys::kCtrlEnd);
+      }
+      continue;
+    }
+    if (ch == '\r' || ch == '\n') return keys::Plain(keys::kEnter);
+    if (ch == 127 || ch == 8) return keys::Plain(keys::kBackspace);
+    if (ch == 27) {
+      // Alt-F arrives as Esc followed by the letter.
+      nodelay(stdscr, TRUE);
+      wint_t next = 0;
+      const int got = get_wch(&next);
+      nodelay(stdscr, FALSE);
+      if (got == OK && (next == 'f' || next == 'F')) return keys::Ext(keys::kAltF);
+      if (got != ERR) unget_wch(static_cast<wchar_t>(next));
+      return keys::Plain(keys::kEsc);
+    }
+    if (ch < 32) continue;
+    const int byte = console::UnicodeToCp437(static_cast<char32_t>(ch));
+    if (byte >= 32) return keys::Plain(byte);
+  }
+}
+
+Key CursesTerminal::ReadKey(const Screen& screen) {
+  if (!active_) return keys::kClosed;
+  for (;;) {
+    Show(screen);
+    const Key key = Decode();
+    if (key == keys::kClosed) return key;
+    if (key == Key{} || ShowTooSmall()) continue;
+    return key;
+  }
+}
+
+void CursesTerminal::Pause(const Screen& screen, int ms) {
+  if (active_) Show(screen);
+  napms(ms);
+}
+
+void CursesTerminal::Suspend() {
+  if (!active_) return;
+  def_prog_mode();
+  endwin();
+  g_curses_active = 0;
+}
+
+void CursesTerminal::Resume() {
+  if (!active_) return;
+  reset_prog_mode();
+  g_curses_active = 1;
+  clearok(curscr, TRUE);
+  refresh();
+}
+
+}  // namespace vs::toolkit

@@ -1,0 +1,50 @@
+#pragma once
+// The screen model shown in a real terminal through ncursesw: CP437 as
+// Unicode, the 16 colours (bright ones as bold where the terminal has only
+// eight), the cursor shapes, and the terminal's keys decoded into DOS key
+// codes. The terminal is given back on every way out, also on a signal.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup/toolkit/terminal.h"
+
+namespace vs::toolkit {
+
+struct ColouredText {
+  std::uint8_t attr;
+  std::string cp437;
+};
+
+class CursesTerminal : public Terminal {
+ public:
+  CursesTerminal() = default;
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  // Takes over the terminal. False, with a reason, when stdin/stdout is
+  // not a terminal that curses can drive.
+  bool Start(std::string* error);
+  // Gives the terminal back (its old contents reappear) and prints the
+  // text in colour after it.
+  void Close(const std::vector<ColouredText>& farewell = {});
+
+  Key ReadKey(const Screen& screen) override;
+  void Pause(const Screen& screen, int ms) override;
+  void Suspend() override;
+  void Resume() override;
+
+ private:
+  void Show(const Screen& screen);
+  bool ShowTooSmall();  // true when the terminal is smaller than 80x25
+  Key Decode();
+
+  bool active_ = false;
+  bool full_colours_ = false;
+};
+
+// The SGR sequence for a DOS attribute, as the closing lines use it.
+std::string AnsiColour(std::uint8_t attr);
+
+}  // namespace vs::toolkit
