@@ -54,7 +54,7 @@ struct SquishBaseHeader {
   std::uint16_t keep_days = 0;                   // 128
   std::uint16_t frame_header_length = kSquishFrameHeaderSize;  // 130
 };
-// Writes the 256 bytes of the header (reserved bytes zero).
+// Writes the fields into a 256-byte header; reserved bytes are left as they are.
 void EncodeSquishBaseHeader(const SquishBaseHeader& header, Byte* out);
 SquishBaseHeader DecodeSquishBaseHeader(const Byte* in);
 

@@ -1,0 +1,159 @@
+#include "poster/file_access.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/find_files.h"
+#include "platform/replace_file.h"
+
+namespace vs::poster {
+
+using platform::File;
+
+namespace {
+
+platform::OpenFlags Flags(platform::Access access, bool create) {
+  platform::OpenFlags flags;
+  flags.access = access;
+  flags.share = platform::Share::kDenyNone;
+  flags.create = create;
+  return flags;
+}
+
+int ErrorOf(const File& file, int fallback) { return file.last_error() != 0 ? file.last_error() : fallback; }
+
+}  // namespace
+
+int OpenForReading(File& file, std::string_view dos_path) {
+  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kRead, false), kRetryCount);
+}
+
+int OpenForWriting(File& file, std::string_view dos_path) {
+  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kReadWrite, false), kRetryCount);
+}
+
+int OpenOrCreate(File& file, std::string_view dos_path) {
+  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kReadWrite, true), kRetryCount);
+}
+
+int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {
+  if (!file.Seek(offset)) return ErrorOf(file, platform::kDosReadFault);
+  if (!file.ReadExact(buffer, size)) return ErrorOf(file, platform::kDosReadFault);
+  return platform::kDosOk;
+}
+
+long ReadUpTo(File& file, std::int64_t offset, void* buffer, std::size_t size) {
+  if (!file.Seek(offset)) return -1;
+  std::size_t got = 0;
+  while (got < size) {
+    long n = file.Read(static_cast<std::uint8_t*>(buffer) + got, size - got);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+int WriteAt(File& file, std::int64_t offset, const void* buffer, std::size_t size) {
+  if (!file.Seek(offset)) return ErrorOf(file, platform::kDosWriteFault);
+  if (size != 0 && !file.Write(buffer, size)) return ErrorOf(file, platform::kDosWriteFault);
+  return platform::kDosOk;
+}
+
+int Append(File& file, const void* buffer, std::size_t size, std::int64_t* offset) {
+  if (!file.SeekEnd()) return ErrorOf(file, platform::kDosWriteFault);
+  if (offset != nullptr) *offset = file.Tell();
+  if (size != 0 && !file.Write(buffer, size)) return ErrorOf(file, platform::kDosWriteFault);
+  return platform::kDosOk;
+}
+
+int LockRange(File& file, std::int64_t offset, std::int64_t length) {
+  return file.LockRange(offset, length, kRetryCount, kLockPauseMs);
+}
+
+int UnlockRange(File& file, std::int64_t offset, std::int64_t length) { return file.UnlockRange(offset, length); }
+
+void FlushHandle(File& file) { file.Sync(); }
+
+int ReadWholeBlock(std::string_view dos_path, void* buffer, std::size_t size, std::int64_t offset) {
+  File file;
+  int rc = OpenForReading(file, dos_path);
+  if (rc == platform::kDosFileNotFound || rc == platform::kDosPathNotFound) return kNoSuchFile;
+  if (rc != platform::kDosOk) return rc;
+  rc = ReadAt(file, offset, buffer, size);
+  file.Close();
+  return rc;
+}
+
+int WriteWholeBlock(std::string_view dos_path, const void* buffer, std::size_t size, std::int64_t offset) {
+  File file;
+  int rc = OpenOrCreate(file, dos_path);
+  if (rc != platform::kDosOk) return rc;
+  rc = WriteAt(file, offset, buffer, size);
+  const int close_rc = file.Close();
+  return rc != platform::kDosOk ? rc : close_rc;
+}
+
+int ExtendWithZeros(std::string_view dos_path, std::int64_t size) {
+  File file;
+  int rc = OpenOrCreate(file, dos_path);
+  if (rc != platform::kDosOk) return rc;
+  static const std::vector<std::uint8_t> kZeros(8000, 0);
+  std::int64_t have = file.Size();
+  if (have < 0) rc = ErrorOf(file, platform::kDosReadFault);
+  while (rc == platform::kDosOk && have < size) {
+    const std::size_t piece = static_cast<std::size_t>(size - have < 8000 ? size - have : 8000);
+    rc = Append(file, kZeros.data(), piece);
+    have += static_cast<std::int64_t>(piece);
+  }
+  const int close_rc = file.Close();
+  return rc != platform::kDosOk ? rc : close_rc;
+}
+
+bool FileExists(std::string_view dos_path) { return platform::FileExists(dos_path); }
+
+std::int64_t FileSize(std::string_view dos_path) { return platform::FileSize(dos_path); }
+
+bool DeleteFile(std::string_view dos_path) {
+  platform::HostPath host = platform::ToHostPath(dos_path);
+  return host.ok && ::unlink(host.path.c_str()) == 0;
+}
+
+std::string MakeTempFile(std::string_view dos_dir) { return platform::UniqueTempFile(dos_dir, true); }
+
+int RenameNoReplace(const std::string& host_from, const std::string& host_to) {
+  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) {
+    return platform::kDosOk;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return platform::DosErrorFromErrno(errno);
+  // File systems without the no-replace rename: a hard link fails the same
+  // way when the target exists.
+  if (::link(host_from.c_str(), host_to.c_str()) != 0) return platform::DosErrorFromErrno(errno);
+  ::unlink(host_from.c_str());
+  return platform::kDosOk;
+}
+
+FullNames FindFullNames(std::string_view dos_pattern) {
+  FullNames result;
+  platform::FindResult found = platform::FindFiles(dos_pattern, platform::kAttrReadOnly | platform::kAttrArchive);
+  result.ok = found.ok;
+  for (platform::FoundFile& file : found.files) {
+    if (file.attributes & platform::kAttrDirectory) continue;
+    std::string path = std::move(file.host_path);
+    if (path.empty() || path.front() != '/') {
+      if (path.rfind("./", 0) == 0) path.erase(0, 2);
+      path = platform::CurrentDirectory() + path;
+    }
+    result.paths.push_back(std::move(path));
+  }
+  return result;
+}
+
+}  // namespace vs::poster

@@ -1,0 +1,591 @@
+#include "poster/jam_base.h"
+
+#include <algorithm>
+
+#include "platform/bytes.h"
+#include "platform/dos_error.h"
+#include "poster/crc32.h"
+#include "poster/date_time.h"
+#include "poster/file_access.h"
+#include "poster/text_routines.h"
+
+namespace vs::poster {
+
+using platform::GetU16;
+using platform::GetU32;
+using platform::PutU16;
+using platform::PutU32;
+
+namespace {
+
+constexpr std::size_t kIndexWindowRecords = 500;
+constexpr std::size_t kTextWindowSize = 4001;
+constexpr std::size_t kMaxName = 65;
+constexpr std::size_t kMaxSubject = 100;
+constexpr std::size_t kMaxSearchName = 35;
+constexpr std::uint32_t kNoCrc = 0xFFFFFFFF;
+
+// Fixed header offsets.
+constexpr std::size_t kSubfieldLen = 8;
+constexpr std::size_t kMsgIdCrc = 16;
+constexpr std::size_t kReplyCrc = 20;
+constexpr std::size_t kReplyTo = 24;
+constexpr std::size_t kReply1st = 28;
+constexpr std::size_t kReplyNext = 32;
+constexpr std::size_t kDateWritten = 36;
+constexpr std::size_t kDateProcessed = 44;
+constexpr std::size_t kMessageNumber = 48;
+constexpr std::size_t kAttribute = 52;
+constexpr std::size_t kTextOffset = 60;
+constexpr std::size_t kTxtLen = 64;
+constexpr std::size_t kPasswordCrc = 68;
+constexpr std::size_t kCost = 72;
+
+// Base header offsets.
+constexpr std::size_t kDateCreated = 4;
+constexpr std::size_t kModCounter = 8;
+constexpr std::size_t kActiveMsgs = 12;
+constexpr std::size_t kBasePasswordCrc = 16;
+constexpr std::size_t kBaseMsgNum = 20;
+
+void PutSignature(std::uint8_t* p) {
+  p[0] = 'J';
+  p[1] = 'A';
+  p[2] = 'M';
+  p[3] = 0;
+}
+
+// A kludge's value: the text after its name, without ":" and outer blanks.
+std::string KludgeValue(std::string_view line, std::size_t from, std::size_t max_length) {
+  std::string value = from < line.size() ? Trim(TrimLeft(Trim(line.substr(from)), ':')) : std::string();
+  return std::string(CutTo(value, max_length));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::uint32_t JamCrc(std::string_view text) {
+  std::uint32_t crc = kNoCrc;
+  for (char c : text) crc = Crc32Update(static_cast<std::uint8_t>(LowerChar(c)), crc);
+  return crc;
+}
+
+JamBase::JamBase()
+    : base_header_(jam::kBaseHeaderSize, 0),
+      header_(jam::kFixedHeaderSize + jam::kSubfieldRoom, 0),
+      index_window_(kIndexWindowRecords * jam::kIndexRecordSize, 0),
+      text_window_(kTextWindowSize, 0) {}
+
+JamBase::~JamBase() { CloseBase(); }
+
+std::string JamBase::FileName(std::string_view extension) const { return base_path_ + std::string(extension); }
+
+void JamBase::AttachPath(std::string_view path) { base_path_ = std::string(CutTo(path, 124)); }
+
+MsgError JamBase::OpenBase() {
+  CloseBase();
+  int rc = OpenForWriting(jhr_, FileName(".JHR"));
+  if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".JDT"));
+  if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".JDX"));
+  if (rc == platform::kDosOk) rc = ReadAt(jhr_, 0, base_header_.data(), base_header_.size());
+  lock_count_ = 0;
+  index_window_count_ = 0;
+  text_window_count_ = 0;
+  if (rc != platform::kDosOk) CloseBase();
+  return static_cast<MsgError>(rc);
+}
+
+MsgError JamBase::CloseBase() {
+  int first = platform::kDosOk;
+  for (platform::File* file : {&jhr_, &jdt_, &jdx_}) {
+    if (!file->is_open()) continue;
+    const int rc = file->Close();
+    if (first == platform::kDosOk) first = rc;
+  }
+  lock_count_ = 0;
+  return static_cast<MsgError>(first);
+}
+
+MsgError JamBase::CreateBase(std::uint16_t, std::uint16_t) {
+  std::vector<std::uint8_t> header(jam::kBaseHeaderSize, 0);
+  PutSignature(header.data());
+  PutU32(&header[kDateCreated], CurrentUnixTime());
+  PutU32(&header[kBasePasswordCrc], kNoCrc);
+  PutU32(&header[kBaseMsgNum], 1);
+  int rc = WriteWholeBlock(FileName(".JHR"), header.data(), header.size(), 0);
+  for (std::string_view extension : {".JLR", ".JDT", ".JDX"}) {
+    if (rc == platform::kDosOk) rc = WriteWholeBlock(FileName(extension), nullptr, 0, 0);
+  }
+  return static_cast<MsgError>(rc);
+}
+
+bool JamBase::BaseExists() { return FileExists(FileName(".JHR")); }
+
+bool JamBase::LockBase() {
+  if (lock_count_ == 0) {
+    if (!jhr_.is_open() || LockRange(jhr_, 0, 1) != platform::kDosOk) return false;
+    // The image must be fresh before anyone writes it back.
+    if (ReadAt(jhr_, 0, base_header_.data(), base_header_.size()) != platform::kDosOk) {
+      UnlockRange(jhr_, 0, 1);
+      return false;
+    }
+  }
+  ++lock_count_;
+  return true;
+}
+
+bool JamBase::UnlockBase() {
+  if (lock_count_ == 0) return false;
+  if (--lock_count_ > 0) return true;
+  const bool written = WriteAt(jhr_, 0, base_header_.data(), base_header_.size()) == platform::kDosOk;
+  const bool unlocked = UnlockRange(jhr_, 0, 1) == platform::kDosOk;
+  return written && unlocked;
+}
+
+void JamBase::PutDest(const NetAddress& address) { dest_ = address; }
+void JamBase::PutOrig(const NetAddress& address) { orig_ = address; }
+void JamBase::PutFrom(std::string_view name) { from_ = std::string(CutTo(name, kMaxName)); }
+void JamBase::PutTo(std::string_view name) { to_ = std::string(CutTo(name, kMaxName)); }
+void JamBase::PutSubject(std::string_view subject) { subject_ = std::string(CutTo(subject, kMaxSubject)); }
+void JamBase::PutCost(std::uint16_t cost) { PutU32(&header_[kCost], cost); }
+void JamBase::PutReplyTo(MsgNumber number) { platform::PutI32(&header_[kReplyTo], number); }
+void JamBase::PutFirstReply(MsgNumber number) { platform::PutI32(&header_[kReply1st], number); }
+void JamBase::PutNextReply(MsgNumber number) { platform::PutI32(&header_[kReplyNext], number); }
+void JamBase::PutDate(std::string_view date_text) { date_text_ = std::string(CutTo(date_text, 8)); }
+void JamBase::PutTime(std::string_view time_text) { time_text_ = std::string(CutTo(time_text, 5)); }
+
+std::uint32_t JamBase::Attribute() const { return GetU32(&header_[kAttribute]); }
+
+void JamBase::SetAttribute(std::uint32_t bit, bool on) {
+  PutU32(&header_[kAttribute], on ? Attribute() | bit : Attribute() & ~bit);
+}
+
+void JamBase::MarkLocal(bool on) { SetAttribute(jam::kLocal, on); }
+void JamBase::MarkReceived(bool on) { SetAttribute(jam::kReceived, on); }
+void JamBase::MarkPrivate(bool on) { SetAttribute(jam::kPrivate, on); }
+void JamBase::MarkCrash(bool on) { SetAttribute(jam::kCrash, on); }
+void JamBase::MarkKillSent(bool on) { SetAttribute(jam::kKillSent, on); }
+void JamBase::MarkSent(bool on) { SetAttribute(jam::kSent, on); }
+void JamBase::MarkFileAttach(bool on) { SetAttribute(jam::kFileAttach, on); }
+void JamBase::MarkReceiptRequest(bool on) { SetAttribute(jam::kReceiptRequest, on); }
+void JamBase::MarkAuditRequest(bool on) { SetAttribute(jam::kAuditRequest, on); }
+void JamBase::MarkReturnReceipt(bool) {}
+void JamBase::MarkFileRequest(bool on) { SetAttribute(jam::kFileRequest, on); }
+
+void JamBase::AddChar(std::uint8_t c) {
+  if (c == kCarriageReturn) {
+    line_open_ = false;
+  } else if (c != kLineFeed) {
+    line_open_ = true;
+  }
+  text_.push_back(static_cast<char>(c));
+}
+
+void JamBase::AddSubfield(std::uint16_t id, std::string_view data) {
+  const std::uint32_t length = GetU32(&header_[kSubfieldLen]);
+  if (length + 8 + data.size() >= jam::kSubfieldRoom) return;
+  std::uint8_t* p = &header_[jam::kFixedHeaderSize + length];
+  PutU16(p, id);
+  PutU16(p + 2, 0);
+  PutU32(p + 4, static_cast<std::uint32_t>(data.size()));
+  std::copy(data.begin(), data.end(), p + 8);
+  PutU32(&header_[kSubfieldLen], static_cast<std::uint32_t>(length + 8 + data.size()));
+}
+
+void JamBase::AddKludge(std::string_view line) {
+  if (!line.empty() && static_cast<std::uint8_t>(line.front()) == kKludgeMark) line.remove_prefix(1);
+  if (StartsWith(line, "PID")) {
+    AddSubfield(jam::kPid, KludgeValue(line, 3, 40));
+  } else if (StartsWith(line, "MSGID")) {
+    const std::string value = KludgeValue(line, 5, 100);
+    AddSubfield(jam::kMsgId, value);
+    PutU32(&header_[kMsgIdCrc], JamCrc(value));
+  } else if (StartsWith(line, "INTL") || StartsWith(line, "TOPT") || StartsWith(line, "FMPT")) {
+    // The addresses travel in their own subfields.
+  } else if (StartsWith(line, "REPLY")) {
+    const std::string value = KludgeValue(line, 5, 100);
+    AddSubfield(jam::kReplyId, value);
+    PutU32(&header_[kReplyCrc], JamCrc(value));
+  } else if (StartsWith(line, "PATH")) {
+    AddSubfield(jam::kPath2D, KludgeValue(line, 4, jam::kSubfieldRoom));
+  } else {
+    AddSubfield(jam::kFtsKludge, Trim(line));
+  }
+}
+
+void JamBase::StartNew() {
+  text_.clear();
+  line_open_ = false;
+  std::fill(header_.begin(), header_.end(), 0);
+  PutU32(&header_[kMsgIdCrc], kNoCrc);
+  PutU32(&header_[kReplyCrc], kNoCrc);
+  PutU32(&header_[kPasswordCrc], kNoCrc);
+  from_.clear();
+  to_.clear();
+  subject_.clear();
+  dest_ = NetAddress{};
+  orig_ = NetAddress{};
+  const std::uint32_t now = CurrentDosTime();
+  date_text_ = DateTextFromDosTime(now);
+  time_text_ = TimeTextFromDosTime(now).substr(0, 5);
+}
+
+MsgError JamBase::SaveNew() {
+  if (line_open_) {
+    AddChar(kCarriageReturn);
+    AddChar(kLineFeed);
+  }
+  PutSignature(&header_[0]);
+  static constexpr std::uint32_t kKindBits[] = {jam::kTypeLocal, jam::kTypeEcho, jam::kTypeNet};
+  SetAttribute(kKindBits[area_kind_], true);
+  PutU16(&header_[4], 1);
+  PutU32(&header_[kDateProcessed], CurrentUnixTime());
+  PutU32(&header_[kDateWritten], UnixFromCalendar(CalendarFromTexts(date_text_, time_text_)));
+  if (!LockBase()) return platform::kDosAccessDenied;
+  const int rc = WriteMessage();
+  const bool unlocked = UnlockBase();
+  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+  return unlocked ? 0 : static_cast<MsgError>(platform::kDosAccessDenied);
+}
+
+// The text, the index record and the header, under the lock.
+MsgError JamBase::WriteMessage() {
+  const std::int64_t text_offset = jdt_.Size();
+  const std::int64_t header_offset = jhr_.Size();
+  if (text_offset < 0 || header_offset < 0) return platform::kDosReadFault;
+  const MsgNumber number = HighNumber() + 1;
+  PutU32(&header_[kTextOffset], static_cast<std::uint32_t>(text_offset));
+  PutU32(&header_[kTxtLen], static_cast<std::uint32_t>(text_.size()));
+  platform::PutI32(&header_[kMessageNumber], number);
+
+  int rc = WriteAt(jdt_, text_offset, text_.data(), text_.size());
+  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+
+  std::uint8_t record[jam::kIndexRecordSize];
+  PutU32(record, JamCrc(to_));
+  PutU32(record + 4, static_cast<std::uint32_t>(header_offset));
+  // The record's place follows from its number, even after a torn write.
+  const std::int64_t index_offset = static_cast<std::int64_t>(number - BaseMsgNum()) * jam::kIndexRecordSize;
+  rc = WriteAt(jdx_, index_offset, record, sizeof record);
+  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+
+  if (!to_.empty()) AddSubfield(jam::kReceiverName, to_);
+  if (!from_.empty()) AddSubfield(jam::kSenderName, from_);
+  if (!subject_.empty()) {
+    AddSubfield((Attribute() & jam::kFileRequest) ? jam::kFileRequestSubject : jam::kSubject, subject_);
+  }
+  if (!dest_.IsZero()) AddSubfield(jam::kDAddress, AddressText(dest_));
+  if (!orig_.IsZero()) AddSubfield(jam::kOAddress, AddressText(orig_));
+  rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize + GetU32(&header_[kSubfieldLen]));
+  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+
+  PutU32(&base_header_[kActiveMsgs], GetU32(&base_header_[kActiveMsgs]) + 1);
+  PutU32(&base_header_[kModCounter], GetU32(&base_header_[kModCounter]) + 1);
+  current_ = number;
+  return 0;
+}
+
+MsgNumber JamBase::BaseMsgNum() const { return static_cast<MsgNumber>(GetU32(&base_header_[kBaseMsgNum])); }
+
+MsgNumber JamBase::HighNumber() {
+  const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;
+  return BaseMsgNum() + static_cast<MsgNumber>((size < 0 ? 0 : size) / jam::kIndexRecordSize) - 1;
+}
+
+MsgNumber JamBase::ActiveCount() { return static_cast<MsgNumber>(GetU32(&base_header_[kActiveMsgs])); }
+std::uint16_t JamBase::SubAreaNumber() { return 0; }
+
+void JamBase::SetAreaKind(int kind) {
+  if (kind >= kLocalArea && kind <= kNetmailArea) area_kind_ = kind;
+}
+
+bool JamBase::IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset) {
+  const std::int64_t position = static_cast<std::int64_t>(number) - BaseMsgNum();
+  if (position < 0 || !jdx_.is_open()) return false;
+  const std::int64_t start = index_window_start_;
+  if (position < start || position >= start + static_cast<std::int64_t>(index_window_count_)) {
+    const std::int64_t new_start = position < 30 ? 0 : position - 30;
+    const long got = ReadUpTo(jdx_, new_start * static_cast<std::int64_t>(jam::kIndexRecordSize),
+                              index_window_.data(), index_window_.size());
+    index_window_start_ = static_cast<MsgNumber>(new_start);
+    index_window_count_ = got > 0 ? static_cast<std::size_t>(got) / jam::kIndexRecordSize : 0;
+    if (got < 0) last_error_ = static_cast<MsgError>(jdx_.last_error());
+    if (position >= new_start + static_cast<std::int64_t>(index_window_count_)) return false;
+  }
+  const std::uint8_t* p = &index_window_[static_cast<std::size_t>(position - index_window_start_) * jam::kIndexRecordSize];
+  *to_crc = GetU32(p);
+  *header_offset = GetU32(p + 4);
+  return true;
+}
+
+bool JamBase::ExistingMessage(MsgNumber number) {
+  std::uint32_t to_crc = 0;
+  std::uint32_t header_offset = 0;
+  return IndexRecord(number, &to_crc, &header_offset) && static_cast<std::int32_t>(header_offset) >= 0 &&
+         to_crc != kNoCrc;
+}
+
+void JamBase::StepFrom(MsgNumber number) {
+  current_ = std::max(number - 1, BaseMsgNum() - 1);
+  StepNext();
+}
+
+void JamBase::StepNext() {
+  const MsgNumber high = HighNumber();
+  do {
+    ++current_;
+  } while (current_ <= high && !ExistingMessage(current_));
+}
+
+void JamBase::StepPrevious() {
+  const MsgNumber base = BaseMsgNum();
+  do {
+    --current_;
+  } while (current_ >= base && !ExistingMessage(current_));
+  if (current_ < base) current_ = base - 1;
+}
+
+bool JamBase::StepValid() { return current_ >= BaseMsgNum() && current_ <= HighNumber(); }
+bool JamBase::AddressedFound() { return StepValid(); }
+
+void JamBase::FindAddressedFirst(std::string_view name, std::string_view second_name) {
+  search_names_[0] = UpperCase(CutTo(name, kMaxSearchName));
+  search_names_[1] = UpperCase(CutTo(second_name, kMaxSearchName));
+  search_crcs_[0] = JamCrc(search_names_[0]);
+  search_crcs_[1] = JamCrc(search_names_[1]);
+  current_ = BaseMsgNum() - 1;
+  FindAddressedNext();
+}
+
+void JamBase::FindAddressedNext() {
+  const MsgNumber high = HighNumber();
+  while (++current_ <= high) {
+    std::uint32_t to_crc = 0;
+    std::uint32_t header_offset = 0;
+    if (!IndexRecord(current_, &to_crc, &header_offset) || to_crc == kNoCrc) continue;
+    if (to_crc != search_crcs_[0] && to_crc != search_crcs_[1]) continue;
+    if (ReadHeader() != 0 || TestReceived() || TestDeleted()) continue;
+    const std::string to = UpperCase(to_);
+    if (to == search_names_[0] || to == search_names_[1]) return;
+  }
+}
+
+void JamBase::AppendKludgeText(std::string_view prefix, std::string_view value) {
+  const std::size_t length = 1 + prefix.size() + value.size() + 1;
+  if (kludge_text_.size() + length > jam::kMaxKludgeText) return;
+  kludge_text_.push_back(static_cast<char>(kKludgeMark));
+  kludge_text_.append(prefix);
+  kludge_text_.append(value);
+  kludge_text_.push_back(static_cast<char>(kCarriageReturn));
+}
+
+MsgError JamBase::ReadHeader() {
+  std::uint32_t to_crc = 0;
+  std::uint32_t header_offset = 0;
+  if (!IndexRecord(current_, &to_crc, &header_offset)) return last_error_ = platform::kDosReadFault;
+  std::fill(header_.begin(), header_.end(), 0);
+  const long got = ReadUpTo(jhr_, header_offset, header_.data(), header_.size());
+  if (got < static_cast<long>(jam::kFixedHeaderSize) || header_[0] != 'J' || header_[1] != 'A' || header_[2] != 'M') {
+    std::fill(header_.begin(), header_.end(), 0);
+    return last_error_ = static_cast<MsgError>(got < 0 ? jhr_.last_error() : static_cast<int>(platform::kDosReadFault));
+  }
+  const CalendarTime written = CalendarFromUnix(GetU32(&header_[kDateWritten]));
+  date_text_ = FormatMask(written, "MM-DD-YY");
+  time_text_ = FormatMask(written, "HH:II");
+  from_.clear();
+  to_.clear();
+  subject_.clear();
+  dest_ = NetAddress{};
+  orig_ = NetAddress{};
+  kludge_text_.clear();
+
+  const std::uint32_t attribute = Attribute();
+  // Never beyond the bytes actually read, whatever SubfieldLen claims.
+  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(got),
+                                                 jam::kFixedHeaderSize + std::min<std::uint32_t>(GetU32(&header_[kSubfieldLen]), jam::kSubfieldRoom));
+  std::size_t at = jam::kFixedHeaderSize;
+  while (at + 8 <= end) {
+    const std::uint16_t id = GetU16(&header_[at]);
+    const std::uint32_t length = GetU32(&header_[at + 4]);
+    if (length > end - at - 8) break;
+    const std::string_view data(reinterpret_cast<const char*>(&header_[at + 8]), length);
+    at += 8 + length;
+    switch (id) {
+      case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}).address; break;
+      case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}).address; break;
+      case jam::kSenderName: from_ = std::string(CutTo(data, kMaxName)); break;
+      case jam::kReceiverName: to_ = std::string(CutTo(data, kMaxName)); break;
+      case jam::kSubject: subject_ = std::string(CutTo(data, kMaxSubject)); break;
+      case jam::kEnclosedFile:
+        if (attribute & jam::kFileAttach) subject_ = std::string(CutTo(data, kMaxSubject));
+        break;
+      case jam::kFileRequestSubject:
+        if (attribute & jam::kFileRequest) subject_ = std::string(CutTo(data, kMaxSubject));
+        break;
+      case jam::kMsgId: AppendKludgeText("MSGID: ", data); break;
+      case jam::kReplyId: AppendKludgeText("REPLY: ", data); break;
+      case jam::kPid: AppendKludgeText("PID: ", data); break;
+      case jam::kTrace: AppendKludgeText("Via ", data); break;
+      case jam::kFtsKludge: AppendKludgeText("", data); break;
+      case jam::kSeenBy2D: AppendKludgeText("SEEN-BY: ", data); break;
+      case jam::kPath2D: AppendKludgeText("PATH: ", data); break;
+      case jam::kFlags: AppendKludgeText("FLAGS: ", data); break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+void JamBase::StartTextRead() {
+  line_open_ = false;
+  const std::int64_t offset = GetU32(&header_[kTextOffset]);
+  text_end_ = static_cast<std::int32_t>(offset + GetU32(&header_[kTxtLen]) - 1);
+  text_pos_ = kludge_text_.empty() ? static_cast<std::int32_t>(offset) : -static_cast<std::int32_t>(kludge_text_.size());
+  text_window_count_ = 0;
+}
+
+std::uint8_t JamBase::NextChar() {
+  if (text_pos_ < 0) {
+    const std::uint8_t c = static_cast<std::uint8_t>(kludge_text_[kludge_text_.size() + text_pos_]);
+    if (++text_pos_ == 0) text_pos_ = static_cast<std::int32_t>(GetU32(&header_[kTextOffset]));
+    return c;
+  }
+  if (TextEnded()) return 0;
+  if (text_pos_ < text_window_start_ || text_pos_ >= text_window_start_ + static_cast<std::int64_t>(text_window_count_)) {
+    text_window_start_ = text_pos_ < 80 ? 0 : text_pos_ - 80;
+    const long got = ReadUpTo(jdt_, text_window_start_, text_window_.data(), text_window_.size());
+    text_window_count_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0) last_error_ = static_cast<MsgError>(jdt_.last_error());
+    if (text_pos_ >= text_window_start_ + static_cast<std::int64_t>(text_window_count_)) {
+      text_pos_ = text_end_ + 1;  // the text is shorter than its header says
+      return 0;
+    }
+  }
+  return text_window_[static_cast<std::size_t>(text_pos_++ - text_window_start_)];
+}
+
+bool JamBase::TextEnded() { return text_pos_ >= 0 && text_pos_ > text_end_; }
+
+std::string JamBase::TakeFrom() { return from_; }
+std::string JamBase::TakeTo() { return to_; }
+std::string JamBase::TakeSubject() { return subject_; }
+std::uint16_t JamBase::TakeCost() { return GetU16(&header_[kCost]); }
+std::string JamBase::TakeDate() { return date_text_; }
+std::string JamBase::TakeTime() { return time_text_; }
+MsgNumber JamBase::TakeReplyTo() { return platform::GetI32(&header_[kReplyTo]); }
+MsgNumber JamBase::TakeFirstReply() { return platform::GetI32(&header_[kReply1st]); }
+MsgNumber JamBase::TakeNextReply() { return platform::GetI32(&header_[kReplyNext]); }
+MsgNumber JamBase::TakeMsgNumber() { return platform::GetI32(&header_[kMessageNumber]); }
+NetAddress JamBase::TakeOrig() { return orig_; }
+NetAddress JamBase::TakeDest() { return dest_; }
+bool JamBase::TestLocal() { return Attribute() & jam::kLocal; }
+bool JamBase::TestCrash() { return Attribute() & jam::kCrash; }
+bool JamBase::TestKillSent() { return Attribute() & jam::kKillSent; }
+bool JamBase::TestSent() { return Attribute() & jam::kSent; }
+bool JamBase::TestFileAttach() { return Attribute() & jam::kFileAttach; }
+bool JamBase::TestReceiptRequest() { return Attribute() & jam::kReceiptRequest; }
+bool JamBase::TestAuditRequest() { return Attribute() & jam::kAuditRequest; }
+bool JamBase::TestReturnReceipt() { return false; }
+bool JamBase::TestFileRequest() { return Attribute() & jam::kFileRequest; }
+bool JamBase::TestReceived() { return Attribute() & jam::kReceived; }
+bool JamBase::TestPrivate() { return Attribute() & jam::kPrivate; }
+bool JamBase::TestDeleted() { return Attribute() & jam::kDeleted; }
+bool JamBase::TestExport() { return true; }
+MsgNumber JamBase::CurrentNumber() { return current_; }
+void JamBase::SetCurrent(MsgNumber number) { current_ = number; }
+std::int32_t JamBase::TextPos() { return text_pos_; }
+void JamBase::SetTextPos(std::int32_t position) { text_pos_ = position; }
+
+void JamBase::RewriteHeader() {
+  std::uint32_t to_crc = 0;
+  std::uint32_t header_offset = 0;
+  if (!IndexRecord(current_, &to_crc, &header_offset)) {
+    last_error_ = platform::kDosReadFault;
+    return;
+  }
+  if (!LockBase()) {
+    last_error_ = platform::kDosAccessDenied;
+    return;
+  }
+  const int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
+  if (!UnlockBase() && rc == platform::kDosOk) last_error_ = platform::kDosAccessDenied;
+  if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
+}
+
+void JamBase::DeleteCurrent() {
+  std::uint32_t to_crc = 0;
+  std::uint32_t header_offset = 0;
+  if (TestDeleted()) return;
+  if (!IndexRecord(current_, &to_crc, &header_offset)) {
+    last_error_ = platform::kDosReadFault;
+    return;
+  }
+  if (!LockBase()) {
+    last_error_ = platform::kDosAccessDenied;
+    return;
+  }
+  SetAttribute(jam::kDeleted, true);
+  int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
+  std::uint8_t deleted_crc[4];
+  PutU32(deleted_crc, kNoCrc);
+  const std::int64_t position = static_cast<std::int64_t>(current_) - BaseMsgNum();
+  if (rc == platform::kDosOk) rc = WriteAt(jdx_, position * jam::kIndexRecordSize, deleted_crc, sizeof deleted_crc);
+  if (rc == platform::kDosOk) {
+    PutU32(&base_header_[kActiveMsgs], GetU32(&base_header_[kActiveMsgs]) - 1);
+    PutU32(&base_header_[kModCounter], GetU32(&base_header_[kModCounter]) + 1);
+  }
+  index_window_count_ = 0;
+  if (!UnlockBase() && rc == platform::kDosOk) rc = platform::kDosAccessDenied;
+  if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
+}
+
+MsgNumber JamBase::LastReadOf(std::uint32_t user_key) {
+  platform::File file;
+  int rc = OpenForReading(file, FileName(".JLR"));
+  if (rc != platform::kDosOk) {
+    last_error_ = static_cast<MsgError>(rc);
+    return 0;
+  }
+  std::vector<std::uint8_t> records(100 * jam::kLastReadRecordSize);
+  for (std::int64_t offset = 0;; offset += static_cast<std::int64_t>(records.size())) {
+    const long got = ReadUpTo(file, offset, records.data(), records.size());
+    if (got < 0) last_error_ = static_cast<MsgError>(file.last_error());
+    if (got <= 0) break;
+    for (std::size_t at = 0; at + jam::kLastReadRecordSize <= static_cast<std::size_t>(got); at += jam::kLastReadRecordSize) {
+      if (GetU32(&records[at + 4]) == user_key) return platform::GetI32(&records[at + 12]);
+    }
+  }
+  return 0;
+}
+
+void JamBase::PutLastRead(std::uint32_t user_key, MsgNumber number) {
+  platform::File file;
+  int rc = OpenOrCreate(file, FileName(".JLR"));
+  if (rc != platform::kDosOk) {
+    last_error_ = static_cast<MsgError>(rc);
+    return;
+  }
+  std::uint8_t record[jam::kLastReadRecordSize];
+  const std::int64_t count = file.Size() / static_cast<std::int64_t>(jam::kLastReadRecordSize);
+  std::int64_t found = -1;
+  for (std::int64_t i = 0; i < count && found < 0; ++i) {
+    rc = ReadAt(file, i * jam::kLastReadRecordSize, record, sizeof record);
+    if (rc != platform::kDosOk) break;
+    if (GetU32(record + 4) == user_key) found = i;
+  }
+  if (rc == platform::kDosOk) {
+    if (found < 0) {
+      PutU32(record, user_key);
+      PutU32(record + 4, user_key);
+      found = count;
+    }
+    platform::PutI32(record + 8, number);
+    platform::PutI32(record + 12, number);
+    rc = WriteAt(file, found * jam::kLastReadRecordSize, record, sizeof record);
+  }
+  if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
+  file.Close();
+}
+
+}  // namespace vs::poster
