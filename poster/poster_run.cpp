@@ -1,0 +1,139 @@
+#include "poster/poster_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "platform/environment.h"
+#include "poster/base_factory.h"
+#include "poster/date_time.h"
+#include "poster/file_access.h"
+#include "poster/text_reader.h"
+#include "poster/text_routines.h"
+
+namespace vs::poster {
+namespace {
+
+char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Blanks(std::string text) {
+  std::replace(text.begin(), text.end(), '_', ' ');
+  return text;
+}
+
+std::string Failure(std::string_view what) { return " " + ConsoleSquare() + " " + std::string(what); }
+
+// Feeds the text file into the message: control lines change the settings,
+// kludge lines go to AddKludge, all else is text.
+void ReadMessageText(PostSettings& settings, TextReader& reader, MessageBase& base) {
+  for (;;) {
+    const std::string line = reader.ReadLine();
+    if (!reader.LineRead()) break;
+    if (line.size() >= 2 && line[0] == '%' && ApplySetting(settings, line[1], std::string_view(line).substr(2), false)) {
+      continue;
+    }
+    if (!line.empty() && static_cast<std::uint8_t>(line[0]) == kKludgeMark) {
+      base.AddKludge(line);
+    } else {
+      base.AddLine(line);
+    }
+  }
+}
+
+void PutHeader(PostSettings& settings, MessageBase& base) {
+  settings.from_name = Blanks(settings.from_name);
+  settings.to_name = Blanks(settings.to_name);
+  settings.subject = Blanks(settings.subject);
+  base.PutFrom(NameCase(settings.from_name));
+  base.PutTo(NameCase(settings.to_name));
+  base.PutSubject(settings.subject);
+  base.MarkPrivate(settings.private_flag);
+  const CalendarTime now = CurrentCalendar();
+  char time_text[16];
+  std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
+  base.PutDate(FormatMask(now, "MM-DD-YY"));
+  base.PutTime(time_text);
+  base.MarkLocal(true);
+  base.MarkExport(true);
+  base.PutOrig(settings.orig_address);
+  base.PutDest(settings.dest_address);
+}
+
+}  // namespace
+
+std::string ConsoleSquare() {
+  std::string locale = platform::GetEnv("LC_ALL");
+  if (locale.empty()) locale = platform::GetEnv("LC_CTYPE");
+  if (locale.empty()) locale = platform::GetEnv("LANG");
+  const std::string upper = UpperCase(locale);
+  const bool utf8 = upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
+  return utf8 ? "\xE2\x96\xA0" : "\xFE";
+}
+
+bool ApplySetting(PostSettings& settings, char letter, std::string_view value, bool area_allowed) {
+  switch (UpperLetter(letter)) {
+    case 'A':
+      if (!area_allowed) return false;
+      settings.area_spec = std::string(CutTo(value, 128));
+      return true;
+    case 'F': settings.from_name = std::string(CutTo(value, 50)); return true;
+    case 'T': settings.to_name = std::string(CutTo(value, 50)); return true;
+    case 'S': settings.subject = std::string(CutTo(value, 100)); return true;
+    case 'O': settings.dest_address = ReadAddress(value, settings.orig_address).address; return true;
+    case 'D': settings.orig_address = ReadAddress(value, settings.dest_address).address; return true;
+    case 'P': settings.private_flag = true; return true;
+    case 'E': settings.delete_after = true; return true;
+    default: return false;
+  }
+}
+
+void ApplyParameter(PostSettings& settings, std::string_view parameter, std::ostream& console) {
+  if (parameter.empty() || (parameter[0] != '-' && parameter[0] != '/')) {
+    settings.text_pattern = std::string(CutTo(parameter, 255));
+    return;
+  }
+  if (parameter.size() < 2 || !ApplySetting(settings, parameter[1], parameter.substr(2), true)) {
+    console << "Invalid cmd line param: " << parameter << '\n';
+  }
+}
+
+void PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
+  TextReader reader;
+  if (reader.Open(path) != 0) {
+    console << Failure("Unable to open msg text file: ") << path << '\n';
+  } else {
+    std::unique_ptr<MessageBase> base =
+        settings.area_spec.empty() ? nullptr : MakeMessageBase(settings.area_spec[0]);
+    if (base) {
+      base->AttachPath(std::string_view(settings.area_spec).substr(1));
+      if (base->OpenBase() != 0) base.reset();
+    }
+    if (!base) {
+      console << Failure("Unable to open msg base: ") << settings.area_spec << '\n';
+    } else {
+      base->StartNew();
+      ReadMessageText(settings, reader, *base);
+      PutHeader(settings, *base);
+      if (base->SaveNew() != 0) console << Failure("Error saving message") << '\n';
+      base->CloseBase();
+    }
+    reader.Close();
+  }
+  if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
+}
+
+int RunPoster(const std::vector<std::string>& parameters, std::ostream& console) {
+  if (parameters.empty()) return 1;
+  console << '\n';
+  PostSettings settings;
+  for (const std::string& parameter : parameters) ApplyParameter(settings, parameter, console);
+  for (const std::string& path : FindFullNames(settings.text_pattern).paths) {
+    PostTextFile(settings, path, console);
+    console.flush();
+  }
+  return 0;
+}
+
+}  // namespace vs::poster
