@@ -18,14 +18,17 @@ void BatchLog::Stamp() {
 }
 
 void BatchLog::Write(std::string_view cp437_text) {
-  if (!file_.is_open()) return;
+  if (file_.is_open()) file_.Write(DosText(cp437_text));
+}
+
+std::string DosText(std::string_view text) {
   std::string out;
-  out.reserve(cp437_text.size() + 8);
-  for (char c : cp437_text) {
+  out.reserve(text.size() + 8);
+  for (char c : text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  file_.Write(out);
+  return out;
 }
 
 void BatchLog::Entry(std::string_view cp437_text) {

@@ -30,6 +30,9 @@ class BatchLog {
   platform::File file_;
 };
 
+// Text as DOS text mode writes it: every LF preceded by CR.
+std::string DosText(std::string_view text);
+
 // The log file name of a batch program: LogFileName with every "%" replaced
 // by "001" (the batch programs count as node 1), or "VSD001.LOG" in the
 // current directory when LogFileName is empty.

@@ -113,7 +113,11 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
       frame.Log("\xFE Skipped unsafe file name " + source);
       continue;
     }
-    const std::string destination = UpperCase(rename_mode ? std::string(dest) : slashed + file.name);
+    // The directory text is the setup's (upper case already); the name is
+    // made upper case as DOS would store it.
+    const std::string destination = rename_mode ? std::string(platform::DosDirPart(dest)) +
+                                                      UpperCase(platform::DosNamePart(dest))
+                                                : slashed + UpperCase(file.name);
     platform::HostPath dst = platform::ToHostPath(destination);
     for (;;) {
       if (dst.ok && rename(file.host_path.c_str(), dst.path.c_str()) == 0) {

@@ -1,0 +1,143 @@
+#include "scanner/notice.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/file.h"
+#include "platform/replace_file.h"
+#include "records/accounts.h"
+
+namespace vs::scanner {
+namespace {
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// USERON.BBS: 214-byte records, name as a length-prefixed string at 0, node
+// number at 72.
+constexpr std::size_t kUserOnSize = 214;
+
+}  // namespace
+
+bool ProtectedMode(const records::SetupRecord& setup) {
+  return setup.CostPer100K > 0 && (setup.OptionFlags & records::kNoProtect) == 0;
+}
+
+std::string NoticeText(const records::SetupRecord& setup, const records::QueuedRequest& delivered,
+                       const records::QueuedRequest& told, const records::ListEntry& entry,
+                       std::string_view password) {
+  std::string text = frame::Format("\n %s:\n", told.UserName.c_str());
+  text += "\n Following File(s) requested by you have arrived, download from";
+  text += frame::Format("\n FILE AREA #%d...\n", setup.FileArea);
+  text += "\n File: " + delivered.FileName;
+  for (int n = 1; n <= 4; ++n) {
+    std::string desc = entry.DescLine(n);
+    if (desc.empty()) continue;
+    if (desc.back() == '\n' || desc.back() == '\r') desc.pop_back();
+    text += "\n Desc: " + desc;
+  }
+  if (setup.CostPer100K > 0 && !password.empty()) {
+    text += "\n\n PASSWORD to download this file: [" + std::string(password) + "]";
+  }
+  return text;
+}
+
+std::string RecipientSwitch(std::string_view user_name) {
+  std::string name(user_name);
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
+  return "/T" + name;
+}
+
+std::string AreaSwitch(const records::SetupRecord& setup) {
+  if (setup.MessageBaseType & records::kBaseJam) return "/AJ" + setup.JamBaseName;
+  if (setup.MessageBaseType & records::kBaseSquish) return "/AS" + setup.JamBaseName;
+  if (setup.MessageBaseType & records::kBaseEzycom) {
+    return frame::Format("/AE%04d%s", setup.MessageArea, setup.HudsonPath.c_str());
+  }
+  return frame::Format("/AH%03d%s", setup.MessageArea, setup.HudsonPath.c_str());
+}
+
+bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
+                std::string_view user_name) {
+  {
+    platform::File notice;
+    if (notice.OpenDos(kNoticeFile, platform::FlagsForMode("w")) == 0) notice.Write(frame::DosText(text));
+  }
+  const std::string recipient = RecipientSwitch(user_name);
+  const std::string area = AreaSwitch(frame.setup);
+  frame.Print("\n\r \xFE Importing Message: ");
+  platform::SpawnResult run = frame.run_program(poster, {kNoticeFile, recipient, area});
+  if (!run.started) {
+    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + recipient + " " + area);
+    frame.Print(" Failed: " + frame::SystemErrorText(run.error) + "\n");
+    frame::LogSpawnError(frame, run);
+  } else {
+    frame.Log("\xFE Run of VSDIMPRT.EXE " + recipient + " " + area);
+    frame.Print("Completed");
+  }
+  unlink(kNoticeFile);
+  return run.started;
+}
+
+bool ChargeAccount(frame::BatchFrame& frame, std::string_view directory, std::string_view user_name,
+                   std::int32_t cost) {
+  const std::string path = std::string(directory) + std::string(records::kAccountsFileName);
+  records::AdjustResult adjust = records::AdjustAccount(path, user_name, -cost, -cost);
+  if (adjust.error != 0) {
+    frame.Log("\xFE ***ERROR*** Unable to open [" + path + "]");
+    frame.Log("\xFE ***ERROR*** Updating Account of " + std::string(user_name));
+    return false;
+  }
+  frame.Log("\xFE Account for " + std::string(user_name) + " updated");
+  return true;
+}
+
+std::string OnlineMessageText(int message_area) {
+  std::string text = "File(s) Request by you have been received\nA message has been posted to you regarding that\n";
+  if (message_area != 0) text += frame::Format("in message area #%d", message_area);
+  return text + "\n\n Press [ENTER] to continue \x01";
+}
+
+void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::QueuedRequest>& table) {
+  frame.Log("\xFE Checking if User is Currently online");
+  frame.Print("\n\r \xFE Checking if user is currently online ");
+  if (!platform::HasEnv("RA")) return;
+  const std::string path = platform::WithTrailingBackslash(platform::GetEnv("RA")) + "USERON.BBS";
+  platform::File useron;
+  if (useron.OpenDos(path, platform::FlagsForMode("rb")) != 0) {
+    frame.Log("\xFE Error open [" + path + "]");
+    return;
+  }
+  frame.Log("\xFE Reading " + path);
+  platform::Byte record[kUserOnSize];
+  while (useron.ReadExact(record, sizeof record)) {
+    const std::string name = platform::GetPascal(record, 35);
+    const int node = record[72];
+    if (node == 0) continue;
+    for (const records::QueuedRequest& request : table) {
+      if (request.State != records::kStateReceived || !SameNameIgnoringCase(request.UserName, name)) continue;
+      frame.Log(frame::Format("\xFE User %s found on node %d", name.c_str(), node));
+      const std::string node_file = frame.setup.RaSemaphoreDir + frame::Format("NODE%d.RA", node);
+      std::string error;
+      if (!platform::ReplaceFileContents(node_file, frame::DosText(OnlineMessageText(frame.setup.MessageArea)),
+                                         &error)) {
+        frame.Log("\xFE Error open [" + node_file + "]");
+        continue;
+      }
+      frame.Log("\xFE Online message [" + node_file + "] wrote to " + name);
+    }
+  }
+}
+
+}  // namespace vs::scanner

@@ -1,0 +1,48 @@
+#pragma once
+// Telling a caller that a requested file has arrived: the notice text, the
+// poster run, the account charge and RemoteAccess's online messages.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/list_entry.h"
+#include "records/queued_request.h"
+#include "records/setup_record.h"
+#include "scanner/frame/frame.h"
+
+namespace vs::scanner {
+
+inline constexpr const char* kNoticeFile = "VOSTRAND.TMP";
+
+// True when callers pay for requests and files are protected by a password.
+bool ProtectedMode(const records::SetupRecord& setup);
+
+// The notice for the caller of request told about the file of delivered,
+// described by entry; password empty when none is given out.
+std::string NoticeText(const records::SetupRecord& setup, const records::QueuedRequest& delivered,
+                       const records::QueuedRequest& told, const records::ListEntry& entry,
+                       std::string_view password);
+
+// "/TJohn_Smith": the recipient switch of the poster.
+std::string RecipientSwitch(std::string_view user_name);
+// "/AJ...", "/AS...", "/AE0001...", "/AH001...": by MessageBaseType.
+std::string AreaSwitch(const records::SetupRecord& setup);
+
+// Writes VOSTRAND.TMP in the current directory and runs the poster (host
+// path) on it; logs the run. False when the poster could not be started.
+bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
+                std::string_view user_name);
+
+// Takes cost from Credits and CommittedCredits of the account user_name in
+// directory's VOSTRAND.USR and logs the outcome.
+bool ChargeAccount(frame::BatchFrame& frame, std::string_view directory, std::string_view user_name,
+                   std::int32_t cost);
+
+// "File(s) Request by you ...": the text of NODEn.RA.
+std::string OnlineMessageText(int message_area);
+
+// For each delivered request (state REC) whose caller is logged on according
+// to RemoteAccess's USERON.BBS, writes NODEn.RA for that node.
+void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::QueuedRequest>& table);
+
+}  // namespace vs::scanner

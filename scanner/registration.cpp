@@ -1,0 +1,198 @@
+#include "scanner/registration.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+
+namespace vs::scanner {
+namespace {
+
+using platform::Byte;
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+// A file read the way DOS text mode reads it: CR LF becomes LF, and the text
+// ends at the first end-of-file mark (26).
+bool ReadDosText(const std::string& dos_path, std::string* text) {
+  platform::File file;
+  if (file.OpenDos(dos_path, platform::FlagsForMode("r")) != 0) return false;
+  std::string raw;
+  char buffer[1024];
+  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
+  text->clear();
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == 26) break;
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    *text += raw[i];
+  }
+  return true;
+}
+
+std::string DescriptionLines(const records::ListEntry& entry) {
+  std::string text;
+  for (int line = 1; line <= 4; ++line) text += entry.DescLine(line) + "\n";
+  return text;
+}
+
+// The long description: FILE_ID.DIZ or DESC.SDI out of the archive when the
+// archive tool can pull one, else the list's four lines.
+std::string LongDescription(frame::BatchFrame& frame, std::string_view received_dir,
+                            const records::ListEntry& entry) {
+  std::string tool = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
+  if (tool.empty()) return DescriptionLines(entry);
+  unlink("FILE_ID.DIZ");
+  unlink("DESC.SDI");
+  platform::HostPath archive = platform::ToHostPath(std::string(received_dir) + entry.FileName);
+  platform::SpawnResult run =
+      frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI", "> NUL"});
+  if (!run.started) return DescriptionLines(entry);
+  std::string text;
+  if (ReadDosText("FILE_ID.DIZ", &text)) {
+    frame.Log("\xFE FILE_ID.DIZ of " + entry.FileName + " is used");
+  } else if (ReadDosText("DESC.SDI", &text)) {
+    frame.Log("\xFE DESC.SDI of " + entry.FileName + " is used");
+  } else {
+    text = DescriptionLines(entry);
+  }
+  return text;
+}
+
+int OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name, const char* mode) {
+  frame.Log("\xFE " + dos_name);
+  return file.OpenDos(dos_name, platform::FlagsForMode(mode));
+}
+
+}  // namespace
+
+std::string MakeDownloadPassword() {
+  static constexpr char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789";
+  std::random_device random;
+  std::uniform_int_distribution<int> length(4, 8);
+  std::uniform_int_distribution<int> pick(0, 34);
+  std::string password(static_cast<std::size_t>(length(random)), ' ');
+  for (char& c : password) c = kCharacters[pick(random)];
+  return password;
+}
+
+std::array<Byte, kFdbHeaderSize> EncodeFdbHeader(const FdbFile& file) {
+  std::array<Byte, kFdbHeaderSize> r{};
+  platform::PutPascal(&r[0], 12, file.name);
+  platform::PutU32(&r[13], file.size);
+  platform::PutPascal(&r[21], 35, "Vostrand");
+  platform::PutU32(&r[57], file.upload_date);
+  platform::PutU32(&r[61], file.file_date);
+  platform::PutU32(&r[65], file.upload_date);
+  platform::PutPascal(&r[72], 15, file.password);
+  platform::PutU32(&r[170], file.desc_offset);
+  return r;
+}
+
+std::array<Byte, kFdbIndexSize> EncodeFdbIndex(const FdbFile& file) {
+  std::array<Byte, kFdbIndexSize> r{};
+  platform::PutPascal(&r[0], 12, file.name);
+  platform::PutU32(&r[13], file.upload_date);
+  platform::PutU32(&r[37], file.desc_offset);
+  return r;
+}
+
+std::array<Byte, kPvtFileSize> EncodePvtFile(const std::tm& today, std::string_view file_name,
+                                             std::string_view recipient) {
+  std::array<Byte, kPvtFileSize> r{};
+  r[0] = static_cast<Byte>(today.tm_mon + 1);
+  r[1] = static_cast<Byte>(today.tm_mday);
+  r[2] = static_cast<Byte>(today.tm_year);
+  platform::PutText(&r[3], 13, file_name);
+  platform::PutText(&r[16], 36, recipient);
+  platform::PutText(&r[52], 36, "Vostrand");
+  return r;
+}
+
+std::string FilesBbsLine(const records::ListEntry& entry) {
+  std::string line = entry.FileName + " ";
+  for (int n = 1; n <= 4; ++n) {
+    std::string desc = entry.DescLine(n);
+    if (desc.empty()) continue;
+    if (desc.back() == '\n' || desc.back() == '\r') desc.pop_back();
+    line += desc + " ";
+  }
+  return line + "\n";
+}
+
+bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, std::string_view file_area_path,
+                          std::string_view received_dir, int file_area, const records::ListEntry& entry) {
+  const std::string area(file_area_path);
+  platform::File index, header, text;
+  if (OpenLogged(frame, index, area + frame::Format("IDX\\FDB%d.IDX", file_area), "a+b") != 0) return false;
+  if (OpenLogged(frame, header, area + frame::Format("HDR\\FDB%d.HDR", file_area), "ab") != 0) return false;
+  if (OpenLogged(frame, text, area + frame::Format("TXT\\FDB%d.TXT", file_area), "a") != 0) return false;
+
+  // Already registered when a whole index record carries the same name.
+  index.Seek(0);
+  std::array<Byte, kFdbIndexSize> raw;
+  while (index.ReadExact(raw.data(), raw.size())) {
+    if (SameName(platform::GetPascal(raw.data(), 12), entry.FileName)) return true;
+  }
+
+  platform::HostPath moved = platform::ToHostPath(std::string(received_dir) + entry.FileName);
+  struct stat st;
+  if (!moved.ok || stat(moved.path.c_str(), &st) != 0) return false;
+  FdbFile file;
+  file.name = entry.FileName;
+  file.size = static_cast<std::uint32_t>(st.st_size);
+  file.upload_date = static_cast<std::uint32_t>(platform::DosDateTime(platform::Now()));
+  file.file_date = static_cast<std::uint32_t>(platform::DosDateTime(st.st_mtime));
+  file.password = std::string(password);
+  file.desc_offset = static_cast<std::uint32_t>(text.Size());
+
+  std::string description = LongDescription(frame, received_dir, entry);
+  text.Write(frame::DosText(description));
+  text.Write(std::string(1, '\0'));
+
+  auto header_bytes = EncodeFdbHeader(file);
+  auto index_bytes = EncodeFdbIndex(file);
+  bool written = header.Write(header_bytes.data(), header_bytes.size()) &&
+                 index.Write(index_bytes.data(), index_bytes.size());
+  if (written) {
+    unlink("FILE_ID.DIZ");
+    unlink("DESC.SDI");
+  }
+  return written;
+}
+
+bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path,
+                      const records::QueuedRequest& request, const records::ListEntry& entry) {
+  platform::File file;
+  if (mode == ProBoardMode::kPersonalFile) {
+    if (OpenLogged(frame, file, std::string(path) + "PVTFILE.PRO", "ab") != 0) return false;
+    auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, request.UserName);
+    return file.Write(record.data(), record.size());
+  }
+  if (file.OpenDos(std::string(path) + "FILES.BBS", platform::FlagsForMode("a+")) != 0) return false;
+  // Listed already when a line begins with the name.
+  std::string listing;
+  char buffer[1024];
+  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<std::size_t>(n));
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = listing.size();
+    std::string_view line(listing.data() + start, end - start);
+    if (SameName(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
+    start = end + 1;
+  }
+  return file.Write(frame::DosText(FilesBbsLine(entry)));
+}
+
+}  // namespace vs::scanner

@@ -1,0 +1,241 @@
+#include "scanner/scan.h"
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/file.h"
+#include "platform/find_files.h"
+#include "records/list_database.h"
+#include "records/request_queue.h"
+#include "records/systems_file.h"
+#include "scanner/notice.h"
+#include "scanner/registration.h"
+
+namespace vs::scanner {
+namespace {
+
+using records::QueuedRequest;
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool HasBit(std::uint16_t value, std::uint16_t bit) { return (value & bit) != 0; }
+
+void ScanDirectory(frame::BatchFrame& frame, const char* label, const std::string& dir,
+                   std::vector<InboundFile>& table) {
+  std::string where = frame::Format("[%s] directory: %s", label, dir.c_str());
+  frame.Print("\n\r \xFE Working on " + where);
+  frame.Log("\xFE Working on " + where);
+  platform::FindResult found = platform::FindFiles(dir + "*.*");
+  if (!found.ok) frame.Log("\xFE " + found.error);
+  if (found.skipped_long > 0) {
+    frame.Log(frame::Format("\xFE %d file name(s) longer than 12 characters skipped in %s", found.skipped_long,
+                            dir.c_str()));
+  }
+  for (const platform::FoundFile& file : found.files) {
+    if (table.size() >= kInboundTableSize) break;
+    // Wildcards or separators in a name would let it reach other files.
+    if (!frame::IsPlainFileName(file.name) || file.name.find_first_of("*?") != std::string::npos) {
+      frame.Log("\xFE Skipped unsafe file name " + dir + file.name);
+      continue;
+    }
+    table.push_back({file.name, dir});
+  }
+}
+
+// Holds the queue from reading to rewriting.
+struct Run {
+  frame::BatchFrame& frame;
+  std::string poster;
+  std::vector<InboundFile> inbound;
+  records::QueueRewrite queue;
+  std::vector<QueuedRequest> table;
+  platform::File files_bbs;
+};
+
+void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
+  frame::BatchFrame& frame = run.frame;
+  const records::SetupRecord& setup = frame.setup;
+  const QueuedRequest& delivered = run.table[r];
+  frame.Print(".");
+  const std::string list_path = frame.door_dir + system.ListName + ".DAT";
+  records::ListLookup lookup = records::FindListEntry(list_path, delivered.FileName);
+  if (lookup.error != 0) {
+    frame.Print("\n\r \xFE ERROR: Unable to open " + list_path);
+    frame.Print("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to open " + list_path);
+    return;
+  }
+  frame.Print("\n\r \xFE Fetching File Description");
+  if (!lookup.found) return;
+  const records::ListEntry& entry = lookup.entry;
+  if (!frame::IsPlainFileName(entry.FileName)) {
+    frame.Log("\xFE Skipped unsafe file name " + entry.FileName + " in " + list_path);
+    return;
+  }
+
+  const bool remote_access = HasBit(setup.BbsType, records::kBbsRemoteAccess);
+  const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
+                      HasBit(setup.BbsType, records::kBbsOthers);
+  // One password per file: the file database holds one, so every caller told
+  // about the file must get that one.
+  const std::string password = ProtectedMode(setup) && remote_access ? MakeDownloadPassword() : std::string();
+
+  for (std::size_t k = r; k < run.table.size(); ++k) {
+    const QueuedRequest& told = run.table[k];
+    if (!SameName(told.FileName, entry.FileName)) continue;
+    if (told.State != records::kStateReceived && told.State != records::kStateSent) continue;
+    if (others && run.files_bbs.is_open()) run.files_bbs.Write(frame::DosText(FilesBbsLine(entry)));
+    std::string text = NoticeText(setup, delivered, told, entry, password);
+    PostNotice(frame, run.poster, text, told.UserName);
+    // Only the delivered request's own caller pays, once.
+    if (k == r && setup.CostPer100K > 0) ChargeAccount(frame, setup.DoorDir, delivered.UserName, delivered.Cost);
+  }
+
+  if (remote_access) {
+    if (RegisterRemoteAccess(frame, password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
+      frame.Print("\n\r \xFE RA FDB updated");
+      frame.Log("\xFE RA FDB updated for file " + entry.FileName);
+    } else {
+      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.Log("\xFE Unable to update RA FDB");
+    }
+  } else if (HasBit(setup.BbsType, records::kBbsProBoard)) {
+    const bool personal = ProtectedMode(setup);
+    if (RegisterProBoard(frame, personal ? ProBoardMode::kPersonalFile : ProBoardMode::kFilesBbs,
+                         personal ? setup.FileAreaPath : setup.ReceivedDir, delivered, entry)) {
+      frame.Print("\n\r \xFE ProBoard FDB updated");
+      frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
+    } else {
+      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.Log("\xFE Unable to update Proboard FDB");
+    }
+  }
+}
+
+int Finish(frame::BatchFrame& frame, int exit_code) {
+  frame.Print("\n\r\n\r");
+  return exit_code;
+}
+
+}  // namespace
+
+std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
+  std::vector<InboundFile> table;
+  if (!frame.setup.InboundDir.empty()) ScanDirectory(frame, "Inbound", frame.setup.InboundDir, table);
+  if (!frame.setup.SecureInboundDir.empty()) {
+    ScanDirectory(frame, "Inbound Secure", frame.setup.SecureInboundDir, table);
+  }
+  return table;
+}
+
+int RunScanner(frame::BatchFrame& frame) {
+  const records::SetupRecord& setup = frame.setup;
+  Run run{frame, {}, {}, {}, {}, {}};
+  run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
+  if (run.poster.empty()) return frame::kExitProgramMissing;
+
+  run.inbound = ScanInbound(frame);
+  if (run.inbound.empty()) {
+    frame.Print("\n\r \xFE No Incoming File detected");
+    frame.Log("\xFE No Incoming File found");
+    return 0;
+  }
+
+  // The queue stays locked from here to the rewrite, so a door's append
+  // waits instead of being lost.
+  const std::string queue_path = frame.door_dir + std::string(records::kQueueFileName);
+  if (platform::FileExists(queue_path)) {
+    if (int error = run.queue.Begin(queue_path); error != 0) {
+      frame.Print("\n\r \xFE ERROR: Unable to open " + queue_path);
+      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", queue_path.c_str(), error));
+      return Finish(frame, 0);
+    }
+    frame.Print("\n\r \xFE Reading FREQ queue database");
+    QueuedRequest request;
+    while (run.table.size() < kOpenRequestTableSize && run.queue.ReadNext(request)) {
+      if (request.State != records::kStateReceived && request.State != records::kStateDeleted) {
+        run.table.push_back(request);
+      }
+    }
+  }
+  if (run.table.empty()) {
+    frame.Print("\n\r \xFE No File requested by User in FREQ queue");
+    frame.Log("\xFE No File requested by User in FREQ queue");
+    return 0;
+  }
+
+  frame.Print("\n\r \xFE Scanning for FREQ File in Inbound directories");
+  frame.Print("\n\r \xFE Scanning for SYSTEM database");
+  if (HasBit(setup.BbsType, records::kBbsOthers)) {
+    run.files_bbs.OpenDos(setup.ReceivedDir + "FILES.BBS", platform::FlagsForMode("a"));
+  }
+
+  int moved = 0;
+  for (const InboundFile& file : run.inbound) {
+    for (QueuedRequest& request : run.table) {
+      if (!SameName(request.FileName, file.name) || !request.IsOpen()) continue;
+      const std::string source = file.dir + file.name;
+      const std::string& dest = setup.ReceivedDir;
+      frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
+      if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
+        frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
+        frame.Log("\xFE Moved " + source + " to " + dest);
+        request.State = records::kStateReceived;
+        ++moved;
+      } else {
+        frame.Print("\n\r \xFE Unable to Moved " + source + " to " + dest);
+        frame.Log("\xFE Unable to moved " + source + " to " + dest);
+      }
+    }
+  }
+  if (moved == 0) {
+    frame.Print("\n\r \xFE No file in inbound directory matches files user requested");
+    frame.Log("\xFE No Work done");
+    return Finish(frame, 0);
+  }
+
+  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
+  records::SystemsRead systems = records::ReadSystems(systems_path);
+  if (systems.error != 0) {
+    frame.Print("\n\r \xFE ERROR: Unable to Open " + systems_path);
+    frame.Print("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to Open " + systems_path);
+    return kExitSystemsMissing;
+  }
+  frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have received", moved,
+                            static_cast<int>(run.table.size())));
+
+  for (std::size_t r = 0; r < run.table.size(); ++r) {
+    if (run.table[r].State != records::kStateReceived) continue;
+    for (const records::FreqSystem& system : systems.systems) {
+      if (SameName(system.SystemAddress, run.table[r].SystemAddress)) {
+        Deliver(run, r, system);
+        break;
+      }
+    }
+  }
+  run.files_bbs.Close();
+  if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
+
+  frame.Print("\n\r \xFE Updating/Packing FREQ list database");
+  std::vector<QueuedRequest> kept = run.table;
+  for (QueuedRequest& request : kept) {
+    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
+  }
+  std::string error;
+  if (!run.queue.Replace(kept, &error)) {
+    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
+    return Finish(frame, kExitQueueNotWritten);
+  }
+  return Finish(frame, 0);
+}
+
+}  // namespace vs::scanner
