@@ -1,0 +1,147 @@
+#include "doorkit/connection.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "console/cp437.h"
+#include "doorkit/hangup_signal.h"
+#include "platform/environment.h"
+
+namespace vs::doorkit {
+namespace {
+
+constexpr std::size_t kFlushAt = 4096;
+
+// The terminal's settings before raw mode; restored at exit, also when the
+// process ends some other way.
+struct SavedTerminal {
+  int fd = -1;
+  struct termios mode {};
+};
+SavedTerminal g_saved;
+
+void RestoreSaved() {
+  if (g_saved.fd < 0) return;
+  tcsetattr(g_saved.fd, TCSANOW, &g_saved.mode);
+  g_saved.fd = -1;
+}
+
+void MakeRaw(int fd) {
+  if (!isatty(fd) || g_saved.fd >= 0) return;
+  struct termios mode {};
+  if (tcgetattr(fd, &mode) != 0) return;
+  g_saved.fd = fd;
+  g_saved.mode = mode;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    atexit(RestoreSaved);
+  }
+  cfmakeraw(&mode);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &mode);
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string value = platform::GetEnv(name);
+    if (value.empty()) continue;
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+Connection::~Connection() { RestoreTerminal(); }
+
+void Connection::Open(int input_fd, int output_fd, bool utf8_screen) {
+  input_fd_ = input_fd;
+  output_fd_ = output_fd;
+  utf8_ = utf8_screen;
+  telnet_ = IsSocket(input_fd);
+  lost_ = false;
+  buffer_.clear();
+  telnet_decoder_ = TelnetDecoder();
+  MakeRaw(input_fd);
+}
+
+void Connection::Write(std::string_view cp437) {
+  if (lost_ || output_fd_ < 0) return;
+  if (utf8_) {
+    buffer_ += console::Cp437ToUtf8(cp437);
+  } else if (telnet_) {
+    buffer_ += TelnetEncode(cp437);
+  } else {
+    buffer_ += cp437;
+  }
+  if (buffer_.size() >= kFlushAt) Flush();
+}
+
+bool Connection::Flush() {
+  std::size_t sent = 0;
+  while (!lost_ && sent < buffer_.size()) {
+    const ssize_t n = write(output_fd_, buffer_.data() + sent, buffer_.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      if (HangupSignalled()) lost_ = true;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd p {output_fd_, POLLOUT, 0};
+      if (poll(&p, 1, 1000) < 0 && errno == EINTR && HangupSignalled()) lost_ = true;
+    } else {
+      lost_ = true;  // EIO, EPIPE, ECONNRESET, or nothing written at all
+    }
+  }
+  buffer_.clear();
+  return !lost_;
+}
+
+Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
+  bytes->clear();
+  if (!Flush()) return Read::kLost;
+  struct pollfd p {input_fd_, POLLIN, 0};
+  const int ready = poll(&p, 1, timeout_ms);
+  if (ready < 0) return errno == EINTR ? Read::kInterrupted : Read::kLost;
+  if (ready == 0) return Read::kTimeout;
+  char chunk[512];
+  const ssize_t n = read(input_fd_, chunk, sizeof chunk);
+  if (n == 0) {
+    lost_ = true;
+    return Read::kLost;
+  }
+  if (n < 0) {
+    if (errno == EINTR) return Read::kInterrupted;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return Read::kTimeout;
+    lost_ = true;
+    return Read::kLost;
+  }
+  const std::string_view got(chunk, static_cast<std::size_t>(n));
+  *bytes = telnet_ ? telnet_decoder_.Decode(got) : std::string(got);
+  return bytes->empty() ? Read::kTimeout : Read::kData;
+}
+
+void Connection::Hangup() {
+  Flush();
+  if (telnet_) shutdown(input_fd_, SHUT_RDWR);
+}
+
+void Connection::RestoreTerminal() {
+  if (g_saved.fd == input_fd_) RestoreSaved();
+}
+
+}  // namespace vs::doorkit

@@ -1,0 +1,52 @@
+#pragma once
+// The caller's line: a pair of descriptors (stdio, a DOOR32.SYS socket, or
+// the local terminal). Output is buffered until the door waits for input; a
+// socket is spoken to as telnet; a terminal is put in raw mode and restored;
+// the local screen gets CP437 as UTF-8 when its locale asks for it. End of
+// input, EIO, EPIPE and the like mark the line lost.
+#include <string>
+#include <string_view>
+
+#include "doorkit/input_decoder.h"
+
+namespace vs::doorkit {
+
+class Connection {
+ public:
+  enum class Read { kData, kTimeout, kLost, kInterrupted };
+
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  void Open(int input_fd, int output_fd, bool utf8_screen);
+  bool is_open() const { return input_fd_ >= 0; }
+  bool telnet() const { return telnet_; }
+  bool lost() const { return lost_; }
+
+  void Write(std::string_view cp437);
+  // Sends the buffer; false when the line is (or turns out) lost.
+  bool Flush();
+  // Flushes, then waits up to timeout_ms for input; bytes gets it with
+  // telnet commands removed.
+  Read ReadInput(int timeout_ms, std::string* bytes);
+  // Hangs up a socket line.
+  void Hangup();
+  void RestoreTerminal();
+
+ private:
+  int input_fd_ = -1;
+  int output_fd_ = -1;
+  bool telnet_ = false;
+  bool utf8_ = false;
+  bool lost_ = false;
+  std::string buffer_;
+  TelnetDecoder telnet_decoder_;
+};
+
+// True when the locale variables (LC_ALL, LC_CTYPE, LANG) name UTF-8.
+bool LocaleIsUtf8();
+bool IsSocket(int fd);
+
+}  // namespace vs::doorkit

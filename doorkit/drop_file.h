@@ -1,0 +1,71 @@
+#pragma once
+// BBS drop files: DOOR32.SYS, DOOR.SYS (GAP form), DORINFOn.DEF and
+// RemoteAccess EXITINFO.BBS (classic and RA 2 layouts), found in one
+// directory without regard to case. Each reader takes exactly the public
+// layout's fields; a missing or malformed file is an error, never a guess.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doorkit/kit.h"
+
+namespace vs::doorkit {
+
+struct DropData {
+  int kind = kDropNone;
+  std::string file_path;   // host path of the file read
+  std::string name;        // caller's name, up to 35 characters
+  std::string bbs_name;    // empty when the file holds none
+  int node = 0;
+  std::uint16_t security = 0;
+  std::array<std::uint8_t, 4> flags{};
+  std::uint32_t credit = 0;
+  bool has_credit = false;  // EXITINFO.BBS: credit is written back at exit
+  int minutes_left = 0;
+  long baud = 0;
+  Terminal terminal = Terminal::kAscii;
+  int comm_type = -1;  // DOOR32.SYS: 0 local/stdio, 1 serial, 2 telnet
+  int comm_handle = -1;
+};
+
+struct DropResult {
+  bool ok = false;
+  DropData data;
+  std::string error;  // names the file and what is wrong with it
+};
+
+// Looks for EXITINFO.BBS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF, then any
+// DORINFOn.DEF, in that order, in dir (DOS or host path text; empty = the
+// current directory).
+DropResult ReadDropFile(std::string_view dir);
+
+// The readers, on the file's bytes (file_name names it in errors).
+DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name);
+DropResult ParseDoorSys(std::string_view bytes, std::string_view file_name);
+DropResult ParseDorInfo(std::string_view bytes, std::string_view file_name, int node);
+DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name);
+
+// EXITINFO.BBS offsets: name (length-prefixed, 35), flags A-D, credit (16-bit
+// classic, 32-bit RA 2), security, minutes left; baud at 0 and the ANSI bit
+// (0x08) of the user attribute byte in both.
+struct ExitInfoLayout {
+  std::size_t min_size;
+  std::size_t attribute;
+  std::size_t flags;
+  std::size_t credit;
+  int credit_width;  // bytes
+  std::size_t security;
+  std::size_t minutes_left;
+};
+constexpr std::size_t kExitInfoBaud = 0;
+constexpr std::size_t kExitInfoName = 241;
+constexpr std::size_t kExitInfoRa2Size = 2363;
+constexpr ExitInfoLayout kExitInfoClassic{437, 360, 361, 365, 2, 373, 435};
+constexpr ExitInfoLayout kExitInfoRa2{kExitInfoRa2Size, 675, 677, 681, 4, 691, 1293};
+
+// Writes the credit into the EXITINFO.BBS the data came from (16-bit field:
+// values above 65535 are stored as 65535). Result: empty or the error.
+std::string WriteBackCredit(const DropData& data, std::uint32_t credit);
+
+}  // namespace vs::doorkit

@@ -1,0 +1,163 @@
+#include "doorkit/input_decoder.h"
+
+#include <charconv>
+
+namespace vs::doorkit {
+namespace {
+
+constexpr unsigned char kIac = 255;
+constexpr unsigned char kSb = 250;
+constexpr unsigned char kSe = 240;
+constexpr unsigned char kWill = 251;
+constexpr unsigned char kDont = 254;
+constexpr unsigned char kEsc = 27;
+constexpr std::size_t kMaxParams = 16;  // longer sequences are noise
+
+}  // namespace
+
+std::string TelnetDecoder::Decode(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (state_) {
+      case State::kData:
+        if (b == kIac) {
+          state_ = State::kIac;
+        } else {
+          out += ch;
+        }
+        break;
+      case State::kIac:
+        if (b == kIac) {
+          out += ch;
+          state_ = State::kData;
+        } else if (b == kSb) {
+          state_ = State::kSub;
+        } else if (b >= kWill && b <= kDont) {
+          state_ = State::kOption;
+        } else {
+          state_ = State::kData;
+        }
+        break;
+      case State::kOption:
+        state_ = State::kData;
+        break;
+      case State::kSub:
+        if (b == kIac) state_ = State::kSubIac;
+        break;
+      case State::kSubIac:
+        state_ = b == kSe ? State::kData : State::kSub;
+        break;
+    }
+  }
+  return out;
+}
+
+std::string TelnetEncode(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    out += ch;
+    if (static_cast<unsigned char>(ch) == kIac) out += ch;
+  }
+  return out;
+}
+
+void KeyDecoder::Feed(std::string_view bytes) {
+  for (const char ch : bytes) FeedByte(static_cast<unsigned char>(ch));
+}
+
+void KeyDecoder::EscapeTimeout() {
+  if (state_ != State::kEscape) return;
+  keys_.push_back(kEsc);
+  state_ = State::kNormal;
+}
+
+int KeyDecoder::NextKey() {
+  if (keys_.empty()) return -1;
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::Clear() { keys_.clear(); }
+
+void KeyDecoder::FeedByte(unsigned char byte) {
+  switch (state_) {
+    case State::kNormal:
+      break;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        params_.clear();
+        return;
+      }
+      if (byte == 'O') {
+        state_ = State::kSs3;
+        return;
+      }
+      keys_.push_back(kEsc);
+      state_ = State::kNormal;
+      break;
+    case State::kCsi:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::kNormal;
+        FinishCsi(byte);
+      } else if (byte < 0x20 || params_.size() >= kMaxParams) {
+        state_ = State::kNormal;  // broken sequence: dropped
+      } else {
+        params_ += static_cast<char>(byte);
+      }
+      return;
+    case State::kSs3:
+      state_ = State::kNormal;
+      if (byte >= 'P' && byte <= 'S') {
+        Extended(kScanF1 + (byte - 'P'));
+      } else {
+        FinishCsi(byte);  // application-mode cursor keys, Home, End
+      }
+      return;
+  }
+  const bool after_cr = after_cr_;
+  after_cr_ = byte == '\r';
+  if (after_cr && (byte == '\n' || byte == 0)) return;
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+  } else if (byte == 0x7F) {
+    keys_.push_back(8);
+  } else {
+    keys_.push_back(byte);
+  }
+}
+
+void KeyDecoder::FinishCsi(unsigned char final_byte) {
+  switch (final_byte) {
+    case 'A': Extended(kScanUp); return;
+    case 'B': Extended(kScanDown); return;
+    case 'C': Extended(kScanRight); return;
+    case 'D': Extended(kScanLeft); return;
+    case 'H': Extended(kScanHome); return;
+    case 'F': Extended(kScanEnd); return;
+    case '~': break;
+    default: return;  // not a key
+  }
+  int code = 0;
+  const std::size_t semicolon = params_.find(';');
+  const std::string_view number = std::string_view(params_).substr(0, semicolon);
+  if (std::from_chars(number.data(), number.data() + number.size(), code).ec != std::errc()) return;
+  switch (code) {
+    case 1: case 7: Extended(kScanHome); return;
+    case 2: Extended(kScanInsert); return;
+    case 3: Extended(kScanDelete); return;
+    case 4: case 8: Extended(kScanEnd); return;
+    case 5: Extended(kScanPageUp); return;
+    case 6: Extended(kScanPageDown); return;
+    case 11: case 12: case 13: case 14: case 15: Extended(kScanF1 + code - 11); return;
+    case 17: case 18: case 19: case 20: case 21: Extended(kScanF1 + 5 + code - 17); return;
+    case 23: Extended(kScanF11); return;
+    case 24: Extended(kScanF12); return;
+    default: return;
+  }
+}
+
+}  // namespace vs::doorkit

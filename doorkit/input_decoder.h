@@ -1,0 +1,72 @@
+#pragma once
+// From the bytes on the line to the door's keys: telnet command sequences
+// stripped, Enter sent as CR LF or CR NUL read as one CR, DEL read as
+// backspace, and the ANSI escape sequences of cursor and function keys
+// turned into 0 followed by the PC scan code.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace vs::doorkit {
+
+// Scan codes of the extended keys.
+enum ScanCode : int {
+  kScanF1 = 0x3B,  // F1-F10 are 0x3B-0x44
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPageUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPageDown = 0x51,
+  kScanInsert = 0x52,
+  kScanDelete = 0x53,
+  kScanF11 = 0x85,
+  kScanF12 = 0x86,
+};
+
+// Telnet: strips IAC sequences (option negotiation, subnegotiation, other
+// commands) and undoubles IAC IAC, across reads.
+class TelnetDecoder {
+ public:
+  std::string Decode(std::string_view bytes);
+
+ private:
+  enum class State { kData, kIac, kOption, kSub, kSubIac };
+  State state_ = State::kData;
+};
+
+// Output to a telnet peer: each 0xFF doubled.
+std::string TelnetEncode(std::string_view bytes);
+
+class KeyDecoder {
+ public:
+  void Feed(std::string_view bytes);
+  // An ESC with nothing after it yet: the reader waits a moment, then calls
+  // EscapeTimeout so that it counts as the Esc key.
+  bool escape_pending() const { return state_ == State::kEscape; }
+  void EscapeTimeout();
+
+  bool has_key() const { return !keys_.empty(); }
+  int NextKey();  // the next code; -1 when none
+  void Clear();   // drops decoded keys (a started sequence is kept)
+
+ private:
+  enum class State { kNormal, kEscape, kCsi, kSs3 };
+  void FeedByte(unsigned char byte);
+  void Extended(int scan) {
+    keys_.push_back(0);
+    keys_.push_back(scan);
+  }
+  void FinishCsi(unsigned char final_byte);
+
+  State state_ = State::kNormal;
+  bool after_cr_ = false;
+  std::string params_;
+  std::deque<int> keys_;
+};
+
+}  // namespace vs::doorkit

@@ -1,0 +1,481 @@
+#include "doorkit/kit.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+
+#include "console/cp437.h"
+#include "doorkit/colour.h"
+#include "doorkit/connection.h"
+#include "doorkit/drop_file.h"
+#include "doorkit/hangup_signal.h"
+#include "doorkit/input_decoder.h"
+#include "doorkit/kit_config.h"
+#include "doorkit/kit_log.h"
+#include "doorkit/read_file.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+
+namespace vs::doorkit {
+namespace {
+
+constexpr int kPollMs = 100;             // how often a wait looks at signals and time
+constexpr int kEscapeWaitMs = 100;       // a lone ESC is the Esc key after this
+constexpr long long kTimeWarningMs = 2 * 60 * 1000;
+constexpr int kIdleWarningSeconds = 30;  // or half the timeout, when that is shorter
+constexpr int kLocalMinutes = 60;        // local mode has no drop file
+constexpr std::uint16_t kLocalSecurity = 255;
+constexpr long kDefaultLineSpeed = 38400;
+
+enum class Reason { kDoor, kCarrier, kTime, kInactivity, kInit };
+
+struct Kit {
+  KitSettings settings;
+  KitConfig config;
+  KitCaller caller;
+  DropData drop;
+  Connection line;
+  KeyDecoder keys;
+  KitLogFile log;
+  std::function<void()> hook;
+  std::string banner;
+  std::string personality = "Default";
+  std::string shown_status;
+  int paging = kPageWithinHours;
+  long long start_ms = 0;
+  long long last_activity_ms = 0;
+  int minutes_limit = 0;
+  int current_attribute = -1;  // unknown
+  bool initialised = false;
+  bool leaving = false;
+  bool finished = false;
+  bool time_warned = false;
+  bool idle_warned = false;
+  int exit_code = 0;
+};
+
+bool g_local_mode = false;
+
+// Never destroyed while the process runs: the exit path uses it to the end.
+Kit* g_kit = new Kit;
+
+Kit& K() { return *g_kit; }
+
+long long Ms() { return K().settings.monotonic_ms ? K().settings.monotonic_ms() : platform::MonotonicMs(); }
+
+std::tm WallNow() {
+  return platform::LocalTime(K().settings.now ? K().settings.now() : platform::Now());
+}
+
+std::string VFormat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+void Log(const std::string& text) { K().log.Write(text, WallNow()); }
+
+void Out(std::string_view bytes) { K().line.Write(bytes); }
+
+// Lines for the sysop's screen: before KitInit straight to the terminal.
+void LocalOut(std::string_view bytes) {
+  if (!g_local_mode) return;
+  if (K().initialised) {
+    Out(bytes);
+    return;
+  }
+  const std::string text = LocaleIsUtf8() ? console::Cp437ToUtf8(bytes) : std::string(bytes);
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + sent, text.size() - sent);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+int MinutesLeftAt(long long now_ms) {
+  const long long left_ms = static_cast<long long>(K().minutes_limit) * 60000 - (now_ms - K().start_ms);
+  return left_ms <= 0 ? 0 : static_cast<int>(left_ms / 60000);
+}
+
+// Local status display: the terminal's title line, in the personality's style.
+void ShowStatus() {
+  Kit& k = K();
+  if (!g_local_mode || !k.initialised) return;
+  const KitCaller& c = k.caller;
+  const std::string minutes = std::to_string(MinutesLeftAt(Ms()));
+  std::string status;
+  if (k.personality == "RemoteAccess") {
+    status = c.name + "  Sec: " + std::to_string(c.security) + "  Time: " + minutes + "  " + k.banner;
+  } else if (k.personality == "PCBoard") {
+    status = "(" + std::to_string(c.node) + ") " + c.name + " - Sec " + std::to_string(c.security) + " - " +
+             minutes + " min - " + k.banner;
+  } else if (k.personality == "Wildcat") {
+    status = k.banner + " | " + c.name + " | Level " + std::to_string(c.security) + " | " + minutes + " min";
+  } else {
+    status = k.banner + "  " + c.name + "  " + minutes + " min left";
+  }
+  if (status == k.shown_status) return;
+  k.shown_status = status;
+  for (char& ch : status) {
+    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
+  }
+  Out("\x1b]2;" + status + "\x07");
+}
+
+void Print(std::string_view text);
+
+[[noreturn]] void Finish(int code, bool drop_line) {
+  Kit& k = K();
+  if (!k.finished) {
+    k.finished = true;
+    k.line.Flush();
+    if (drop_line) k.line.Hangup();
+    k.line.RestoreTerminal();
+    k.log.Close();
+  }
+  if (k.settings.exit_process) k.settings.exit_process(code);
+  std::_Exit(code);
+}
+
+// The one exit path. The hook runs once; a second exit (from inside the hook)
+// only ends the process.
+[[noreturn]] void Leave(int code, Reason reason, bool drop_line) {
+  Kit& k = K();
+  if (!k.leaving) {
+    k.leaving = true;
+    k.exit_code = code;
+    if (reason == Reason::kTime) Print("\n\r\n\rYour time for this call is used up.\n\r");
+    if (reason == Reason::kInactivity) Print("\n\r\n\rNo key was pressed for too long; the call ends.\n\r");
+    std::function<void()> hook = std::move(k.hook);
+    k.hook = nullptr;
+    if (hook) hook();
+    if (k.drop.has_credit && k.caller.credit != k.drop.credit) {
+      const std::string error = WriteBackCredit(k.drop, k.caller.credit);
+      if (!error.empty()) Log(error);
+    }
+    switch (reason) {
+      case Reason::kDoor: Log("Exiting door with errorlevel " + std::to_string(code)); break;
+      case Reason::kCarrier: Log("Carrier lost, exiting door"); break;
+      case Reason::kTime: Log("User time expired, exiting door"); break;
+      case Reason::kInactivity: Log("Inactivity timeout, exiting door"); break;
+      case Reason::kInit: break;
+    }
+  }
+  Finish(code, drop_line);
+}
+
+// Carrier, signals and (while the door waits or idles) time. During the exit
+// path nothing ends the door again, except a line gone while the hook waits
+// for a key, which would otherwise wait for ever.
+void Service(bool check_time, bool waiting_for_key) {
+  Kit& k = K();
+  if (!k.initialised || k.finished) return;
+  if (k.leaving) return;
+  if (k.line.lost() || HangupSignalled()) Leave(kKitExitCarrierLost, Reason::kCarrier, false);
+  if (!check_time) return;
+  const long long now = Ms();
+  const long long left_ms = static_cast<long long>(k.minutes_limit) * 60000 - (now - k.start_ms);
+  if (left_ms <= 0) Leave(kKitExitTimeLimit, Reason::kTime, false);
+  if (left_ms <= kTimeWarningMs && !k.time_warned) {
+    k.time_warned = true;
+    Print("\a\n\r`bright red`Warning: `bright white`only " + std::to_string(MinutesLeftAt(now)) +
+          " minute(s) left for this call.`grey`\n\r");
+  }
+  ShowStatus();
+  const int timeout = k.config.inactivity_timeout;
+  if (!waiting_for_key || timeout <= 0) return;
+  const long long idle_ms = now - k.last_activity_ms;
+  if (idle_ms >= static_cast<long long>(timeout) * 1000) Leave(kKitExitInactivity, Reason::kInactivity, false);
+  const int warn_before = std::min(kIdleWarningSeconds, timeout / 2);
+  if (!k.idle_warned && idle_ms >= static_cast<long long>(timeout - warn_before) * 1000) {
+    k.idle_warned = true;
+    Print("\a\n\r`bright red`Are you still there? `bright white`Press a key within " +
+          std::to_string(warn_before) + " seconds or the call ends.`grey`\n\r");
+  }
+}
+
+void Feed(Connection::Read result, const std::string& bytes) {
+  Kit& k = K();
+  if (result == Connection::Read::kData) k.keys.Feed(bytes);
+  if (result == Connection::Read::kTimeout) k.keys.EscapeTimeout();
+}
+
+// Takes what is waiting on the line without blocking.
+void Poll() {
+  Kit& k = K();
+  std::string bytes;
+  for (;;) {
+    const Connection::Read result = k.line.ReadInput(0, &bytes);
+    if (result != Connection::Read::kData) return;
+    k.keys.Feed(bytes);
+  }
+}
+
+void SetColour(std::uint8_t attribute) {
+  Kit& k = K();
+  if (!k.caller.graphics || attribute == k.current_attribute) return;
+  k.current_attribute = attribute;
+  Out(AnsiSgr(attribute));
+}
+
+void Print(std::string_view text) {
+  WalkDirectives(text, [](std::string_view plain) { Out(plain); }, [](std::uint8_t a) { SetColour(a); });
+}
+
+void Connect(const KitSettings& settings) {
+  Kit& k = K();
+  int in = settings.input_fd >= 0 ? settings.input_fd : STDIN_FILENO;
+  int out = settings.output_fd >= 0 ? settings.output_fd : STDOUT_FILENO;
+  if (settings.input_fd < 0 && k.drop.kind == kDropDoor32 && k.drop.comm_type == 2 && IsSocket(k.drop.comm_handle)) {
+    in = out = k.drop.comm_handle;
+  }
+  k.line.Open(in, out, g_local_mode && LocaleIsUtf8());
+}
+
+}  // namespace
+
+void KitSetLocalMode(bool local) { g_local_mode = local; }
+bool KitLocalMode() { return g_local_mode; }
+
+void KitLocalClear() { LocalOut("\x1b[2J\x1b[H"); }
+
+void KitLocalPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = VFormat(format, args);
+  va_end(args);
+  LocalOut(text);
+}
+
+std::string KitLocalReadLine(std::size_t max_length) {
+  std::string line;
+  if (!g_local_mode || K().initialised) return line;
+  char c = 0;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    if (c != '\r' && line.size() < max_length) line += c;
+  }
+  return line;
+}
+
+void KitInit(const KitSettings& settings) {
+  delete g_kit;  // a kit started again in the same process (tests)
+  g_kit = new Kit;
+  Kit& k = K();
+  k.settings = settings;
+  ClearHangupSignal();
+  InstallHangupHandlers();
+
+  ConfigResult config = ReadKitConfig(settings.config_file);
+  k.config = config.config;
+  for (const std::string& warning : config.warnings) Log(warning);
+  KitCaller& c = k.caller;
+  c.sysop_name = k.config.sysop_name.empty() ? "Sysop" : k.config.sysop_name;
+  c.bbs_name = k.config.system_name;
+  if (g_local_mode) {
+    c.name = (settings.local_name.empty() ? c.sysop_name : settings.local_name).substr(0, 35);
+    c.security = kLocalSecurity;
+    c.terminal = Terminal::kAnsi;
+    k.minutes_limit = kLocalMinutes;
+  } else {
+    DropResult drop = ReadDropFile(settings.drop_dir);
+    if (!drop.ok) {
+      const std::string message = drop.error + "\n";
+      [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+      Leave(kKitExitInitFailure, Reason::kInit, false);
+    }
+    k.drop = drop.data;
+    c.name = k.drop.name;
+    if (!k.drop.bbs_name.empty()) c.bbs_name = k.drop.bbs_name;
+    c.node = k.drop.node;
+    c.security = k.drop.security;
+    c.flags = k.drop.flags;
+    c.credit = k.drop.credit;
+    c.terminal = k.drop.terminal;
+    c.drop_kind = k.drop.kind;
+    // A caller on a line is never at speed 0, which the door reads as local.
+    c.baud = k.drop.baud;
+    if (c.baud == 0) c.baud = std::atol(k.config.locked_bps.c_str());
+    if (c.baud <= 0) c.baud = kDefaultLineSpeed;
+    k.minutes_limit = k.drop.minutes_left;
+  }
+  c.graphics = c.terminal != Terminal::kAscii;
+  if (k.config.maximum_door_time > 0 && k.config.maximum_door_time < k.minutes_limit) {
+    k.minutes_limit = k.config.maximum_door_time;
+  }
+  k.paging = settings.paging_permission;
+  Connect(settings);
+  k.start_ms = k.last_activity_ms = Ms();
+  k.initialised = true;
+}
+
+KitCaller& KitUser() { return K().caller; }
+
+int KitMinutesLeft() { return MinutesLeftAt(Ms()); }
+
+void KitSetPaging(int permission) { K().paging = permission; }
+int KitPaging() { return K().paging; }
+
+void KitSetBeforeExit(std::function<void()> hook) { K().hook = std::move(hook); }
+
+bool KitOpenLog(const std::string& file_name) {
+  Kit& k = K();
+  const std::tm now = WallNow();
+  if (!k.log.Open(file_name, k.settings.program_name, now)) return false;
+  Log(k.caller.name + " entering door");
+  return true;
+}
+
+void KitLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = VFormat(format, args);
+  va_end(args);
+  Log(text);
+}
+
+void KitSetBanner(const std::string& banner) {
+  K().banner = banner;
+  ShowStatus();
+}
+
+void KitSetPersonality(std::string_view personality) {
+  const bool known = personality == "RemoteAccess" || personality == "PCBoard" || personality == "Wildcat";
+  K().personality = known ? std::string(personality) : "Default";
+  ShowStatus();
+}
+
+void KitPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = VFormat(format, args);
+  va_end(args);
+  Print(text);
+  Service(false, false);
+}
+
+void KitClearScreen() {
+  Out(K().caller.graphics ? "\x1b[2J\x1b[H" : "\x0c");
+  Service(false, false);
+}
+
+void KitPutChar(char c) {
+  Out(std::string_view(&c, 1));
+  Service(false, false);
+}
+
+void KitSetColour(std::uint8_t attribute) {
+  SetColour(attribute);
+  Service(false, false);
+}
+
+void KitRepeat(char c, int count) {
+  if (count > 0) Out(std::string(static_cast<std::size_t>(count), c));
+  Service(false, false);
+}
+
+int KitGetKey() {
+  Kit& k = K();
+  k.last_activity_ms = Ms();
+  k.idle_warned = false;
+  std::string bytes;
+  for (;;) {
+    if (k.keys.has_key()) {
+      k.last_activity_ms = Ms();
+      return k.keys.NextKey();
+    }
+    Service(true, true);
+    if (k.leaving && k.line.lost()) Finish(k.exit_code, false);
+    const Connection::Read result = k.line.ReadInput(k.keys.escape_pending() ? kEscapeWaitMs : kPollMs, &bytes);
+    if (result == Connection::Read::kData) k.last_activity_ms = Ms();
+    Feed(result, bytes);
+  }
+}
+
+char KitGetAnswer(std::string_view set) {
+  for (;;) {
+    const int key = KitGetKey();
+    if (key == 0) {
+      KitGetKey();  // the second code of an extended key
+      continue;
+    }
+    for (const char c : set) {
+      if (std::tolower(static_cast<unsigned char>(c)) == std::tolower(key)) return c;
+    }
+  }
+}
+
+void KitClearKeys() {
+  Poll();
+  K().keys.Clear();
+  Service(false, false);
+}
+
+void KitIdle() {
+  Poll();
+  Service(true, false);
+}
+
+bool KitSendFile(const std::string& base_name) {
+  Kit& k = K();
+  const char* const* order = nullptr;
+  static constexpr const char* kRip[] = {".RIP", ".ANS", ".ASC", nullptr};
+  static constexpr const char* kAvatar[] = {".AVT", ".ANS", ".ASC", nullptr};
+  static constexpr const char* kAnsi[] = {".ANS", ".ASC", nullptr};
+  static constexpr const char* kAscii[] = {".ASC", nullptr};
+  switch (k.caller.graphics ? k.caller.terminal : Terminal::kAscii) {
+    case Terminal::kRip: order = kRip; break;
+    case Terminal::kAvatar: order = kAvatar; break;
+    case Terminal::kAnsi: order = kAnsi; break;
+    case Terminal::kAscii: order = kAscii; break;
+  }
+  for (; *order != nullptr; ++order) {
+    std::string bytes;
+    if (ReadWholeFile(base_name + *order, &bytes, 16 << 20) != platform::kDosOk) continue;
+    // A DOS end-of-file byte ends the picture; what follows (SAUCE) is not shown.
+    Out(std::string_view(bytes).substr(0, bytes.find('\x1a')));
+    k.current_attribute = -1;
+    Service(false, false);
+    return true;
+  }
+  return false;
+}
+
+void KitPage() {
+  Kit& k = K();
+  const std::tm now = WallNow();
+  if (k.paging == kPageNever ||
+      !WithinPagingHours(k.config.paging[now.tm_wday % 7], now.tm_hour * 60 + now.tm_min)) {
+    KitPrint("\n\r`bright white`The sysop is not available at this time.`grey`\n\r");
+    return;
+  }
+  Log("Paging the sysop");
+  KitPrint("\n\r`bright white`Paging the sysop, press any key to stop `grey`");
+  std::string bytes;
+  for (int beep = 0; beep < k.config.page_duration; ++beep) {
+    Out("\a.");
+    const long long until = Ms() + 1000;
+    while (!k.keys.has_key() && Ms() < until) {
+      Service(true, false);
+      Feed(k.line.ReadInput(kPollMs, &bytes), bytes);
+    }
+    if (k.keys.has_key()) break;
+  }
+  k.keys.Clear();
+  Log("The sysop did not answer");
+  KitPrint("\n\r`bright white`The sysop does not answer. Please try again later.`grey`\n\r");
+}
+
+void KitExit(int errorlevel, bool drop_line) { Leave(errorlevel, Reason::kDoor, drop_line); }
+
+}  // namespace vs::doorkit

@@ -1,0 +1,159 @@
+#include "doorkit/kit_config.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "doorkit/read_file.h"
+#include "platform/dos_error.h"
+
+namespace vs::doorkit {
+namespace {
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool ParseInt(std::string_view s, int* value) {
+  s = Trim(s);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// "HH:MM" to minutes after midnight.
+bool ParseTime(std::string_view s, int* minutes) {
+  int hours = 0, mins = 0;
+  const std::size_t colon = s.find(':');
+  if (colon == std::string_view::npos || !ParseInt(s.substr(0, colon), &hours) ||
+      !ParseInt(s.substr(colon + 1), &mins) || hours < 0 || hours > 24 || mins < 0 || mins > 59 ||
+      (hours == 24 && mins != 0)) {
+    return false;
+  }
+  *minutes = hours * 60 + mins;
+  return true;
+}
+
+// The setup program's colour names, 0-15.
+constexpr std::string_view kColourNames[16] = {
+    "black",     "blue",        "green",        "cyan",        "red",        "magenta",
+    "brown",     "bright gray", "dark gray",    "bright blue", "bright green", "bright cyan",
+    "bright red", "bright magenta", "bright yellow", "bright white"};
+
+bool ParseColourName(std::string_view s, int limit, int* colour) {
+  for (int c = 0; c < limit; ++c) {
+    if (SameText(Trim(s), kColourNames[c])) {
+      *colour = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "blue on black"
+bool ParseChatColour(std::string_view s, std::uint8_t* attribute) {
+  const std::size_t on = s.find(" on ");
+  int fg = 0, bg = 0;
+  if (on == std::string_view::npos || !ParseColourName(s.substr(0, on), 16, &fg) ||
+      !ParseColourName(s.substr(on + 4), 8, &bg)) {
+    return false;
+  }
+  *attribute = static_cast<std::uint8_t>(fg | (bg << 4));
+  return true;
+}
+
+constexpr std::string_view kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+
+bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& config) {
+  if (SameText(keyword, "SystemName")) {
+    config.system_name = value;
+  } else if (SameText(keyword, "SysopName")) {
+    config.sysop_name = value;
+  } else if (SameText(keyword, "DoorDir")) {
+    config.door_dir = value;
+  } else if (SameText(keyword, "SwappingDir")) {
+    config.swapping_dir = value;
+  } else if (SameText(keyword, "SwappingDisable")) {
+    config.swapping_disabled = true;
+  } else if (SameText(keyword, "PageDuration")) {
+    return ParseInt(value, &config.page_duration) && config.page_duration >= 0;
+  } else if (SameText(keyword, "MaximumDoorTime")) {
+    return ParseInt(value, &config.maximum_door_time) && config.maximum_door_time >= 0;
+  } else if (SameText(keyword, "LockedBPS")) {
+    config.locked_bps = value;
+  } else if (SameText(keyword, "NoFossil")) {
+    config.no_fossil = true;
+  } else if (SameText(keyword, "InactivityTimeout")) {
+    return ParseInt(value, &config.inactivity_timeout) && config.inactivity_timeout >= 0;
+  } else if (SameText(keyword, "ChatUserColour")) {
+    return ParseChatColour(value, &config.chat_user_colour);
+  } else if (SameText(keyword, "ChatSysopColour")) {
+    return ParseChatColour(value, &config.chat_sysop_colour);
+  } else {
+    for (int day = 0; day < 7; ++day) {
+      if (keyword.size() == kDays[day].size() + 11 && SameText(keyword.substr(0, kDays[day].size()), kDays[day]) &&
+          SameText(keyword.substr(kDays[day].size()), "PagingHours")) {
+        // "08:00 22:00"; both empty (the setup program's "no paging") is
+        // equal start and end.
+        const std::size_t blank = value.find(' ');
+        PagingHours hours;
+        if (value.empty()) {
+          hours.start = hours.end = 0;
+        } else if (blank == std::string_view::npos || !ParseTime(value.substr(0, blank), &hours.start) ||
+                   !ParseTime(Trim(value.substr(blank)), &hours.end)) {
+          return false;
+        }
+        config.paging[day] = hours;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ConfigResult ParseKitConfig(std::string_view text) {
+  ConfigResult result;
+  result.found = true;
+  for (const std::string& raw : SplitLines(text)) {
+    const std::string_view line = Trim(raw);
+    if (line.empty()) continue;
+    const std::size_t blank = line.find_first_of(" \t");
+    const std::string_view keyword = line.substr(0, blank);
+    const std::string_view value = blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
+    if (!ApplyLine(keyword, value, result.config)) {
+      result.warnings.push_back("VOSTRAND.CFG: unreadable value in \"" + std::string(line) + "\", default kept");
+    }
+  }
+  return result;
+}
+
+ConfigResult ReadKitConfig(std::string_view dos_path) {
+  std::string text;
+  const int rc = ReadWholeFile(dos_path, &text);
+  if (rc == platform::kDosOk) return ParseKitConfig(text);
+  ConfigResult result;
+  if (rc != platform::kDosFileNotFound && rc != platform::kDosPathNotFound) {
+    result.warnings.push_back("Unable to read " + std::string(dos_path) + ", defaults used");
+  }
+  return result;
+}
+
+bool WithinPagingHours(const PagingHours& hours, int minute_of_day) {
+  if (hours.start == hours.end) return false;
+  if (hours.start < hours.end) return minute_of_day >= hours.start && minute_of_day < hours.end;
+  return minute_of_day >= hours.start || minute_of_day < hours.end;
+}
+
+}  // namespace vs::doorkit
