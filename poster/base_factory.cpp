@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "poster/ezycom_base.h"
+#include "poster/hudson_base.h"
 #include "poster/jam_base.h"
+#include "poster/squish_base.h"
 #include "poster/stored_msg_base.h"
 
 namespace vs::poster {
@@ -26,6 +29,9 @@ struct Variant {
 constexpr Variant kVariants[] = {
     {'J', &Make<JamBase>},
     {'F', &Make<StoredMsgBase>},
+    {'H', &Make<HudsonBase>},
+    {'S', &Make<SquishBase>},
+    {'E', &Make<EzycomBase>},
 };
 
 }  // namespace
