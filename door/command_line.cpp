@@ -1,0 +1,58 @@
+#include "door/command_line.h"
+
+#include <cstdlib>
+
+#include "records/wild_match.h"
+
+namespace vs::door {
+namespace {
+
+constexpr std::size_t kArgumentWidth = 65;
+constexpr std::size_t kMaxDropDir = 59;
+constexpr std::size_t kMaxDoorDir = 80;
+
+std::uint16_t Number16(const std::string& text) {
+  return static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
+  DoorOptions options;
+  for (const std::string& raw : args) {
+    const std::string arg = records::UpperAscii(raw.substr(0, kArgumentWidth));
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
+    const std::string word = arg.substr(1);
+    if (word == "NOOFF" || word == "NO") {
+      options.no_logoff = true;
+    } else if (word == "NOPAGE" || word == "NP") {
+      options.no_paging = true;
+    } else if (word == "NODATE" || word == "ND") {
+      options.no_dates = true;
+    } else if (word == "LOCAL" || word == "L") {
+      options.local = true;
+    } else {
+      const std::string value = arg.substr(2);
+      switch (arg[1]) {
+        case 'S':
+          if (value.size() <= kMaxDropDir) options.drop_dir = value;
+          break;
+        case 'C':
+          options.has_sysop_level = true;
+          options.sysop_level = Number16(value);
+          break;
+        case 'U':
+          options.credit = static_cast<std::int16_t>(Number16(value));
+          break;
+        case 'D':
+          if (value.size() <= kMaxDoorDir) options.door_dir = value;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return options;
+}
+
+}  // namespace vs::door

@@ -1,0 +1,27 @@
+#pragma once
+// The door's command line: switches and letter options, DOS style.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vs::door {
+
+struct DoorOptions {
+  bool no_logoff = false;
+  bool no_paging = false;
+  bool no_dates = false;
+  bool local = false;
+  std::string drop_dir;   // -S, empty when not given
+  std::string door_dir;   // -D, empty when not given
+  bool has_sysop_level = false;
+  std::uint16_t sysop_level = 0;  // -C
+  std::int16_t credit = 0;        // -U, used when above 0
+};
+
+// Each argument upper-cased and cut to 65 characters; arguments without a
+// leading "-" or "/" and unknown ones are ignored. A -S value longer than 59
+// or a -D value longer than 80 characters is refused (ignored) rather than
+// cut into another path.
+DoorOptions ParseCommandLine(const std::vector<std::string>& args);
+
+}  // namespace vs::door

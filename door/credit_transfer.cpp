@@ -1,0 +1,64 @@
+#include "door/credit_transfer.h"
+
+#include <cstdlib>
+
+#include "door/caller_account.h"
+#include "door/prompts.h"
+#include "doorkit/kit.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+namespace {
+
+long AskAmount() {
+  KitPrint("\n\r Enter Number of credits you wish to transfer > ");
+  return std::strtol(ReadField(4, '0', '9').c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+void TransferCredits(DoorState& state) {
+  KitCaller& caller = KitUser();
+  records::UserAccount& account = state.caller.account;
+  for (;;) {
+    KitClearScreen();
+    KitPrint("\n\r `bright white`Account Information for `bright yellow`%s", state.CallerName().c_str());
+    KitPrint("\n\r`gray` ");
+    KitRepeat('-', 77);
+    KitPrint("\n\r `bright white`Credits in   BBS    Account: `bright blue`%-10u", static_cast<unsigned>(caller.credit));
+    KitPrint("\n\r `bright white`Credits in Vostrand Account: `bright blue`%-10ld", static_cast<long>(account.Credits));
+    KitPrint("\n\r\n\r");
+    KitPrint("\n\r`bright white` Would you like to ... \n\r");
+    KitPrint("\n\r [`bright red`A`bright white`] Transfer Credits from BBS account to Vostrand account");
+    KitPrint("\n\r [`bright red`B`bright white`] Transfer Credits to BBS account from Vostrand account");
+    KitPrint("\n\r [`bright red`Q`bright white`] Quit");
+    KitPrint("\n\r\n\r Selection > ");
+    const char choice = KitGetAnswer("ABQ");
+    if (choice == 'Q') return;
+    const long amount = AskAmount();
+    if (choice == 'A') {
+      if (amount > static_cast<long>(caller.credit)) {
+        KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
+        continue;
+      }
+      caller.credit -= static_cast<std::uint32_t>(amount);
+      account.Credits += static_cast<std::int32_t>(amount);
+      KitPrint("\n\r %d Credits transferred from BBS to Vostrand account", static_cast<int>(amount));
+      KitLog("%d Credits transferred from BBS to Vostrand account", static_cast<int>(amount));
+    } else {
+      if (amount > account.Credits) {
+        KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
+        continue;
+      }
+      caller.credit += static_cast<std::uint32_t>(amount);
+      account.Credits -= static_cast<std::int32_t>(amount);
+      KitPrint("\n\r %d Credits transferred to BBS from Vostrand account", static_cast<int>(amount));
+      KitLog("%d Credits transferred to BBS from Vostrand account", static_cast<int>(amount));
+    }
+    SaveCallerAccount(state);
+  }
+}
+
+}  // namespace vs::door

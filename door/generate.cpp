@@ -1,0 +1,144 @@
+#include "door/generate.h"
+
+#include "door/caller_account.h"
+#include "door/local_files.h"
+#include "door/prompts.h"
+#include "door/interbbs/file_request.h"
+#include "doorkit/kit.h"
+#include "platform/clock.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "records/request_queue.h"
+#include "records/wild_match.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+namespace {
+
+constexpr std::size_t kQueueNameChars = 34;
+
+std::string QueueUserName(const DoorState& state) { return state.CallerName().substr(0, kQueueNameChars); }
+
+// Entries already in the queue: another caller's file is marked SEN (the
+// scanner will tell this caller too), the caller's own is dropped.
+std::int32_t CheckQueue(DoorState& state) {
+  std::int32_t refund = 0;
+  const records::QueueRead queue = records::ReadQueue(records::kQueueFileName, KitIdle);
+  if (queue.error != 0) return refund;
+  const std::string own_name = QueueUserName(state);
+  for (const records::QueuedRequest& record : queue.records) {
+    for (TaggedRequest& entry : state.RequestList) {
+      if (entry.State != kTagNew || !records::EqualsIgnoreCase(entry.FileName, record.FileName)) continue;
+      if (!records::EqualsIgnoreCase(record.UserName, own_name)) {
+        entry.State = kTagSent;
+        KitPrint("\n\r \xFE `bright yellow`%s `bright white`already requsted by another user, you will be notified",
+                 entry.FileName.c_str());
+      } else {
+        KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
+        entry.State = kTagDeleted;
+        --state.TaggedCount;
+        refund += entry.Cost;
+      }
+    }
+  }
+  return refund;
+}
+
+interbbs::RequestFlags FlagsFor(const DoorState& state, const std::string& address) {
+  interbbs::RequestFlags flags;
+  for (const records::FreqSystem& system : state.SystemTable) {
+    if (system.SystemAddress != address) continue;
+    if (system.SystemFlags & records::kSysCrash)
+      flags.crash = true;
+    else if (system.SystemFlags & records::kSysHold)
+      flags.hold = true;
+    break;
+  }
+  return flags;
+}
+
+// One request per NEW entry. A failed one stays NEW with its cost still
+// committed: it is tried again at the next generate, and released at the
+// end of the call if it never goes out.
+int WriteRequests(DoorState& state) {
+  int sent = 0;
+  for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
+    TaggedRequest& entry = state.RequestList[i];
+    if (entry.State != kTagNew) continue;
+    const interbbs::RequestOutcome outcome = interbbs::WriteFileRequest(
+        state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress));
+    const int number = static_cast<int>(i + 1);
+    if (outcome.result == interbbs::kRequestWritten) {
+      KitPrint("\n\r `bright white`\xFE FREQ NetMail #%d Generated to %s for file %s", number,
+               entry.SystemAddress.c_str(), entry.FileName.c_str());
+      KitLog("FREQ NetMail #%d Generated to %s for file %s", number, entry.SystemAddress.c_str(),
+             entry.FileName.c_str());
+      entry.State = kTagSent;
+      ++sent;
+    } else {
+      KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
+               entry.FileName.c_str());
+      KitLog("Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(), entry.FileName.c_str());
+      KitLog("%s", state.setup.NetmailDir.c_str());
+    }
+  }
+  return sent;
+}
+
+void CreateRescanSemaphore(const DoorState& state) {
+  platform::File file;
+  if (platform::OpenShared(file, state.setup.RescanSemaphore, platform::FlagsForMode("w"), KitIdle) != 0)
+    KitLog("Error Generating RESCAN semaphore file");
+}
+
+}  // namespace
+
+void GenerateRequests(DoorState& state) {
+  KitClearScreen();
+  KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
+  std::int32_t refund = CheckQueue(state);
+  if (state.TaggedCount > 0) refund += CheckLocalFiles(state);
+  const int sent = WriteRequests(state);
+  state.TaggedCount = static_cast<std::int16_t>(state.TaggedCount - sent);
+  records::UserAccount& account = state.caller.account;
+  account.FreqsToday = static_cast<std::int16_t>(account.FreqsToday + sent);
+  account.CommittedCredits -= refund;
+  SaveCallerAccount(state);
+  if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
+  KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
+  WaitAnyKey();
+}
+
+void BeforeExit(DoorState& state) {
+  state.list.Close();
+  KitPrint("\n\r Updating File Requests database");
+  std::vector<records::QueuedRequest> queued;
+  std::int32_t queued_cost = 0;
+  const auto today = static_cast<std::int16_t>(platform::DayOfYear());
+  for (const TaggedRequest& entry : state.RequestList) {
+    if (entry.State != kTagSent) continue;
+    records::QueuedRequest record;
+    record.FileName = entry.FileName;
+    record.SystemAddress = entry.SystemAddress;
+    record.UserName = QueueUserName(state);
+    record.State = records::kStateSent;
+    record.QueuedDay = today;
+    record.Cost = entry.Cost;
+    queued.push_back(record);
+    queued_cost += entry.Cost;
+  }
+  if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
+    KitLog("Unable to access FREQFILE.DAT");
+    if (queued_cost != 0 && state.caller.index >= 0) {
+      state.caller.account.CommittedCredits -= queued_cost;
+      for (TaggedRequest& entry : state.RequestList)
+        if (entry.State == kTagSent) entry.State = kTagDeleted;
+      SaveCallerAccount(state, false);
+    }
+  }
+  KitClearScreen();
+}
+
+}  // namespace vs::door

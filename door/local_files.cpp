@@ -1,0 +1,184 @@
+#include "door/local_files.h"
+
+#include <functional>
+#include <string>
+
+#include "doorkit/kit.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "platform/find_files.h"
+#include "records/setup_record.h"
+#include "records/wild_match.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+namespace {
+
+constexpr std::size_t kProBoardArea = 266;
+constexpr std::size_t kProBoardDirOffset = 80;
+constexpr std::size_t kProBoardTextWidth = 80;
+constexpr std::size_t kRaIndexRecord = 41;
+
+// Whole file through the 20-second retry; false when it cannot be opened.
+bool ReadShared(const std::string& dos_path, std::string& bytes) {
+  platform::File file;
+  if (platform::OpenShared(file, dos_path, platform::OpenFlags{}, KitIdle) != 0) return false;
+  bytes.clear();
+  char buffer[65536];
+  long got;
+  while ((got = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+// Calls line(text) for each line (CR LF or LF ends one) until it returns false.
+void ForEachLine(const std::string& text, const std::function<bool(std::string_view)>& line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    if (!line(std::string_view(text).substr(start, stop - start))) return;
+    start = end + 1;
+  }
+}
+
+// The alternating "\" and "/" shown once per directory or index file.
+class Spinner {
+ public:
+  void Step() {
+    KitPrint(back_ ? "\b\\" : "\b/");
+    back_ = !back_;
+  }
+
+ private:
+  bool back_ = true;
+};
+
+class LocalCheck {
+ public:
+  using Found = std::function<void(const TaggedRequest&)>;
+  explicit LocalCheck(DoorState& state) : state_(state) {}
+
+  std::int32_t refund() const { return refund_; }
+  bool done() const { return state_.TaggedCount <= 0; }
+
+  // Tests text (upper-cased) against every NEW entry; each entry whose
+  // upper-cased name occurs in it is dropped.
+  void Test(std::string_view text, const Found& found) {
+    const std::string upper = records::UpperAscii(text);
+    for (TaggedRequest& entry : state_.RequestList) {
+      if (entry.State != kTagNew) continue;
+      entry.FileName = records::UpperAscii(entry.FileName);
+      if (upper.find(entry.FileName) == std::string::npos) continue;
+      found(entry);
+      KitLog("  - [%s] exists locally", entry.FileName.c_str());
+      entry.State = kTagDeleted;
+      --state_.TaggedCount;
+      refund_ += entry.Cost;
+    }
+  }
+
+  // The lines of one directory's FILES.BBS, until its end or until nothing
+  // is left to find. An empty directory line names no directory.
+  void TestFilesBbs(std::string_view directory, const Found& found) {
+    spinner_.Step();
+    if (directory.empty()) return;
+    std::string text;
+    if (!ReadShared(platform::WithTrailingBackslash(directory) + "FILES.BBS", text)) return;
+    ForEachLine(text, [&](std::string_view line) {
+      if (done()) return false;
+      Test(line, found);
+      return true;
+    });
+  }
+
+  Spinner& spinner() { return spinner_; }
+
+ private:
+  DoorState& state_;
+  std::int32_t refund_ = 0;
+  Spinner spinner_;
+};
+
+void CheckDirectoryList(DoorState& state, LocalCheck& check) {
+  const std::string& list_name = state.setup.FileAreaPath;
+  std::string text;
+  if (!ReadShared(list_name, text)) {
+    KitLog("Error opening local file %s", list_name.c_str());
+    return;
+  }
+  KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system    ");
+  KitLog("Check for duplicates in Local File database");
+  ForEachLine(text, [&](std::string_view directory) {
+    check.TestFilesBbs(directory, [](const TaggedRequest& entry) {
+      KitPrint("\n\r \xFE`bright yellow` %s `bright white`found in local file area   ", entry.FileName.c_str());
+    });
+    return true;
+  });
+}
+
+void CheckProBoard(DoorState& state, LocalCheck& check) {
+  const std::string config = state.setup.FileAreaPath + "FILECFG.PRO";
+  std::string areas;
+  if (!ReadShared(config, areas)) {
+    KitLog("%s: Unable to open", config.c_str());
+    return;
+  }
+  for (std::size_t at = 0; at + kProBoardArea <= areas.size(); at += kProBoardArea) {
+    const auto* record = reinterpret_cast<const platform::Byte*>(areas.data() + at);
+    const std::string area_name = platform::GetText(record, kProBoardTextWidth);
+    const std::string directory = platform::GetText(record + kProBoardDirOffset, kProBoardTextWidth);
+    check.TestFilesBbs(directory, [&](const TaggedRequest& entry) {
+      KitPrint("\n\r \xFE`bright yellow` %s `bright white`found in local file area", entry.FileName.c_str());
+      KitPrint("\n\r`bright yellow` [%s]", area_name.c_str());
+      KitPrint("    ");
+    });
+  }
+}
+
+void CheckRemoteAccess(DoorState& state, LocalCheck& check) {
+  const std::string base = state.setup.FileAreaPath;
+  const std::string pattern = base + "IDX\\*.IDX";
+  KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system      ");
+  KitLog("Check for duplicates in local RA's File database");
+  const platform::FindResult found = platform::FindFiles(pattern);
+  if (found.files.empty()) {
+    KitLog("%s: Not Found", pattern.c_str());
+    return;
+  }
+  for (const platform::FoundFile& index_file : found.files) {
+    if (check.done()) break;
+    std::string records;
+    if (!ReadShared(base + "IDX\\" + index_file.name, records)) continue;
+    check.spinner().Step();
+    const std::size_t dot = index_file.name.find('.');
+    const std::string area = index_file.name.size() > 3 ? index_file.name.substr(3, dot == std::string::npos ? dot : dot - 3)
+                                                        : std::string();
+    for (std::size_t at = 0; at + kRaIndexRecord <= records.size() && !check.done(); at += kRaIndexRecord) {
+      const auto* record = reinterpret_cast<const platform::Byte*>(records.data() + at);
+      check.Test(platform::GetText(record + 1, kRaIndexRecord - 1), [&](const TaggedRequest& entry) {
+        KitPrint("\b\n\r \xFE`bright yellow` %s `bright white`found in local file area", entry.FileName.c_str());
+        KitPrint(" #%s", area.c_str());
+        KitPrint("    ");
+      });
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t CheckLocalFiles(DoorState& state) {
+  LocalCheck check(state);
+  if (state.BbsType & records::kBbsRemoteAccess)
+    CheckRemoteAccess(state, check);
+  else if (state.BbsType & records::kBbsProBoard)
+    CheckProBoard(state, check);
+  else
+    CheckDirectoryList(state, check);
+  return check.refund();
+}
+
+}  // namespace vs::door

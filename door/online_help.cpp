@@ -1,0 +1,20 @@
+#include "door/online_help.h"
+
+#include "door/prompts.h"
+#include "doorkit/kit.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+void ShowHelp() {
+  KitClearScreen();
+  if (AnyFileMatches("VSDHELP.*"))
+    KitSendFile("VSDHELP");
+  else
+    KitPrint("\n\r `bright red` ERROR: `bright white` NO ON-LINE help found, notify your sysop");
+  KitPrint("\n\r\n\r`BRIGHT WHITE`press [ANYKEY] to continue");
+  WaitAnyKey();
+}
+
+}  // namespace vs::door

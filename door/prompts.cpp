@@ -1,0 +1,69 @@
+#include "door/prompts.h"
+
+#include <cctype>
+
+#include "doorkit/kit.h"
+#include "platform/find_files.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+void PressEnter() {
+  KitPrint("\n\r`bright white`                            Press [`bright yellow`ENTER`bright white`] to continue.\n\r");
+  for (;;) {
+    const int key = KitGetKey();
+    if (key == '\r' || key == '\n') return;
+    if (key == 0) KitGetKey();
+  }
+}
+
+void WaitAnyKey() {
+  if (KitGetKey() == 0) KitGetKey();
+}
+
+void PressAnyKey() {
+  KitPrint("\n\r        press [AnyKey] to continue");
+  WaitAnyKey();
+}
+
+std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned char highest) {
+  std::string field;
+  for (;;) {
+    const int key = KitGetKey();
+    if (key == 0) {
+      KitGetKey();
+      continue;
+    }
+    if (key == '\b') {
+      if (!field.empty()) {
+        KitPrint("\b \b");
+        field.pop_back();
+      }
+      continue;
+    }
+    if (key == '\r') {
+      KitPutChar('\r');
+      return field;
+    }
+    if (key < lowest || key > highest || field.size() >= max_length) continue;
+    const char c = static_cast<char>(field.empty() ? std::toupper(key) : std::tolower(key));
+    field += c;
+    KitPutChar(c);
+  }
+}
+
+void RuleLine() {
+  if (KitUser().graphics) {
+    KitSetColour(4);
+    KitRepeat(static_cast<char>(0xC4), 79);
+  } else {
+    KitRepeat('-', 79);
+  }
+}
+
+bool AnyFileMatches(const char* pattern) {
+  return !platform::FindFiles(pattern).files.empty();
+}
+
+}  // namespace vs::door

@@ -1,0 +1,28 @@
+#pragma once
+// Small caller interactions shared by the door's commands.
+#include <string>
+
+namespace vs::door {
+
+// "Press [ENTER] to continue." and waits for carriage return or line feed.
+void PressEnter();
+
+// Waits for any key (a two-code key counts once).
+void WaitAnyKey();
+
+// "\n\r        press [AnyKey] to continue" and any key.
+void PressAnyKey();
+
+// One line of input with echo: keys from lowest to highest are taken, the
+// first upper-cased and the rest lower-cased, up to max_length; backspace
+// takes one back, carriage return ends the line.
+std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned char highest);
+
+// Rule line of 79 characters: the line graphic in red for a caller with
+// graphics, minus signs otherwise.
+void RuleLine();
+
+// True when a file matching the DOS pattern exists in the door directory.
+bool AnyFileMatches(const char* pattern);
+
+}  // namespace vs::door

@@ -1,0 +1,178 @@
+#include "door/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "door/caller_account.h"
+#include "door/command_line.h"
+#include "door/door_state.h"
+#include "door/generate.h"
+#include "door/main_menu.h"
+#include "door/prompts.h"
+#include "door/system_select.h"
+#include "doorkit/kit.h"
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "records/limits.h"
+#include "records/setup_file.h"
+
+namespace vs::door {
+
+using namespace vs::doorkit;
+
+namespace {
+
+constexpr std::size_t kLocalNameChars = 30;
+
+std::string ProgramName() { return std::string("Vostrand(TM) V") + kVersion; }
+
+// "Vostr%d.LOG", or LogFileName with each "%" as the three-digit node.
+std::string LogFileName(const std::string& pattern, int node) {
+  if (pattern.empty()) return "Vostr" + std::to_string(node) + ".LOG";
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", node);
+  std::string name;
+  for (char c : pattern) {
+    if (c == '%')
+      name += digits;
+    else
+      name += c;
+  }
+  return name;
+}
+
+const char* Personality(int drop_kind) {
+  switch (drop_kind) {
+    case 1:
+    case 2:
+    case 11:
+      return "RemoteAccess";
+    case 6:
+      return "PCBoard";
+    case 10:
+      return "Wildcat";
+    default:
+      return "Default";
+  }
+}
+
+// Step 2: the -D value, the "Vostr" variable, or the current directory.
+std::string DoorDirectory(const DoorOptions& options) {
+  if (!options.door_dir.empty()) return options.door_dir;
+  std::string dir = platform::GetEnv("Vostr");
+  if (!dir.empty()) return dir;
+  dir = platform::CurrentDirectory();
+  KitLocalPrint("\n\r \xFE No Environment directory Nor command line directory found,");
+  KitLocalPrint("\n\r \xFE use default directory %s", dir.c_str());
+  return dir;
+}
+
+// A door directory that cannot be entered leaves the current one, where the
+// setup record is then looked for (and usually not found).
+void EnterDoorDirectory(const std::string& door_dir) {
+  const platform::HostPath host = platform::ToHostPath(door_dir);
+  if (host.ok && chdir(host.path.c_str()) != 0) return;
+}
+
+[[noreturn]] void NoSetup(KitSettings& settings) {
+  KitInit(settings);
+  KitOpenLog(LogFileName("", KitUser().node));
+  KitLog("No Configuration File found, terminate program");
+  KitClearScreen();
+  KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
+  KitPrint("\n\r\n\rReturn to Main Board");
+  PressEnter();
+  KitExit(13, false);
+}
+
+bool SysopLevel(const DoorState& state, const DoorOptions& options) {
+  if (state.local_mode) return true;
+  const std::int32_t security = KitUser().security;
+  // A level of 0 names no co-sysops: it would make every caller one.
+  if (state.setup.CoSysopSecurity > 0 && security >= state.setup.CoSysopSecurity) return true;
+  return options.has_sysop_level && options.sysop_level > 0 && security >= options.sysop_level;
+}
+
+}  // namespace
+
+void RunDoor(const std::vector<std::string>& args) {
+  static DoorState state;
+  const DoorOptions options = ParseCommandLine(args);
+  KitSettings settings;
+  settings.program_name = ProgramName();
+  if (options.local) {
+    KitSetLocalMode(true);
+    KitLocalClear();
+    KitLocalPrint("\n\r \xFE Running Local Mode... ");
+    KitLocalPrint("\n\r   Please Enter Your Name [Enter to Sysop] > ");
+    settings.local_name = KitLocalReadLine(kLocalNameChars);
+  }
+  state.local_mode = options.local;
+  state.NoLogoff = options.no_logoff;
+  state.NoPaging = options.no_paging;
+  state.NoDates = options.no_dates;
+
+  state.door_dir = DoorDirectory(options);
+  settings.drop_dir = options.drop_dir.empty() ? platform::CurrentDirectory() : options.drop_dir;
+  EnterDoorDirectory(state.door_dir);
+
+  if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded)
+    NoSetup(settings);
+  if (state.setup.OptionFlags & records::kNoLogoff) state.NoLogoff = true;
+  if (state.setup.OptionFlags & records::kNoPaging) state.NoPaging = true;
+
+  KitInit(settings);
+  KitCaller& caller = KitUser();
+  const std::string log_name = LogFileName(state.setup.LogFileName, caller.node);
+  KitOpenLog(log_name);
+  KitSetBanner(ProgramName());
+  KitSetBeforeExit([] { BeforeExit(state); });
+  KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
+
+  const int week_day = platform::WeekDay();
+  if (state.setup.PagingStart[week_day] == state.setup.PagingEnd[week_day]) {
+    KitLocalPrint("\n\r \xFE Paging not allowed");
+    KitSetPaging(kPageNever);
+  }
+
+  KitPrint("\n\r \xFE Reading Configuration ... ");
+  KitSetPersonality(Personality(caller.drop_kind));
+
+  const records::LimitChoice limit =
+      records::ChooseLimit(records::kLimitsFileName, caller.security, caller.flags, state.setup.MaxFreqsPerDay);
+  if (limit.matched) KitLog("Adopt User level specified Max File Request Limit %d", limit.rule.MaxFreqs);
+  state.DailyLimit = static_cast<std::int16_t>(limit.daily_limit);
+
+  state.SysopAccess = SysopLevel(state, options);
+  // The setup record's cost is the one cost of the call, matched row or not.
+  state.CostPer100K = state.setup.CostPer100K;
+  state.BbsType = state.setup.BbsType;
+  if (options.credit > 0) caller.credit = static_cast<std::uint32_t>(options.credit);
+
+  if (!FindCallerAccount(state)) {
+    KitPrint("Unable to access user file. File may be locked or full.\n\r");
+    PressEnter();
+    KitExit(1, false);
+  }
+
+  KitClearScreen();
+  if (AnyFileMatches("Vostrand.A*") || AnyFileMatches("Vostrand.RIP"))
+    KitSendFile("Vostrand");
+  else
+    KitLog("Unable to located Vostrand logon screen file.");
+
+  if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
+    KitClearScreen();
+    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", kVersion);
+    PressEnter();
+  }
+
+  LoadSystems(state);
+  if (state.SystemTable.size() > 1) SelectSystem(state);
+  RunMainMenu(state);
+}
+
+}  // namespace vs::door
