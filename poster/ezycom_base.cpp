@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "poster/crc32.h"
@@ -86,10 +87,10 @@ MsgError EzycomBase::OpenBase() {
   }
   int rc = OpenForWriting(hdr_, HeaderFilePath());
   if (rc == 0) rc = OpenForReading(txt_read_, TextFilePath());
-  if (rc != 0) {
-    hdr_.Close();
-    txt_read_.Close();
-  }
+  // The text file is read only in StartTextRead: a handle held open here
+  // would keep every writer, this one included, from its deny-write open.
+  txt_read_.Close();
+  if (rc != 0) hdr_.Close();
   return static_cast<MsgError>(rc);
 }
 
@@ -161,9 +162,14 @@ MsgError EzycomBase::SaveNew() {
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.share = platform::Share::kDenyWrite;
-  if (platform::OpenWithRetries(txt_write_, TextFilePath(), flags, kRetryCount) != 0) {
-    return last_error_ = ezycom::kTextLocked;
+  // Another poster may hold the file for its own append: wait for it as for
+  // a lock, rather than giving up after 150 immediate tries.
+  int open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, 1);
+  for (int tries = 1; open_rc == platform::kDosAccessDenied && tries < kRetryCount; ++tries) {
+    platform::SleepMs(kLockPauseMs);
+    open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, 1);
   }
+  if (open_rc != 0) return last_error_ = ezycom::kTextLocked;
   std::int64_t text_start = 0;
   int rc = Append(txt_write_, text_.data(), text_.size(), &text_start);
   if (rc == 0 && text_start > 0x7FFFFFFF) rc = platform::kDosDiskFull;
@@ -224,13 +230,18 @@ void EzycomBase::StartTextRead() {
   text_.clear();
   read_pos_ = 0;
   read_end_ = 0;
-  if (header_.text_start < 0 || header_.text_start >= txt_read_.Size()) {
-    last_error_ = ezycom::kBadTextStart;
+  if (int rc = OpenForReading(txt_read_, TextFilePath()); rc != 0) {
+    last_error_ = static_cast<MsgError>(rc);
     return;
   }
-  text_.resize(std::min<std::size_t>(header_.text_len, kEzycomReadText));
-  const long got = ReadUpTo(txt_read_, header_.text_start, text_.data(), text_.size());
-  read_end_ = got < 0 ? 0 : static_cast<std::size_t>(got);
+  if (header_.text_start < 0 || header_.text_start >= txt_read_.Size()) {
+    last_error_ = ezycom::kBadTextStart;
+  } else {
+    text_.resize(std::min<std::size_t>(header_.text_len, kEzycomReadText));
+    const long got = ReadUpTo(txt_read_, header_.text_start, text_.data(), text_.size());
+    read_end_ = got < 0 ? 0 : static_cast<std::size_t>(got);
+  }
+  txt_read_.Close();
 }
 
 bool EzycomBase::TextEnded() { return read_pos_ >= read_end_ || text_[read_pos_] == 0; }
