@@ -40,6 +40,12 @@ bool ReadDosText(const std::string& dos_path, std::string* text) {
   return true;
 }
 
+// Removes a file of the current directory, name matched without regard to case.
+void RemoveDos(std::string_view name) {
+  platform::HostPath path = platform::ToHostPath(name);
+  if (path.ok) unlink(path.path.c_str());
+}
+
 std::string DescriptionLines(const records::ListEntry& entry) {
   std::string text;
   for (int line = 1; line <= 4; ++line) text += entry.DescLine(line) + "\n";
@@ -52,8 +58,8 @@ std::string LongDescription(frame::BatchFrame& frame, std::string_view received_
                             const records::ListEntry& entry) {
   std::string tool = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
   if (tool.empty()) return DescriptionLines(entry);
-  unlink("FILE_ID.DIZ");
-  unlink("DESC.SDI");
+  RemoveDos("FILE_ID.DIZ");
+  RemoveDos("DESC.SDI");
   platform::HostPath archive = platform::ToHostPath(std::string(received_dir) + entry.FileName);
   platform::SpawnResult run =
       frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI", "> NUL"});
@@ -165,8 +171,8 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
   bool written = header.Write(header_bytes.data(), header_bytes.size()) &&
                  index.Write(index_bytes.data(), index_bytes.size());
   if (written) {
-    unlink("FILE_ID.DIZ");
-    unlink("DESC.SDI");
+    RemoveDos("FILE_ID.DIZ");
+    RemoveDos("DESC.SDI");
   }
   return written;
 }

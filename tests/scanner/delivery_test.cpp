@@ -1,0 +1,280 @@
+// Delivery of an arrived file: notices, charges, registration per BBS type,
+// descriptions out of archives, online messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "tests/scanner/scan_fixture.h"
+
+namespace vs::testing {
+namespace {
+
+using platform::Byte;
+using records::kStateDeleted;
+using records::kStateNew;
+using records::kStateReceived;
+using records::kStateSent;
+
+bool Has(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+const Byte* Bytes(const std::string& s, std::size_t at = 0) { return reinterpret_cast<const Byte*>(s.data()) + at; }
+
+records::UserAccount Account(std::string name, std::int32_t credits, std::int32_t committed) {
+  records::UserAccount a;
+  a.UserName = std::move(name);
+  a.Credits = credits;
+  a.CommittedCredits = committed;
+  return a;
+}
+
+std::string UserOn(const std::string& name, int node) {
+  std::string record(214, '\0');
+  record[0] = static_cast<char>(name.size());
+  record.replace(1, name.size(), name);
+  record[72] = static_cast<char>(node);
+  return record;
+}
+
+// The notices the stub poster received: arguments line, then the text.
+std::vector<std::pair<std::string, std::string>> Notices(const ScanSite& site) {
+  std::vector<std::pair<std::string, std::string>> notices;
+  std::string posted = site.Read("posted.txt");
+  std::size_t at = 0;
+  while (at < posted.size()) {
+    std::size_t args_end = posted.find('\n', at);
+    std::size_t text_end = posted.find("\n----\n", args_end);
+    notices.emplace_back(posted.substr(at, args_end - at), posted.substr(args_end + 1, text_end - args_end - 1));
+    at = text_end + 6;
+  }
+  return notices;
+}
+
+TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
+  ScanSite site;
+  site.setup.CostPer100K = 10;
+  const std::vector<records::QueuedRequest> queue = {
+      Request("OTHER.ZIP", "Ann", kStateSent),          Request("sample.zip", "John Smith", kStateSent, 30),
+      Request("OLD.ZIP", "Old", kStateReceived),         Request("SAMPLE.ZIP", "Mary Jones", kStateSent, 30),
+      Request("SAMPLE.ZIP", "Nick New", kStateNew, 30), Request("GONE.ZIP", "Gone", kStateDeleted)};
+  site.WriteDoor(queue, {site.Entry("FIRST.ZIP", {"x"}), site.Entry("SAMPLE.ZIP", {"Sample program\n", "v1.0"})},
+                 {Account("john smith", 50, 0), Account("John Smith", 100, 30), Account("Mary Jones", 100, 30)});
+  site.Write("RA/USERON.BBS", UserOn("JOHN SMITH", 2) + UserOn("Mary Jones", 0) + UserOn("Ann", 4));
+  site.Write("INB/SAMPLE.ZIP", "zipdata");
+
+  ProcessResult run = site.Scan();
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(site.Read("RECV/SAMPLE.ZIP"), "zipdata");
+
+  // Both callers whose request is SEN are told; the NEW one is not.
+  auto notices = Notices(site);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TJohn_Smith></AJC:\\MSG\\FREQ>");
+  EXPECT_EQ(notices[1].first, "<VOSTRAND.TMP></TMary_Jones></AJC:\\MSG\\FREQ>");
+  std::smatch password;
+  ASSERT_TRUE(std::regex_search(notices[0].second, password,
+                                std::regex("\r\n\r\n PASSWORD to download this file: \\[([A-Z1-9]{4,8})\\]$")));
+  EXPECT_EQ(notices[0].second,
+            "\r\n John Smith:\r\n\r\n Following File(s) requested by you have arrived, download from"
+            "\r\n FILE AREA #5...\r\n\r\n File: sample.zip\r\n Desc: Sample program\r\n Desc: v1.0"
+            "\r\n\r\n PASSWORD to download this file: [" +
+                password[1].str() + "]");
+  EXPECT_TRUE(Has(notices[1].second, "\r\n Mary Jones:\r\n"));
+  EXPECT_TRUE(Has(notices[1].second, "[" + password[1].str() + "]"));  // the one the file database holds
+
+  // Only the delivered request's caller pays, and only once.
+  auto accounts = Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"));
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[0], Account("john smith", 50, 0));
+  EXPECT_EQ(accounts[1], Account("John Smith", 70, 0));
+  EXPECT_EQ(accounts[2], Account("Mary Jones", 100, 30));
+
+  // The file database of area 5.
+  std::string idx = site.Read("FDB/IDX/FDB5.IDX"), hdr = site.Read("FDB/HDR/FDB5.HDR");
+  ASSERT_EQ(idx.size(), 41u);
+  ASSERT_EQ(hdr.size(), 194u);
+  EXPECT_EQ(platform::GetPascal(Bytes(idx), 12), "SAMPLE.ZIP");
+  EXPECT_EQ(platform::GetPascal(Bytes(hdr), 12), "SAMPLE.ZIP");
+  EXPECT_EQ(platform::GetU32(Bytes(hdr, 13)), 7u);
+  EXPECT_EQ(platform::GetU32(Bytes(hdr, 17)), 0u);
+  EXPECT_EQ(platform::GetPascal(Bytes(hdr, 21), 35), "Vostrand");
+  const std::uint32_t uploaded = platform::GetU32(Bytes(hdr, 57));
+  EXPECT_NEAR(static_cast<double>(uploaded), static_cast<double>(platform::DosDateTime(platform::Now())), 600.0);
+  EXPECT_EQ(platform::GetU32(Bytes(hdr, 65)), uploaded);
+  EXPECT_EQ(platform::GetU32(Bytes(idx, 13)), uploaded);
+  EXPECT_EQ(platform::GetPascal(Bytes(hdr, 72), 15), password[1].str());
+  EXPECT_EQ(hdr.substr(88, 80), std::string(80, '\0'));
+  EXPECT_EQ(hdr.substr(168, 2), std::string(2, '\0'));
+  EXPECT_EQ(platform::GetU32(Bytes(hdr, 170)), 0u);
+  EXPECT_EQ(idx.substr(17, 24), std::string(24, '\0'));
+  EXPECT_EQ(site.Read("FDB/TXT/FDB5.TXT"), std::string("Sample program\r\n\r\nv1.0\r\n\r\n\r\n\0", 29));
+
+  // John is logged on at node 2; Ann has nothing delivered; node 0 counts not.
+  EXPECT_EQ(site.Read("RASEM/NODE2.RA"),
+            "File(s) Request by you have been received\r\nA message has been posted to you regarding that\r\n"
+            "in message area #3\r\n\r\n Press [ENTER] to continue \x01");
+  EXPECT_FALSE(std::filesystem::exists(site / "RASEM/NODE4.RA"));
+
+  // REC and DEL records purged, the delivered one done, the rest as they were.
+  EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("sample.zip", "John Smith", kStateDeleted, 30),
+                                                              queue[3], queue[4]}));
+  std::string log = site.Read("LOG/VSD001.LOG");
+  for (const char* line : {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\",
+                           "\xFE Unable to moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\",
+                           "\xFE Run of VSDIMPRT.EXE /TJohn_Smith /AJC:\\MSG\\FREQ",
+                           "\xFE Account for John Smith updated", "\xFE RA FDB updated for file SAMPLE.ZIP",
+                           "\xFE User JOHN SMITH found on node 2",
+                           "\xFE Online message [C:\\RASEM\\NODE2.RA] wrote to JOHN SMITH"}) {
+    EXPECT_TRUE(Has(log, line)) << line;
+  }
+  EXPECT_FALSE(Has(log, "Account for Mary Jones"));
+
+  // The file arrives again for Mary: she is told and charged, and the file,
+  // already in the index, is not entered twice.
+  site.Write("INB/SAMPLE.ZIP", "zipdata");
+  ASSERT_EQ(site.Scan().exit_code, 0);
+  EXPECT_EQ(Notices(site).size(), 3u);
+  EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX"), idx);
+  EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[2], Account("Mary Jones", 70, 0));
+  EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
+                                                              queue[4]}));
+}
+
+// Bytes that do not compress, so a cut archive cuts the member itself.
+std::string Noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  unsigned seed = 12345;
+  for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
+TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
+  const std::string list_lines = std::string("Sample program\r\nv1.0\r\n\r\n\r\n\0", 27);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> members;  // empty: not an archive
+    bool cut;      // archive truncated
+    bool tool;     // polyxarc on the PATH
+    std::string expected;
+    const char* log;
+  };
+  const std::vector<Case> cases = {
+      {"both", {{"FILE_ID.DIZ", "Great tool\nVersion 2\n"}, {"DESC.SDI", "SDI text\r\n"}}, false, true,
+       std::string("Great tool\r\nVersion 2\r\n\0", 24), "\xFE FILE_ID.DIZ of SAMPLE.ZIP is used"},
+      {"sdi only", {{"desc.sdi", "SDI text\r\n"}}, false, true, std::string("SDI text\r\n\0", 11),
+       "\xFE DESC.SDI of SAMPLE.ZIP is used"},
+      {"damaged", {{"FILE_ID.DIZ", Noise(20000)}}, true, true, list_lines, nullptr},
+      {"no tool", {{"FILE_ID.DIZ", "Great tool\n"}}, false, false, list_lines, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanSite site;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent)}, {site.Entry("SAMPLE.ZIP", {"Sample program", "v1.0"})});
+    std::string pack = site / "PACK";
+    std::filesystem::create_directories(pack);
+    std::string names;
+    for (const auto& [member, text] : c.members) {
+      site.Write("PACK/" + member, text);
+      names += " " + member;
+    }
+    ASSERT_EQ(std::system(("cd " + pack + " && zip -q -X ../INB/SAMPLE.ZIP" + names).c_str()), 0);
+    if (c.cut) {
+      std::string zip = site.Read("INB/SAMPLE.ZIP");
+      site.Write("INB/SAMPLE.ZIP", zip.substr(0, zip.size() / 2));
+    }
+    site.Write("WORK/FILE_ID.DIZ", "stale, from an earlier run\n");
+    ASSERT_EQ(site.Scan(true, c.tool).exit_code, 0);
+    EXPECT_EQ(site.Read("FDB/TXT/FDB5.TXT"), c.expected);
+    std::string log = site.Read("LOG/VSD001.LOG");
+    if (c.log != nullptr) {
+      EXPECT_TRUE(Has(log, c.log)) << log;
+    }
+    EXPECT_TRUE(Has(log, "\xFE RA FDB updated for file SAMPLE.ZIP"));
+    if (c.tool) {
+      EXPECT_FALSE(std::filesystem::exists(site / "WORK/FILE_ID.DIZ"));
+      EXPECT_FALSE(std::filesystem::exists(site / "WORK/DESC.SDI"));
+    }
+  }
+}
+
+TEST(Delivery, ProBoardAndOtherBbsSoftware) {
+  {
+    ScanSite site;  // protected: a personal file for the requester, no password in the notice
+    site.setup.BbsType = records::kBbsProBoard;
+    site.setup.CostPer100K = 5;
+    site.WriteDoor({Request("SAMPLE.ZIP", "John Smith", kStateSent, 12)}, {site.Entry("SAMPLE.ZIP", {"Sample"})},
+                   {Account("John Smith", 20, 12)});
+    site.Write("INB/SAMPLE.ZIP", "z");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+    std::string pvt = site.Read("FDB/PVTFILE.PRO");
+    ASSERT_EQ(pvt.size(), 88u);
+    std::tm today = platform::LocalNow();
+    EXPECT_EQ(static_cast<Byte>(pvt[0]), today.tm_mon + 1);
+    EXPECT_EQ(static_cast<Byte>(pvt[1]), today.tm_mday);
+    EXPECT_EQ(static_cast<Byte>(pvt[2]), today.tm_year);
+    std::string expected_names(85, '\0');
+    expected_names.replace(0, 10, "SAMPLE.ZIP");
+    expected_names.replace(13, 10, "John Smith");
+    expected_names.replace(49, 8, "Vostrand");
+    EXPECT_EQ(pvt.substr(3), expected_names);
+    auto notices = Notices(site);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(Has(notices[0].second, "PASSWORD"));
+    EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0], Account("John Smith", 8, 0));
+    EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "\xFE Proboard FDB updated for file SAMPLE.ZIP"));
+    EXPECT_FALSE(std::filesystem::exists(site / "RASEM/NODE2.RA"));
+  }
+  {
+    ScanSite site;  // free requests: FILES.BBS of the received-files directory, one line per file
+    site.setup.BbsType = records::kBbsProBoard;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent), Request("LISTED.ZIP", "Ann", kStateSent)},
+                   {site.Entry("SAMPLE.ZIP", {"Sample program\r", "v1.0"}), site.Entry("LISTED.ZIP", {"Listed"})});
+    site.Write("RECV/FILES.BBS", "listed.zip  Was here before\r\n SAMPLE.ZIP is mentioned, not listed\r\n");
+    site.Write("INB/SAMPLE.ZIP", "z");
+    site.Write("INB/LISTED.ZIP", "z");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"),
+              "listed.zip  Was here before\r\n SAMPLE.ZIP is mentioned, not listed\r\n"
+              "SAMPLE.ZIP Sample program v1.0 \r\n");
+  }
+  {
+    ScanSite site;  // other BBS software: one FILES.BBS line per caller told, no charge without cost
+    site.setup.BbsType = records::kBbsOthers;
+    site.setup.MessageBaseType = records::kBaseHudson;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann Lee", kStateSent, 9), Request("SAMPLE.ZIP", "Bob", kStateSent, 9)},
+                   {site.Entry("SAMPLE.ZIP", {})}, {Account("Ann Lee", 10, 9)});
+    site.Write("INB/SAMPLE.ZIP", "z");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP \r\nSAMPLE.ZIP \r\n");
+    auto notices = Notices(site);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TAnn_Lee></AH003C:\\MSG\\>");
+    EXPECT_TRUE(notices[0].second.ends_with("\r\n File: SAMPLE.ZIP"));
+    EXPECT_EQ(site.Read("DOOR/VOSTRAND.USR"), Encoded(std::vector{Account("Ann Lee", 10, 9)}));
+    EXPECT_FALSE(std::filesystem::exists(site / "FDB/IDX/FDB5.IDX"));
+  }
+}
+
+TEST(Delivery, AreaSwitchFollowsTheMessageBaseType) {
+  const std::vector<std::pair<std::uint16_t, std::string>> cases = {
+      {records::kBaseJam, "/AJC:\\MSG\\FREQ"},
+      {records::kBaseSquish, "/ASC:\\MSG\\FREQ"},
+      {records::kBaseEzycom, "/AE0003C:\\MSG\\"},
+      {records::kBaseHudson, "/AH003C:\\MSG\\"}};
+  for (const auto& [type, expected] : cases) {
+    ScanSite site;
+    site.setup.MessageBaseType = type;
+    site.setup.BbsType = records::kBbsOthers;
+    site.WriteDoor({Request("A.ZIP", "Ann", kStateSent)}, {site.Entry("A.ZIP", {})});
+    site.Write("INB/A.ZIP", "z");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+    EXPECT_EQ(Notices(site).at(0).first, "<VOSTRAND.TMP></TAnn>" + std::string("<") + expected + ">");
+  }
+}
+
+}  // namespace
+}  // namespace vs::testing

@@ -1,0 +1,142 @@
+// vsdscan as a process: start-up failures, runs with nothing to do, and the
+// inbound scan's edge cases.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/scanner/scan_fixture.h"
+
+namespace vs::testing {
+namespace {
+
+using records::kStateDeleted;
+using records::kStateNew;
+using records::kStateReceived;
+using records::kStateSent;
+
+bool Has(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
+  {
+    ScanSite site;  // no setup file at all
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_TRUE(Has(run.output, "\n \xFE Running Under Linux ")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\n \xFE Error Opening Configuration file, program terminated\n\n\n"));
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);  // no terminal, no escapes
+  }
+  {
+    ScanSite site;
+    site.Write("DOOR/VSDSETUP.CFG", std::string(1017, '\0'));
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_TRUE(Has(run.output, "\n \xFE Reading Configuration File\n \xFE Error Reading Configuration file"));
+  }
+  {
+    ScanSite site;
+    site.setup.LogFileName = "C:\\NODIR\\X%.LOG";
+    site.WriteDoor({}, {});
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(Has(run.output, "\n \xFE Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
+  }
+  {
+    ScanSite site;
+    site.WriteDoor({}, {});
+    ProcessResult run = site.Scan(/*stub_poster=*/false);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_TRUE(Has(run.output, "\n \xFE Searching for external utility file VSDIMPRT.EXE"
+                                "\n \xFE Unable to located VSDIMPRT.EXE in path\n\xFE program terminated"));
+  }
+}
+
+TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
+  const std::vector<records::QueuedRequest> queue = {
+      Request("OLD.ZIP", "Ann", kStateReceived), Request("GONE.ZIP", "Bob", kStateDeleted),
+      Request("WANTED.ZIP", "Cy", kStateSent)};
+  {
+    ScanSite site;  // empty inbound directories
+    site.WriteDoor(queue, {});
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(Has(run.output, "\n \xFE Working on [Inbound] directory: C:\\INB\\"
+                                "\n \xFE Working on [Inbound Secure] directory: C:\\INB\\SECURE\\"
+                                "\n \xFE No Incoming File detected"));
+    std::string log = site.Read("LOG/VSD001.LOG");
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("^\r\n\r\n ----------  (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]+, 20[0-9][0-9] - "
+                        "VSDScan 1\\.01\r\n\r\n > [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  \xFE Working on")))
+        << log;
+    EXPECT_TRUE(Has(log, "  \xFE No Incoming File found"));
+    EXPECT_NE(log.back(), '\n');
+    EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
+  }
+  {
+    ScanSite site;  // a file arrived, but there is no queue
+    site.WriteDoor({}, {});
+    site.Write("INB/WANTED.ZIP", "x");
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(Has(run.output, "\n \xFE No File requested by User in FREQ queue"));
+    EXPECT_FALSE(std::filesystem::exists(site / "DOOR/FREQFILE.DAT"));
+  }
+  {
+    ScanSite site;  // files arrived, none requested
+    site.WriteDoor(queue, {});
+    site.Write("INB/OLD.ZIP", "x");
+    site.Write("INB/SECURE/OTHER.ZIP", "x");
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(Has(run.output, "\n \xFE No file in inbound directory matches files user requested\n\n"));
+    EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "\xFE No Work done"));
+    EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
+  }
+  {
+    ScanSite site;  // moved, but SYSTEM.DAT is missing: the queue keeps its old state
+    site.WriteDoor(queue, {});
+    std::filesystem::remove(site / "DOOR/SYSTEM.DAT");
+    site.Write("INB/WANTED.ZIP", "x");
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(Has(run.output, "\n \xFE ERROR: Unable to Open C:\\DOOR\\SYSTEM.DAT"));
+    EXPECT_EQ(site.Read("RECV/WANTED.ZIP"), "x");
+    EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
+  }
+}
+
+TEST(ScannerRun, InboundEdgeCases) {
+  ScanSite site;
+  site.setup.BbsType = records::kBbsProBoard;  // FILES.BBS registration, nothing else
+  site.WriteDoor({Request("sample.zip", "Ann", kStateSent), Request("A\\..\\B.ZIP", "Eve", kStateSent),
+                  Request("NEW.ZIP", "Ned", kStateNew)},
+                 {site.Entry("SAMPLE.ZIP", {"Sample"}), site.Entry("NEW.ZIP", {}), site.Entry("A\\..\\B.ZIP", {})});
+  site.Write("INB/SAMPLE.ZIP", "first");
+  site.Write("INB/SECURE/SAMPLE.ZIP", "second");
+  site.Write("INB/A\\..\\B.ZIP", "evil");  // one name on Linux
+  site.Write("INB/SECURE/new.zip", "new");
+  site.Write("INB/SECURE/VERY-LONG-NAME.ZIP", "long");
+  ProcessResult run = site.Scan();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  // The inbound copy wins; the secure copy finds no open request left.
+  EXPECT_EQ(site.Read("RECV/SAMPLE.ZIP"), "first");
+  EXPECT_EQ(site.Read("INB/SECURE/SAMPLE.ZIP"), "second");
+  // NEW requests are open too; the arrived name's case does not matter.
+  EXPECT_EQ(site.Read("RECV/NEW.ZIP"), "new");
+  EXPECT_EQ(site.Read("INB/A\\..\\B.ZIP"), "evil");
+  EXPECT_FALSE(std::filesystem::exists(site / "RECV/B.ZIP"));
+  std::string log = site.Read("LOG/VSD001.LOG");
+  EXPECT_TRUE(Has(log, "\xFE Skipped unsafe file name C:\\INB\\A\\..\\B.ZIP"));
+  EXPECT_TRUE(Has(log, "\xFE 1 file name(s) longer than 12 characters skipped in C:\\INB\\SECURE\\"));
+  EXPECT_TRUE(Has(log, "\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\"));
+  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 3 File request(s) have received"));
+  auto after = site.Queue();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].State, kStateDeleted);
+  EXPECT_EQ(after[1].State, kStateSent);
+  EXPECT_EQ(after[2].State, kStateDeleted);
+}
+
+}  // namespace
+}  // namespace vs::testing
