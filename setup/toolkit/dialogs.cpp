@@ -1,5 +1,7 @@
 #include "setup/toolkit/dialogs.h"
 
+#include <algorithm>
+
 #include "console/colours.h"
 #include "setup/toolkit/window.h"
 
@@ -96,6 +98,25 @@ std::uint8_t PickFlags(Ui& ui, std::uint8_t flags) {
   screen.Restore(saved);
   FlagString(screen, at_col, at_row, flags);
   return flags;
+}
+
+void ShowMessage(Ui& ui, std::string_view title, const std::vector<std::string>& lines) {
+  Screen& screen = ui.screen();
+  const SavedArea saved = screen.Save(Box{});
+  std::size_t width = title.size() + 6;
+  for (const std::string& line : lines) width = std::max(width, line.size());
+  const int inner = static_cast<int>(std::min<std::size_t>(width, kColumns - 8));
+  const int left = (kColumns - inner - 4) / 2 + 1;
+  const int top = 9;
+  const Box box{left, top, left + inner + 3, top + static_cast<int>(lines.size()) + 3};
+  DrawWindow(screen, FrameStyle::kDouble, box, true, console::kBrightWhite, console::kRed, title);
+  int row = top + 2;
+  for (const std::string& line : lines)
+    screen.WriteAt(left + 2, row++, line.substr(0, static_cast<std::size_t>(inner)),
+                   Attr(console::kBrightWhite, console::kRed));
+  StatusBar(screen, "Press any key");
+  ui.ReadKey();
+  screen.Restore(saved);
 }
 
 }  // namespace vs::toolkit

@@ -1,0 +1,20 @@
+#pragma once
+// VOSTRAND.CFG: the door kit's keyword file, written from the setup record
+// on every save.
+#include <string>
+#include <string_view>
+
+#include "records/setup_record.h"
+
+namespace vs::setup {
+
+inline constexpr std::string_view kDoorConfigName = "VOSTRAND.CFG";
+
+// The file's bytes: CR LF between lines, none after the last.
+std::string BuildDoorConfig(const records::SetupRecord& setup);
+
+// Replaces "VOSTRAND.CFG" in the start directory as a whole; on failure
+// the old file stays and error says why.
+bool WriteDoorConfig(std::string_view start_dir, const records::SetupRecord& setup, std::string* error);
+
+}  // namespace vs::setup

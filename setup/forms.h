@@ -1,0 +1,21 @@
+#pragma once
+// The five forms over the setup record in memory: System Paths, System
+// Infos, System Setup, Color Setup and Paging Info.
+#include <string>
+
+#include "records/setup_record.h"
+#include "setup/toolkit/terminal.h"
+
+namespace vs::setup {
+
+// Path text as stored: upper case, a trailing backslash on a non-empty
+// directory; names_file strips a trailing separator again.
+std::string NormalizePath(std::string value, bool names_file);
+
+void RunPathsForm(toolkit::Ui& ui, records::SetupRecord& setup);
+void RunSiteForm(toolkit::Ui& ui, records::SetupRecord& setup);
+void RunSystemForm(toolkit::Ui& ui, records::SetupRecord& setup);
+void RunColourForm(toolkit::Ui& ui, records::SetupRecord& setup);
+void RunPagingForm(toolkit::Ui& ui, records::SetupRecord& setup);
+
+}  // namespace vs::setup
