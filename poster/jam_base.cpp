@@ -79,15 +79,17 @@ JamBase::JamBase()
 
 JamBase::~JamBase() { CloseBase(); }
 
+// JAM software on Linux names the files in lower case; an existing base is
+// found whatever the case of its names.
 std::string JamBase::FileName(std::string_view extension) const { return base_path_ + std::string(extension); }
 
 void JamBase::AttachPath(std::string_view path) { base_path_ = std::string(CutTo(path, 124)); }
 
 MsgError JamBase::OpenBase() {
   CloseBase();
-  int rc = OpenForWriting(jhr_, FileName(".JHR"));
-  if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".JDT"));
-  if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".JDX"));
+  int rc = OpenForWriting(jhr_, FileName(".jhr"));
+  if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".jdt"));
+  if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".jdx"));
   if (rc == platform::kDosOk) rc = ReadAt(jhr_, 0, base_header_.data(), base_header_.size());
   lock_count_ = 0;
   index_window_count_ = 0;
@@ -113,14 +115,14 @@ MsgError JamBase::CreateBase(std::uint16_t, std::uint16_t) {
   PutU32(&header[kDateCreated], CurrentUnixTime());
   PutU32(&header[kBasePasswordCrc], kNoCrc);
   PutU32(&header[kBaseMsgNum], 1);
-  int rc = WriteWholeBlock(FileName(".JHR"), header.data(), header.size(), 0);
-  for (std::string_view extension : {".JLR", ".JDT", ".JDX"}) {
+  int rc = WriteWholeBlock(FileName(".jhr"), header.data(), header.size(), 0);
+  for (std::string_view extension : {".jlr", ".jdt", ".jdx"}) {
     if (rc == platform::kDosOk) rc = WriteWholeBlock(FileName(extension), nullptr, 0, 0);
   }
   return static_cast<MsgError>(rc);
 }
 
-bool JamBase::BaseExists() { return FileExists(FileName(".JHR")); }
+bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 
 bool JamBase::LockBase() {
   if (lock_count_ == 0) {
@@ -542,7 +544,7 @@ void JamBase::DeleteCurrent() {
 
 MsgNumber JamBase::LastReadOf(std::uint32_t user_key) {
   platform::File file;
-  int rc = OpenForReading(file, FileName(".JLR"));
+  int rc = OpenForReading(file, FileName(".jlr"));
   if (rc != platform::kDosOk) {
     last_error_ = static_cast<MsgError>(rc);
     return 0;
@@ -561,7 +563,7 @@ MsgNumber JamBase::LastReadOf(std::uint32_t user_key) {
 
 void JamBase::PutLastRead(std::uint32_t user_key, MsgNumber number) {
   platform::File file;
-  int rc = OpenOrCreate(file, FileName(".JLR"));
+  int rc = OpenOrCreate(file, FileName(".jlr"));
   if (rc != platform::kDosOk) {
     last_error_ = static_cast<MsgError>(rc);
     return;

@@ -319,7 +319,8 @@ MsgError StoredMsgBase::SaveNew() {
     rc = dir.ok ? platform::kDosOk : platform::kDosPathNotFound;
     // Another writer may take the number first; the next free one is ours.
     for (MsgNumber n = HighNumber() + 1; rc == platform::kDosOk; ++n) {
-      const platform::HostPath target = platform::ToHostPath(directory_ + std::to_string(n) + ".Msg");
+      // Tossers on Linux look for lower-case "*.msg" names.
+      const platform::HostPath target = platform::ToHostPath(directory_ + std::to_string(n) + ".msg");
       rc = target.ok ? RenameNoReplace(temp_path_, target.path) : platform::kDosPathNotFound;
       if (rc == platform::kDosOk) {
         current_ = n;

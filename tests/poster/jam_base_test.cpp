@@ -1,0 +1,283 @@
+// JAM base: the bytes of a posted notice, reading back, locking, upkeep.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "platform/file.h"
+#include "poster/base_factory.h"
+#include "poster/jam_base.h"
+#include "poster/poster_run.h"
+#include "poster_test_util.h"
+
+namespace vs::poster {
+namespace {
+
+using namespace testing;
+
+std::string Subfield(std::uint16_t id, std::string_view data) {
+  return U16(id) + U16(0) + U32(static_cast<std::uint32_t>(data.size())) + std::string(data);
+}
+
+class JamBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_path_ = dir_ / "NOTICE";
+    JamBase creator;
+    creator.AttachPath(base_path_);
+    ASSERT_EQ(creator.CreateBase(0, 0), 0);
+  }
+
+  std::unique_ptr<JamBase> Open() {
+    auto base = std::make_unique<JamBase>();
+    base->AttachPath(base_path_);
+    EXPECT_EQ(base->OpenBase(), 0);
+    return base;
+  }
+
+  // One message through the operations the poster uses.
+  MsgError Post(JamBase& base, std::string_view to, std::string_view text) {
+    base.StartNew();
+    base.AddLine(text);
+    base.PutFrom("Vostrand");
+    base.PutTo(to);
+    base.PutSubject("Notice");
+    base.MarkPrivate(true);
+    base.PutDate("03-05-95");
+    base.PutTime("14:07:09");
+    base.MarkLocal(true);
+    return base.SaveNew();
+  }
+
+  std::string File(std::string_view extension) { return ReadFile(base_path_ + std::string(extension)); }
+
+  FixedClock clock_;
+  ScratchDir dir_;
+  std::string base_path_;
+};
+
+TEST_F(JamBaseTest, NoticeIntoFreshBaseGivesTheGoldenBytes) {
+  const std::string text = "Your file ABC.ZIP has arrived.\r\n\x01MSGID: 2:250/101 1a2b3c4d\r\n"
+                           "\x01INTL 2:250/101 2:250/100\r\n\x01PID: Vostrand\r\n%TJOHN_smith\r\n"
+                           "%O2:250/101\r\n%D2:250/100\r\n%Zebra line\r\n";
+  WriteFile(dir_ / "VOSTRAND.TMP", text);
+  PostSettings settings;
+  settings.area_spec = "J" + base_path_;
+  std::ostringstream console;
+  PostTextFile(settings, dir_ / "VOSTRAND.TMP", console);
+  EXPECT_EQ(console.str(), "\n");
+
+  const std::string subfields = Subfield(4, "2:250/101 1a2b3c4d") + Subfield(7, "Vostrand") +
+                                Subfield(3, "John Smith") + Subfield(2, "Vostrand") +
+                                Subfield(6, "Your File Request Has Arrived") + Subfield(1, "2:250/101") +
+                                Subfield(0, "2:250/100");
+  const std::string body = "Your file ABC.ZIP has arrived.\r%Zebra line\r";
+  const std::string header = std::string("JAM\0", 4) + U16(1) + U16(0) +
+                             U32(static_cast<std::uint32_t>(subfields.size())) + U32(0) + U32(0x6671D602) +
+                             U32(0xFFFFFFFF) + U32(0) + U32(0) + U32(0) + U32(794412420) + U32(0) +
+                             U32(794412429) + U32(1) + U32(0x00800005) + U32(0) + U32(0) +
+                             U32(static_cast<std::uint32_t>(body.size())) + U32(0xFFFFFFFF) + U32(0);
+  const std::string base_header = std::string("JAM\0", 4) + U32(794412429) + U32(1) + U32(1) + U32(0xFFFFFFFF) +
+                                  U32(1) + Zeros(1000);
+  EXPECT_EQ(File(".jhr"), base_header + header + subfields);
+  EXPECT_EQ(File(".jdx"), U32(0xBE43D433) + U32(1024));
+  EXPECT_EQ(File(".jdt"), body);
+  EXPECT_EQ(File(".jlr"), "");
+
+  // The next message follows on.
+  auto base = Open();
+  ASSERT_EQ(Post(*base, "John Smith", "again"), 0);
+  EXPECT_EQ(base->TakeMsgNumber(), 2);
+  const std::string jhr = File(".jhr");
+  EXPECT_EQ(GetU32At(jhr, 8), 2u);   // ModCounter
+  EXPECT_EQ(GetU32At(jhr, 12), 2u);  // ActiveMsgs
+  const std::string jdx = File(".jdx");
+  ASSERT_EQ(jdx.size(), 16u);
+  const std::uint32_t second = GetU32At(jdx, 12);
+  EXPECT_EQ(second, 1024 + header.size() + subfields.size());
+  EXPECT_EQ(GetU32At(jhr, second + 48), 2u);                // MessageNumber
+  EXPECT_EQ(GetU32At(jhr, second + 60), body.size());        // Offset
+}
+
+TEST_F(JamBaseTest, ReadingBackGivesWhatWasWritten) {
+  auto base = Open();
+  base->StartNew();
+  base->AddLine("First line of the notice.");
+  base->AddKludge("\x01MSGID: 2:250/101 0badcafe");
+  base->AddKludge("\x01" "CHRS: CP437 2");
+  base->AddLine("Second line.");
+  base->PutFrom("Vostrand");
+  base->PutTo("John Smith");
+  base->PutSubject("Your File Request Has Arrived");
+  base->PutDate("03-05-95");
+  base->PutTime("14:07:09");
+  base->PutOrig({2, 250, 100, 0});
+  base->PutDest({2, 250, 101, 7});
+  base->PutCost(12);
+  base->MarkPrivate(true);
+  base->MarkCrash(true);
+  ASSERT_EQ(base->SaveNew(), 0);
+  ASSERT_EQ(base->CloseBase(), 0);
+
+  base = Open();
+  EXPECT_EQ(base->HighNumber(), 1);
+  EXPECT_EQ(base->ActiveCount(), 1);
+  base->StepFrom(1);
+  ASSERT_TRUE(base->StepValid());
+  ASSERT_EQ(base->ReadHeader(), 0);
+  EXPECT_EQ(base->TakeMsgNumber(), 1);
+  EXPECT_EQ(base->TakeFrom(), "Vostrand");
+  EXPECT_EQ(base->TakeTo(), "John Smith");
+  EXPECT_EQ(base->TakeSubject(), "Your File Request Has Arrived");
+  EXPECT_EQ(base->TakeDate(), "03-05-95");
+  EXPECT_EQ(base->TakeTime(), "14:07");
+  EXPECT_EQ(base->TakeOrig(), (NetAddress{2, 250, 100, 0}));
+  EXPECT_EQ(base->TakeDest(), (NetAddress{2, 250, 101, 7}));
+  EXPECT_EQ(base->TakeCost(), 12);
+  EXPECT_TRUE(base->TestPrivate());
+  EXPECT_TRUE(base->TestCrash());
+  EXPECT_FALSE(base->TestReceived());
+  EXPECT_TRUE(base->TestExport());
+  base->StartTextRead();
+  std::vector<std::string> lines;
+  while (!base->TextEnded()) lines.push_back(base->NextLine(79));
+  const std::vector<std::string> expected = {"\x01MSGID: 2:250/101 0badcafe", "\x01" "CHRS: CP437 2",
+                                             "First line of the notice.", "Second line."};
+  EXPECT_EQ(lines, expected);
+  base->StepNext();
+  EXPECT_FALSE(base->StepValid());
+}
+
+TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
+  auto base = Open();
+  // A text far beyond the 4000-character window arrives whole, with the
+  // open last line closed by CR LF.
+  std::string long_text;
+  for (int i = 0; i < 900; ++i) long_text += "word" + std::to_string(i) + " ";
+  base->StartNew();
+  base->AddText(long_text);
+  base->PutDate("03-05-02");
+  base->PutTime("14:07");
+  ASSERT_EQ(base->SaveNew(), 0);
+  EXPECT_EQ(File(".jdt"), long_text + "\r\n");
+  const std::string jhr = File(".jhr");
+  EXPECT_EQ(GetU32At(jhr, 1024 + 36), 1015337220u);  // DateWritten in 2002
+  EXPECT_EQ(GetU32At(jhr, 1024 + 8), 0u);            // no names, no subfields
+  EXPECT_EQ(GetU32At(File(".jdx"), 0), 0xFFFFFFFFu);  // CRC of the empty name
+
+  // Word wrapping over the text read back.
+  base->SetCurrent(1);
+  ASSERT_EQ(base->ReadHeader(), 0);
+  base->StartTextRead();
+  std::string joined;
+  while (!base->TextEnded()) {
+    const std::string line = base->NextLine(30);
+    EXPECT_LE(line.size(), 30u);
+    joined += line;
+    if (!line.empty() && base->LineWrapped() && line.back() != ' ') joined += ' ';
+  }
+  EXPECT_EQ(joined, long_text);
+
+  // A full subfield area drops further kludges without an error.
+  base->StartNew();
+  for (int i = 0; i < 100; ++i) base->AddKludge("\x01" "FOO: " + std::string(60, 'k'));
+  base->PutTo("Someone");
+  ASSERT_EQ(base->SaveNew(), 0);
+  base->SetCurrent(base->HighNumber());
+  ASSERT_EQ(base->ReadHeader(), 0);
+  const std::uint32_t at = GetU32At(File(".jdx"), 12);
+  EXPECT_GT(GetU32At(File(".jhr"), at + 8), 3900u);
+  EXPECT_LT(GetU32At(File(".jhr"), at + 8), 4000u);
+}
+
+TEST_F(JamBaseTest, KludgesBecomeSubfields) {
+  auto base = Open();
+  base->StartNew();
+  for (const char* kludge : {"\x01MSGID: 2:250/101 1a2b3c4d", "\x01REPLY: 2:250/9 77", "\x01PID: Tool 1",
+                             "\x01INTL 2:250/101 2:250/100", "\x01" "FMPT 3", "\x01TOPT 4", "\x01PATH: 250/100",
+                             "\x01TZUTC: 0100 "}) {
+    base->AddKludge(kludge);
+  }
+  ASSERT_EQ(base->SaveNew(), 0);
+  const std::string jhr = File(".jhr");
+  const std::string expected = Subfield(4, "2:250/101 1a2b3c4d") + Subfield(5, "2:250/9 77") + Subfield(7, "Tool 1") +
+                               Subfield(2002, "250/100") + Subfield(2000, "TZUTC: 0100");
+  EXPECT_EQ(jhr.substr(1024 + 76), expected);
+  EXPECT_EQ(GetU32At(jhr, 1024 + 16), 0x6671D602u);
+  EXPECT_NE(GetU32At(jhr, 1024 + 20), 0xFFFFFFFFu);
+}
+
+TEST_F(JamBaseTest, DeleteStepFindAndLastRead) {
+  auto base = Open();
+  ASSERT_EQ(Post(*base, "John Smith", "one"), 0);
+  ASSERT_EQ(Post(*base, "Mary Major", "two"), 0);
+  ASSERT_EQ(Post(*base, "John Smith", "three"), 0);
+
+  base->SetCurrent(2);
+  ASSERT_EQ(base->ReadHeader(), 0);
+  base->DeleteCurrent();
+  EXPECT_EQ(base->LastError(), 0);
+  base = Open();
+  EXPECT_EQ(base->ActiveCount(), 2);
+  EXPECT_EQ(GetU32At(File(".jhr"), 8), 4u);  // three saves and a delete
+  base->StepFrom(1);
+  EXPECT_EQ(base->CurrentNumber(), 1);
+  base->StepNext();
+  EXPECT_EQ(base->CurrentNumber(), 3);
+  base->StepPrevious();
+  EXPECT_EQ(base->CurrentNumber(), 1);
+  base->StepPrevious();
+  EXPECT_FALSE(base->StepValid());
+
+  base->FindAddressedFirst("JOHN SMITH", "nobody");
+  ASSERT_TRUE(base->AddressedFound());
+  EXPECT_EQ(base->CurrentNumber(), 1);
+  base->MarkReceived(true);
+  base->RewriteHeader();
+  EXPECT_EQ(base->LastError(), 0);
+  base->FindAddressedFirst("john smith", "");
+  ASSERT_TRUE(base->AddressedFound());
+  EXPECT_EQ(base->CurrentNumber(), 3);
+  base->FindAddressedNext();
+  EXPECT_FALSE(base->AddressedFound());
+
+  EXPECT_EQ(base->LastReadOf(7), 0);
+  base->PutLastRead(7, 3);
+  base->PutLastRead(9, 1);
+  base->PutLastRead(7, 2);
+  EXPECT_EQ(base->LastReadOf(7), 2);
+  EXPECT_EQ(base->LastReadOf(9), 1);
+  EXPECT_EQ(File(".jlr"), U32(7) + U32(7) + U32(2) + U32(2) + U32(9) + U32(9) + U32(1) + U32(1));
+}
+
+TEST_F(JamBaseTest, MissingBaseDoesNotOpenAndIsNotCreated) {
+  JamBase base;
+  base.AttachPath(dir_ / "ABSENT");
+  EXPECT_FALSE(base.BaseExists());
+  EXPECT_EQ(base.OpenBase(), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ABSENT.jhr"));
+}
+
+TEST_F(JamBaseTest, LockHeldElsewhereRefusesTheSaveAndChangesNothing) {
+  platform::File holder;
+  ASSERT_EQ(holder.Open(base_path_ + ".jhr", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+  ASSERT_EQ(holder.TryLockRange(0, 1), 0);
+  auto base = Open();
+  const std::string before = File(".jhr");
+  EXPECT_EQ(Post(*base, "John Smith", "blocked"), 5);  // after 150 tries 100 ms apart
+  EXPECT_EQ(File(".jhr"), before);
+  EXPECT_EQ(File(".jdt"), "");
+  holder.UnlockRange(0, 1);
+  EXPECT_EQ(Post(*base, "John Smith", "free"), 0);
+}
+
+TEST(BaseFactory, LettersChooseTheFormat) {
+  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('j').get()), nullptr);
+  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('J').get()), nullptr);
+  EXPECT_NE(MakeMessageBase('f'), nullptr);
+  EXPECT_EQ(MakeMessageBase('X'), nullptr);
+  EXPECT_EQ(MakeMessageBase('\0'), nullptr);
+}
+
+}  // namespace
+}  // namespace vs::poster

@@ -1,0 +1,316 @@
+// vsdimprt as a process: exit codes, console lines, the files it leaves,
+// two posters at once, and a tosser reading what it wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "poster/jam_base.h"
+#include "poster/stored_msg_base.h"
+#include "poster_test_util.h"
+
+namespace vs::poster {
+namespace {
+
+using namespace testing;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+struct Outcome {
+  int exit_code = -1;
+  std::string output;
+};
+
+// Starts a program with separate arguments in cwd; its standard output
+// comes back through a pipe, in the C locale so that the console square is
+// the CP437 byte.
+Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  Child child;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::setenv("LC_ALL", "C", 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  child.out = fds[0];
+  return child;
+}
+
+Outcome Finish(Child& child) {
+  Outcome outcome;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(child.out, buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
+  ::close(child.out);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+const std::string kPoster = std::string(VS_BIN_DIR) + "/vsdimprt";
+
+Outcome Poster(const std::vector<std::string>& args, const std::string& cwd) {
+  Child child = Start(kPoster, args, cwd);
+  return Finish(child);
+}
+
+const std::string kSquare = " \xFE ";
+
+void CreateJam(const std::string& base_path) {
+  JamBase base;
+  base.AttachPath(base_path);
+  ASSERT_EQ(base.CreateBase(0, 0), 0);
+}
+
+struct ReadMessage {
+  MsgNumber number;
+  std::string to;
+  std::string text;
+};
+
+std::vector<ReadMessage> ReadAll(MessageBase& base) {
+  std::vector<ReadMessage> messages;
+  for (base.StepFrom(1); base.StepValid(); base.StepNext()) {
+    EXPECT_EQ(base.ReadHeader(), 0);
+    ReadMessage message{base.TakeMsgNumber(), base.TakeTo(), {}};
+    base.StartTextRead();
+    while (!base.TextEnded()) message.text += base.NextLine(200) + "|";
+    messages.push_back(message);
+  }
+  return messages;
+}
+
+TEST(PosterProcess, NoParameterEndsWithOneAndNoOutput) {
+  ScratchDir dir;
+  WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+  const Outcome outcome = Poster({}, dir.path());
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+}
+
+TEST(PosterProcess, FailuresAreReportedAndTheTextFileIsDeleted) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"/TJohn"}, "\n" + kSquare + "Unable to open msg base: \n\n"},
+      {{"/AJ" + dir.path() + "/NONE"}, "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n\n"},
+      {{"/AX" + dir.path()}, "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n\n"},
+      {{"/Q", "-", "/AF" + dir.path() + "/NODIR"},
+       "\nInvalid cmd line param: /Q\nInvalid cmd line param: -\n" + kSquare + "Error saving message\n\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+    const Outcome outcome = Poster(c.args, dir.path());
+    EXPECT_EQ(outcome.exit_code, 0) << c.args[0];
+    EXPECT_EQ(outcome.output, c.expected) << c.args[0];
+    EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << c.args[0];
+  }
+  // A pattern that matches nothing: nothing happens.
+  const Outcome none = Poster({"/AF" + dir.path(), "*.NONE"}, dir.path());
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_EQ(none.output, "\n");
+}
+
+TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndDeleted) {
+  ScratchDir dir;
+  WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+  platform::File holder;
+  platform::OpenFlags deny_all;
+  deny_all.share = platform::Share::kDenyAll;
+  ASSERT_EQ(holder.Open(dir / "VOSTRAND.TMP", deny_all), 0);
+  CreateJam(dir / "BASE");
+  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE"}, dir.path());
+  EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg text file: " + dir.path() + "/VOSTRAND.TMP\n\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+  EXPECT_EQ(ReadFile(dir / "BASE.jdx"), "");
+}
+
+TEST(PosterProcess, WildcardPostsEachFileAndControlLinesCarryOver) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "work");
+  CreateJam(dir / "BASE");
+  WriteFile(dir / "work/A.TMP", "%TJOHN_smith\r\n%SFirst_notice\r\nfirst text\r\n");
+  WriteFile(dir / "work/B.TMP", "second text\r\n%Unknown control\r\nlast line without end");
+  WriteFile(dir / "work/C.TXT", "not matched\r\n");
+  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE", "/fsysop_name", "work/*.tmp"},
+                                 dir.path());
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, "\n\n\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "work/A.TMP"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "work/B.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "work/C.TXT"));
+
+  JamBase base;
+  base.AttachPath(dir / "BASE");
+  ASSERT_EQ(base.OpenBase(), 0);
+  const std::vector<ReadMessage> messages = ReadAll(base);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "first text|");
+  EXPECT_EQ(messages[1].text, "second text|%Unknown control|last line without end|");
+  for (MsgNumber number : {1, 2}) {
+    base.SetCurrent(number);
+    ASSERT_EQ(base.ReadHeader(), 0);
+    EXPECT_EQ(base.TakeTo(), "John Smith");
+    EXPECT_EQ(base.TakeFrom(), "Sysop Name");
+    EXPECT_EQ(base.TakeSubject(), "First notice");
+    EXPECT_TRUE(base.TestPrivate());
+    EXPECT_TRUE(base.TestLocal());
+  }
+}
+
+TEST(PosterProcess, TwoPostersAtOnceLoseNothing) {
+  constexpr int kEach = 200;
+  ScratchDir dir;
+  CreateJam(dir / "BASE");
+  const std::vector<std::string> writers = {"one", "two"};
+  for (const std::string& writer : writers) {
+    std::filesystem::create_directory(dir / writer);
+    for (int i = 0; i < kEach; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%04d.TMP", i);
+      WriteFile(dir / writer + "/" + name, "%T" + writer + "\r\nmessage " + std::to_string(i) + " of " + writer + "\r\n");
+    }
+  }
+  std::vector<Child> children;
+  for (const std::string& writer : writers) {
+    children.push_back(Start(kPoster, {"/AJ" + dir.path() + "/BASE", "*.TMP"}, dir / writer));
+  }
+  for (Child& child : children) EXPECT_EQ(Finish(child).exit_code, 0);
+
+  JamBase base;
+  base.AttachPath(dir / "BASE");
+  ASSERT_EQ(base.OpenBase(), 0);
+  EXPECT_EQ(base.ActiveCount(), 2 * kEach);
+  EXPECT_EQ(base.HighNumber(), 2 * kEach);
+  const std::string jhr = ReadFile(dir / "BASE.jhr");
+  EXPECT_EQ(GetU32At(jhr, 8), 2u * kEach);  // ModCounter
+
+  const std::vector<ReadMessage> messages = ReadAll(base);
+  ASSERT_EQ(messages.size(), 2u * kEach);
+  std::set<std::string> texts;
+  std::map<std::string, int> next_of_writer;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    EXPECT_EQ(messages[i].number, static_cast<MsgNumber>(i + 1));
+    const std::string& writer = messages[i].to == "One" ? writers[0] : writers[1];
+    // Each writer's messages keep their order and their text.
+    const int expected = next_of_writer[writer]++;
+    EXPECT_EQ(messages[i].text, "message " + std::to_string(expected) + " of " + writer + "|");
+    texts.insert(messages[i].text);
+  }
+  EXPECT_EQ(texts.size(), 2u * kEach);
+}
+
+// Crashmail, a tosser of the field that reads JAM and *.msg bases, exports
+// what we wrote into packets; the packets must carry our header and text.
+struct PacketMessage {
+  std::string to, from, subject, text;
+};
+
+std::vector<PacketMessage> ReadPackets(const std::string& directory) {
+  std::vector<PacketMessage> messages;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().extension() != ".pkt") continue;
+    const std::string bytes = ReadFile(entry.path().string());
+    std::size_t at = 58;
+    auto text_until_nul = [&](std::size_t& pos) {
+      const std::size_t end = bytes.find('\0', pos);
+      std::string s = bytes.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+      pos = end == std::string::npos ? bytes.size() : end + 1;
+      return s;
+    };
+    while (at + 34 <= bytes.size() && bytes[at] == 2 && bytes[at + 1] == 0) {
+      at += 14 + 20;  // type and header words, date and time
+      PacketMessage message;
+      message.to = text_until_nul(at);
+      message.from = text_until_nul(at);
+      message.subject = text_until_nul(at);
+      message.text = text_until_nul(at);
+      messages.push_back(message);
+    }
+  }
+  return messages;
+}
+
+TEST(PosterProcess, TosserReadsOurJamAndStoredMessages) {
+  const char* const kCrashmail = "/usr/bin/crashmail";
+  if (::access(kCrashmail, X_OK) != 0) GTEST_SKIP() << "crashmail is not installed (apt-get install crashmail)";
+  ScratchDir dir;
+  for (const char* sub : {"in", "out", "tmp", "pkt", "net", "echo"}) std::filesystem::create_directory(dir / sub);
+  WriteFile(dir / "cm.prefs", "SYSOP \"Test Sysop\"\nLOGFILE \"" + dir / "cm.log" + "\"\nDUPEFILE \"" + dir / "dupes" +
+                                  "\" 200\nDEFAULTZONE 2\nINBOUND \"" + dir / "in" + "\"\nOUTBOUND \"" + dir / "out" +
+                                  "\"\nTEMPDIR \"" + dir / "tmp" + "\"\nCREATEPKTDIR \"" + dir / "tmp" +
+                                  "\"\nPACKETDIR \"" + dir / "pkt" + "\"\nAKA 2:250/100.0\nDOMAIN \"FidoNet\"\n"
+                                  "NODE 2:250/101.0 \"\" \"\" PACKNETMAIL\nROUTE \"*:*/*.*\" \"2:250/101.0\" 2:250/100.0\n"
+                                  "NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + dir / "net" + "\"\n"
+                                  "AREA \"NOTICE\" 2:250/100.0 JAM \"" + dir / "echo/NOTICE" + "\"\nEXPORT 2:250/101.0\n");
+  // The netmail directory through the poster itself; an echomail area
+  // through the same operations (a local area is never exported).
+  WriteFile(dir / "VOSTRAND.TMP", "Your file ABC.ZIP has arrived.\r\n");
+  Poster({"/AF" + dir / "net", "/TJOHN_SMITH", "/O2:250/101", "/D2:250/100"}, dir.path());
+  CreateJam(dir / "echo/NOTICE");
+  JamBase echo;
+  echo.AttachPath(dir / "echo/NOTICE");
+  ASSERT_EQ(echo.OpenBase(), 0);
+  echo.SetAreaKind(kEchomailArea);
+  echo.StartNew();
+  echo.AddLine("Your file XYZ.ZIP has arrived.");
+  echo.PutFrom("Vostrand");
+  echo.PutTo("Mary Major");
+  echo.PutSubject("Your File Request Has Arrived");
+  echo.PutDate("03-05-95");
+  echo.PutTime("14:07:09");
+  echo.MarkLocal(true);
+  echo.PutOrig({2, 250, 100, 0});
+  ASSERT_EQ(echo.SaveNew(), 0);
+  echo.CloseBase();
+
+  Child crashmail = Start(kCrashmail, {"SETTINGS", dir / "cm.prefs", "SCAN"}, dir.path());
+  const Outcome scan = Finish(crashmail);
+  ASSERT_EQ(scan.exit_code, 0) << scan.output;
+  const std::vector<PacketMessage> messages = ReadPackets(dir / "pkt");
+  ASSERT_EQ(messages.size(), 2u) << scan.output << ReadFile(dir / "cm.log");
+  bool net_seen = false, echo_seen = false;
+  for (const PacketMessage& message : messages) {
+    EXPECT_EQ(message.from, "Vostrand");
+    EXPECT_EQ(message.subject, "Your File Request Has Arrived");
+    if (message.to == "John Smith") {
+      net_seen = true;
+      EXPECT_NE(message.text.find("Your file ABC.ZIP has arrived.\r"), std::string::npos) << message.text;
+    } else {
+      echo_seen = message.to == "Mary Major";
+      EXPECT_EQ(message.text.rfind("AREA:NOTICE\r", 0), 0u) << message.text;
+      EXPECT_NE(message.text.find("Your file XYZ.ZIP has arrived.\r"), std::string::npos) << message.text;
+    }
+  }
+  EXPECT_TRUE(net_seen);
+  EXPECT_TRUE(echo_seen);
+}
+
+}  // namespace
+}  // namespace vs::poster

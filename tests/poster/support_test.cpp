@@ -1,0 +1,171 @@
+// Support routines: strings, addresses, CRC-32, dates and the text reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "poster/crc32.h"
+#include "poster/date_time.h"
+#include "poster/net_address.h"
+#include "poster/text_reader.h"
+#include "poster/text_routines.h"
+#include "poster_test_util.h"
+
+namespace vs::poster {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteFile;
+
+TEST(NameCase, FirstLetterOfEachWordUpper) {
+  EXPECT_EQ(NameCase("JOHN O'BRIEN"), "John O'Brien");
+  EXPECT_EQ(NameCase("mcdonald"), "Mcdonald");
+  EXPECT_EQ(NameCase("john smith"), "John Smith");
+  // CP437 letters above 122 separate words and stay as they are.
+  EXPECT_EQ(NameCase("J\x81RGEN m\x94LLER"), "J\x81Rgen M\x94Ller");
+}
+
+TEST(ReadAddress, OmittedPartsComeFromTheDefault) {
+  struct Case {
+    const char* text;
+    NetAddress fallback;
+    NetAddress expected;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"2:250/101.5", {}, {2, 250, 101, 5}, true},
+      {"101", {2, 250, 0, 0}, {2, 250, 101, 0}, true},
+      {"3:77", {2, 250, 0, 0}, {3, 250, 77, 0}, true},
+      {"/101", {2, 250, 0, 0}, {2, 0, 101, 0}, false},
+      {" 1:2/3 ", {}, {1, 2, 3, 0}, true},
+      {"1:2/3.x", {}, {1, 2, 3, 0}, true},
+      {"a:2/3", {}, {0, 2, 3, 0}, false},
+      {"", {2, 250, 9, 4}, {2, 250, 9, 0}, true},
+  };
+  for (const Case& c : cases) {
+    const AddressReading reading = ReadAddress(c.text, c.fallback);
+    EXPECT_EQ(reading.address, c.expected) << c.text;
+    EXPECT_EQ(reading.ok, c.ok) << c.text;
+  }
+  EXPECT_EQ(AddressText({2, 250, 101, 0}), "2:250/101");
+  EXPECT_EQ(AddressText({2, 250, 101, 5}), "2:250/101.5");
+}
+
+TEST(TextRoutines, NumbersPaddingAndWords) {
+  EXPECT_EQ(ParseNumber("  42"), 42);
+  EXPECT_EQ(ParseNumber("-7"), -7);
+  EXPECT_EQ(ParseNumber("$1F"), 31);
+  EXPECT_FALSE(ParseNumber(""));
+  EXPECT_FALSE(ParseNumber("12a"));
+  EXPECT_FALSE(ParseNumber("99999999999999999999999"));
+  EXPECT_EQ(NumberOrZero(" 12 "), 12);
+  EXPECT_EQ(NumberOrZero("x"), 0);
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadLeft("12345", 3, '0'), "123");
+  EXPECT_EQ(PadRight("ab", 4, '.'), "ab..");
+  EXPECT_EQ(NthWord("INTL 2:250/101\t2:250/100", 3), "2:250/100");
+  EXPECT_EQ(NthWord("one;two three", 2), ";two");
+  EXPECT_EQ(NthWord("one", 2), "");
+  EXPECT_EQ(Trim("  a b  "), "a b");
+}
+
+TEST(Crc32, StandardCheckValue) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (char c : std::string("123456789")) crc = Crc32Update(static_cast<std::uint8_t>(c), crc);
+  EXPECT_EQ(~crc, 0xCBF43926u);
+}
+
+TEST(DateTime, DayNumbersAndUnixTimes) {
+  EXPECT_EQ(DayNumber(1970, 1, 1), 2440588);
+  for (int day_number : {2440588, 2449782, 2451604, 2488069}) {
+    const CalendarTime date = DateFromDayNumber(day_number);
+    EXPECT_EQ(DayNumber(date.year, date.month, date.day), day_number);
+  }
+  EXPECT_EQ(UnixFromCalendar(CalendarFromTexts("03-05-95", "14:07")), 794412420u);
+  EXPECT_EQ(UnixFromCalendar(CalendarFromTexts("03-05-02", "14:07")), 1015337220u);
+  const CalendarTime back = CalendarFromUnix(794412429);
+  EXPECT_EQ(back.year, 1995);
+  EXPECT_EQ(back.second, 9);
+  const std::uint32_t packed = PackDosTime(back);
+  EXPECT_EQ(packed, 0x1E6570E4u);
+  EXPECT_EQ(DateTextFromDosTime(packed), "03-05-95");
+  EXPECT_EQ(TimeTextFromDosTime(packed), "14:07:08");
+  EXPECT_EQ(UnixFromDosTime(packed), 794412428u);
+}
+
+TEST(DateTime, MaskFormatting) {
+  CalendarTime when;
+  when.year = 1995;
+  when.month = 3;
+  when.day = 5;
+  when.hour = 9;
+  when.minute = 5;
+  EXPECT_EQ(FormatMask(when, "DD NNN YY  "), "05 Mar 95  ");
+  EXPECT_EQ(FormatMask(when, "HH:II"), " 9:05");
+  EXPECT_EQ(FormatMask(when, "mm-dd-yyyy"), "03-05-1995");
+  when.month = 13;
+  EXPECT_EQ(FormatMask(when, "NNN"), "???");
+}
+
+std::vector<std::string> ReadAllLines(const std::string& path) {
+  TextReader reader;
+  EXPECT_EQ(reader.Open(path), 0);
+  std::vector<std::string> lines;
+  for (;;) {
+    std::string line = reader.ReadLine();
+    if (!reader.LineRead()) break;
+    lines.push_back(line);
+  }
+  reader.Close();
+  return lines;
+}
+
+TEST(TextReader, LineEnds) {
+  ScratchDir dir;
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\nthree", {"one", "two", "three"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"a\n\rb\rc\r\n", {"a", "b", "c"}},
+      {"lone\nfeed\r", {"lonefeed"}},
+      {"x\x1Ay\r\n\r\nz", {"xy", "", "z"}},
+      {std::string("nul\0in", 6) + "\r", {std::string("nul\0in", 6)}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "t.txt", c.bytes);
+    EXPECT_EQ(ReadAllLines(dir / "t.txt"), c.lines) << c.bytes;
+  }
+}
+
+TEST(TextReader, LongLinesAreCutAcrossBufferRefills) {
+  ScratchDir dir;
+  WriteFile(dir / "long.txt", std::string(600, 'x'));
+  const std::vector<std::string> lines = ReadAllLines(dir / "long.txt");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 255u);
+  EXPECT_EQ(lines[1].size(), 255u);
+  EXPECT_EQ(lines[2].size(), 90u);
+
+  // A CR LF split across the 1024-byte buffer boundary ends one line only.
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += std::string(253, 'a') + "\r\n";
+  bytes += "xyz\r\nend";  // CR at offset 1023, LF at 1024
+  WriteFile(dir / "split.txt", bytes);
+  const std::vector<std::string> split = ReadAllLines(dir / "split.txt");
+  ASSERT_EQ(split.size(), 6u);
+  EXPECT_EQ(split[4], "xyz");
+  EXPECT_EQ(split[5], "end");
+}
+
+TEST(TextReader, MissingFileIsAnError) {
+  ScratchDir dir;
+  TextReader reader;
+  EXPECT_NE(reader.Open(dir / "none.txt"), 0);
+}
+
+}  // namespace
+}  // namespace vs::poster
