@@ -103,11 +103,16 @@ void KeyDecoder::FeedByte(unsigned char byte) {
       if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kNormal;
         FinishCsi(byte);
-      } else if (byte < 0x20 || params_.size() >= kMaxParams) {
+      } else if (byte < 0x20) {
         state_ = State::kNormal;  // broken sequence: dropped
+      } else if (params_.size() >= kMaxParams) {
+        state_ = State::kSkip;
       } else {
         params_ += static_cast<char>(byte);
       }
+      return;
+    case State::kSkip:  // the rest of an over-long sequence
+      if (byte >= 0x40 && byte <= 0x7E) state_ = State::kNormal;
       return;
     case State::kSs3:
       state_ = State::kNormal;

@@ -55,7 +55,7 @@ class KeyDecoder {
   void Clear();   // drops decoded keys (a started sequence is kept)
 
  private:
-  enum class State { kNormal, kEscape, kCsi, kSs3 };
+  enum class State { kNormal, kEscape, kCsi, kSs3, kSkip };
   void FeedByte(unsigned char byte);
   void Extended(int scan) {
     keys_.push_back(0);

@@ -25,18 +25,22 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool ParseInt(std::string_view s, int* value) {
+// A whole number from 0 up; *value is left alone otherwise.
+bool ParseCount(std::string_view s, int* value) {
   s = Trim(s);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
-  return ec == std::errc() && end == s.data() + s.size();
+  int parsed = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
+  if (ec != std::errc() || end != s.data() + s.size() || parsed < 0) return false;
+  *value = parsed;
+  return true;
 }
 
 // "HH:MM" to minutes after midnight.
 bool ParseTime(std::string_view s, int* minutes) {
   int hours = 0, mins = 0;
   const std::size_t colon = s.find(':');
-  if (colon == std::string_view::npos || !ParseInt(s.substr(0, colon), &hours) ||
-      !ParseInt(s.substr(colon + 1), &mins) || hours < 0 || hours > 24 || mins < 0 || mins > 59 ||
+  if (colon == std::string_view::npos || !ParseCount(s.substr(0, colon), &hours) ||
+      !ParseCount(s.substr(colon + 1), &mins) || hours > 24 || mins > 59 ||
       (hours == 24 && mins != 0)) {
     return false;
   }
@@ -87,15 +91,15 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
   } else if (SameText(keyword, "SwappingDisable")) {
     config.swapping_disabled = true;
   } else if (SameText(keyword, "PageDuration")) {
-    return ParseInt(value, &config.page_duration) && config.page_duration >= 0;
+    return ParseCount(value, &config.page_duration);
   } else if (SameText(keyword, "MaximumDoorTime")) {
-    return ParseInt(value, &config.maximum_door_time) && config.maximum_door_time >= 0;
+    return ParseCount(value, &config.maximum_door_time);
   } else if (SameText(keyword, "LockedBPS")) {
     config.locked_bps = value;
   } else if (SameText(keyword, "NoFossil")) {
     config.no_fossil = true;
   } else if (SameText(keyword, "InactivityTimeout")) {
-    return ParseInt(value, &config.inactivity_timeout) && config.inactivity_timeout >= 0;
+    return ParseCount(value, &config.inactivity_timeout);
   } else if (SameText(keyword, "ChatUserColour")) {
     return ParseChatColour(value, &config.chat_user_colour);
   } else if (SameText(keyword, "ChatSysopColour")) {

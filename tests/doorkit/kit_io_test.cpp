@@ -1,0 +1,225 @@
+// The kit driven over a socket pair (a telnet line) and over pipes (a stdio
+// door): what the caller receives and how the caller's bytes become keys.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "doorkit/kit.h"
+#include "tests/platform/temp_dir.h"
+
+namespace vs::doorkit {
+namespace {
+
+std::string Door32(int emulation) {
+  return "0\n0\n38400\nTest BBS\n1\nKim Key\nkim\n30\n60\n" + std::to_string(emulation) + "\n4\n";
+}
+
+class Line {
+ public:
+  // A socket pair (telnet) or two pipes; the kit gets one end.
+  explicit Line(bool socket) {
+    if (socket) {
+      int sv[2];
+      EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+      kit_in_ = kit_out_ = sv[0];
+      peer_in_ = peer_out_ = sv[1];
+    } else {
+      int to_kit[2], from_kit[2];
+      EXPECT_EQ(pipe(to_kit), 0);
+      EXPECT_EQ(pipe(from_kit), 0);
+      kit_in_ = to_kit[0];
+      peer_out_ = to_kit[1];
+      peer_in_ = from_kit[0];
+      kit_out_ = from_kit[1];
+    }
+  }
+  ~Line() {
+    for (int fd : {kit_in_, kit_out_, peer_in_, peer_out_}) close(fd);
+  }
+  void Start(const testing::TempDir& dir, int emulation) {
+    dir.Write("DOOR32.SYS", Door32(emulation));
+    KitSettings settings;
+    settings.config_file = dir / "VOSTRAND.CFG";
+    settings.program_name = "Test";
+    settings.drop_dir = dir.path();
+    settings.input_fd = kit_in_;
+    settings.output_fd = kit_out_;
+    KitSetLocalMode(false);
+    KitInit(settings);
+  }
+  void Send(std::string_view bytes) { ASSERT_EQ(write(peer_out_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  bool Pending() const {
+    struct pollfd p {peer_in_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+  // What the kit sent; the kit flushes when it waits or idles.
+  std::string Received() {
+    KitIdle();
+    std::string got;
+    char buf[4096];
+    struct pollfd p {peer_in_, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+      const ssize_t n = read(peer_in_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int kit_in_ = -1, kit_out_ = -1, peer_in_ = -1, peer_out_ = -1;
+};
+
+TEST(KitIo, ColourDirectivesToSgrOrNothing) {
+  testing::TempDir dir;
+  for (const bool socket : {true, false}) {
+    {
+      Line line(socket);
+      line.Start(dir, 1);  // ANSI
+      EXPECT_TRUE(KitUser().graphics);
+      KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, %s", "please notify sysop");
+      KitPrint("`BRIGHT YELLOW`%d`bright yellow`x`blue on red`y`gray` z", 7);
+      EXPECT_EQ(line.Received(),
+                "\n\r\x1b[0;1;31;40mWARNING: \x1b[0;1;37;40mNO SETUP found, please notify sysop"
+                "\x1b[0;1;33;40m7x\x1b[0;34;41my\x1b[0;37;40m z");
+      KitSetColour(0x04);
+      KitRepeat('\xC4', 3);
+      KitSetColour(0x04);  // unchanged: nothing sent
+      KitPutChar('!');
+      KitClearScreen();
+      EXPECT_EQ(line.Received(), "\x1b[0;31;40m\xC4\xC4\xC4!\x1b[2J\x1b[H");
+    }
+    {
+      Line line(socket);
+      line.Start(dir, 0);  // plain caller
+      EXPECT_FALSE(KitUser().graphics);
+      KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP`grey`.");
+      KitSetColour(0x0E);
+      KitClearScreen();
+      EXPECT_EQ(line.Received(), "\n\rWARNING: NO SETUP.\x0c");
+    }
+  }
+}
+
+TEST(KitIo, TelnetDoublesIacOnlyOnSockets) {
+  testing::TempDir dir;
+  {
+    Line line(true);
+    line.Start(dir, 0);
+    KitPrint("a\xff" "b");
+    KitPutChar('\xff');
+    EXPECT_EQ(line.Received(), "a\xff\xff" "b\xff\xff");
+  }
+  {
+    Line line(false);
+    line.Start(dir, 0);
+    KitPrint("a\xff" "b");
+    EXPECT_EQ(line.Received(), "a\xff" "b");
+  }
+}
+
+TEST(KitIo, KeysFromTheLine) {
+  testing::TempDir dir;
+  Line line(true);
+  line.Start(dir, 1);
+  // Telnet negotiation around the keys, a cursor key, Enter as CR LF.
+  using namespace std::string_literals;
+  line.Send("\xff\xfb\x18" "a\x1b[A\xff\xfa\x18\x00" "xterm\xff\xf0\r\nB\xff\xff"s);
+  EXPECT_EQ(KitGetKey(), 'a');
+  EXPECT_EQ(KitGetKey(), 0);
+  EXPECT_EQ(KitGetKey(), 0x48);
+  EXPECT_EQ(KitGetKey(), '\r');
+  EXPECT_EQ(KitGetKey(), 'B');
+  EXPECT_EQ(KitGetKey(), 0xFF);
+
+  // Case-insensitive answer, returned as written in the set; extended keys
+  // and keys outside the set are passed over.
+  line.Send("\x1b[Bzq");
+  EXPECT_EQ(KitGetAnswer("ABQ"), 'Q');
+  line.Send("m");
+  EXPECT_EQ(KitGetAnswer("mduakfclpgqv?t\r\n1"), 'm');
+  line.Send("\r\n");
+  EXPECT_EQ(KitGetAnswer("x\r\n"), '\r');
+  line.Send("m");
+  EXPECT_EQ(KitGetAnswer("M"), 'M');
+
+  // A lone Esc becomes the Esc key after a moment.
+  line.Send("\x1b");
+  EXPECT_EQ(KitGetKey(), 27);
+
+  // Keys typed ahead are dropped by KitClearKeys.
+  line.Send("xyz");
+  usleep(20000);
+  KitClearKeys();
+  line.Send("k");
+  EXPECT_EQ(KitGetKey(), 'k');
+}
+
+TEST(KitIo, OutputIsBufferedUntilTheKitWaits) {
+  testing::TempDir dir;
+  Line line(false);
+  line.Start(dir, 0);
+  KitPrint("prompt> ");
+  EXPECT_FALSE(line.Pending());
+  line.Send("y");
+  EXPECT_EQ(KitGetKey(), 'y');  // the wait sent the prompt first
+  EXPECT_TRUE(line.Pending());
+  EXPECT_EQ(line.Received(), "prompt> ");
+}
+
+TEST(KitIo, DisplayFileSuitsTheCaller) {
+  testing::TempDir dir;
+  dir.Write("vostrand.ans", std::string("\x1b[1;33m\xdb\xdb ANSI\r\n\x1aSAUCE00", 23));
+  dir.Write("VOSTRAND.ASC", "plain \xfe\r\n");
+  dir.Write("HELP.ASC", "help");
+  dir.Write("RIPONLY.RIP", "!|1K");
+  const std::string base = dir / "Vostrand";
+  {
+    Line line(false);
+    line.Start(dir, 1);
+    EXPECT_TRUE(KitSendFile(base));
+    EXPECT_EQ(line.Received(), "\x1b[1;33m\xdb\xdb ANSI\r\n");  // up to the end-of-file byte
+    KitSetColour(0x07);  // the picture left the colour unknown: sent again
+    EXPECT_EQ(line.Received(), "\x1b[0;37;40m");
+    EXPECT_TRUE(KitSendFile(dir / "HELP"));  // no .ANS: .ASC
+    EXPECT_EQ(line.Received(), "help");
+    EXPECT_FALSE(KitSendFile(dir / "RIPONLY"));  // an ANSI caller gets no RIP
+    EXPECT_FALSE(KitSendFile(dir / "MISSING"));
+  }
+  {
+    Line line(false);
+    line.Start(dir, 0);
+    EXPECT_TRUE(KitSendFile(base));
+    EXPECT_EQ(line.Received(), "plain \xfe\r\n");
+  }
+  {
+    Line line(false);
+    line.Start(dir, 3);
+    EXPECT_TRUE(KitSendFile(dir / "RIPONLY"));
+    EXPECT_EQ(line.Received(), "!|1K");
+  }
+}
+
+TEST(KitIo, CallerValuesAndLimits) {
+  testing::TempDir dir;
+  dir.Write("VOSTRAND.CFG", "SystemName  Owl BBS\r\nSysopName  Ada\r\nMaximumDoorTime 20");
+  Line line(false);
+  line.Start(dir, 1);
+  const KitCaller& c = KitUser();
+  EXPECT_EQ(c.name, "Kim Key");
+  EXPECT_EQ(c.bbs_name, "Owl BBS");  // DOOR32.SYS holds none
+  EXPECT_EQ(c.sysop_name, "Ada");
+  EXPECT_EQ(c.node, 4);
+  EXPECT_EQ(c.security, 30);
+  EXPECT_EQ(c.baud, 38400);
+  EXPECT_EQ(c.drop_kind, kDropDoor32);
+  EXPECT_EQ(KitMinutesLeft(), 20);  // 60 in the drop file, MaximumDoorTime 20
+  EXPECT_EQ(KitPaging(), kPageWithinHours);
+  KitSetPaging(kPageNever);
+  KitPage();
+  EXPECT_EQ(line.Received(), "\n\r\x1b[0;1;37;40mThe sysop is not available at this time.\x1b[0;37;40m\n\r");
+}
+
+}  // namespace
+}  // namespace vs::doorkit

@@ -1,0 +1,198 @@
+// Colour directives, line decoding, VOSTRAND.CFG and the log format.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "doorkit/colour.h"
+#include "doorkit/input_decoder.h"
+#include "doorkit/kit_config.h"
+#include "doorkit/kit_log.h"
+#include "tests/platform/temp_dir.h"
+
+namespace vs::doorkit {
+namespace {
+
+TEST(ColourDirective, WordsGiveAttribute) {
+  struct Case {
+    const char* words;
+    int attribute;
+  } cases[] = {
+      {"bright white", 0x0F},  {"BRIGHT YELLOW", 0x0E},  {"bright red", 0x0C},   {"gray", 0x07},
+      {"grey", 0x07},          {"brown", 0x06},          {"yellow", 0x06},       {"white", 0x07},
+      {"", 0x07},              {"blue on red", 0x41},    {"red blue", 0x14},     {"Flashing Cyan", 0x83},
+      {"green bright", 0x0A},  {"purple", 0x07},         {"red green blue", 0x24}, {"bright  magenta ", 0x0D},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DirectiveAttribute(c.words), c.attribute) << c.words;
+}
+
+TEST(ColourDirective, SgrCodes) {
+  EXPECT_EQ(AnsiSgr(0x07), "\x1b[0;37;40m");
+  EXPECT_EQ(AnsiSgr(0x0F), "\x1b[0;1;37;40m");
+  EXPECT_EQ(AnsiSgr(0x0E), "\x1b[0;1;33;40m");  // bright yellow
+  EXPECT_EQ(AnsiSgr(0x01), "\x1b[0;34;40m");    // DOS blue is ANSI 4
+  EXPECT_EQ(AnsiSgr(0x04), "\x1b[0;31;40m");    // DOS red is ANSI 1
+  EXPECT_EQ(AnsiSgr(0x9C), "\x1b[0;1;5;31;44m");
+}
+
+TEST(ColourDirective, WalkSplitsTextAndDirectives) {
+  std::string out;
+  const auto text = [&](std::string_view t) { out += "[" + std::string(t) + "]"; };
+  const auto colour = [&](std::uint8_t a) { out += "<" + std::to_string(a) + ">"; };
+  WalkDirectives("\n\r`bright red`WARNING: `bright white`NO SETUP", text, colour);
+  EXPECT_EQ(out, "[\n\r]<12>[WARNING: ]<15>[NO SETUP]");
+  out.clear();
+  WalkDirectives("a `b` c ` d", text, colour);  // unpaired backquote stays text
+  EXPECT_EQ(out, "[a ]<7>[ c ` d]");
+}
+
+TEST(Telnet, StripsCommandsAcrossReads) {
+  TelnetDecoder decoder;
+  // DO ECHO, a subnegotiation (NAWS 80x24) and NOP around data; IAC IAC is 0xFF.
+  using namespace std::string_literals;
+  EXPECT_EQ(decoder.Decode("a\xff\xfd\x01" "b\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "c\xff\xf1" "d\xff\xff" "e"s),
+            std::string("abcd\xff" "e"));
+  EXPECT_EQ(decoder.Decode("x\xff"), "x");  // command split over two reads
+  EXPECT_EQ(decoder.Decode("\xfb\x03y"), "y");
+  EXPECT_EQ(TelnetEncode("a\xff" "b"), std::string("a\xff\xff" "b"));
+}
+
+std::vector<int> Keys(KeyDecoder& decoder) {
+  std::vector<int> keys;
+  for (int k = decoder.NextKey(); k >= 0; k = decoder.NextKey()) keys.push_back(k);
+  return keys;
+}
+
+TEST(KeyDecoder, CursorAndFunctionKeys) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"\x1b[A", {0, kScanUp}},           {"\x1b[B", {0, kScanDown}},
+      {"\x1b[C", {0, kScanRight}},        {"\x1b[D", {0, kScanLeft}},
+      {"\x1bOA", {0, kScanUp}},           {"\x1b[1;5D", {0, kScanLeft}},
+      {"\x1b[H", {0, kScanHome}},         {"\x1b[4~", {0, kScanEnd}},
+      {"\x1b[5~", {0, kScanPageUp}},      {"\x1b[6~", {0, kScanPageDown}},
+      {"\x1b[2~", {0, kScanInsert}},      {"\x1b[3~", {0, kScanDelete}},
+      {"\x1bOP", {0, 0x3B}},              {"\x1b[15~", {0, 0x3F}},
+      {"\x1b[21~", {0, 0x44}},            {"\x1b[24~", {0, kScanF12}},
+      {"a\x1b[Ab", {'a', 0, kScanUp, 'b'}},
+      {"\x1b[?25hx", {'x'}},                       // not a key: dropped
+      {"\x1b[99999999999999999999A" "z", {'z'}},   // over-long: dropped
+      {"\r\n\r\0\r\r"s, {13, 13, 13, 13}},        // Enter as CR LF, CR NUL or CR
+      {"\n", {10}},                               // a lone LF stays a key
+      {"\x7f", {8}},                              // DEL is backspace
+      {"\x1b\x1b[B", {27, 0, kScanDown}},
+      {"\xfe\xff", {0xFE, 0xFF}},                 // CP437 bytes stay unsigned
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed(c.bytes);
+    EXPECT_EQ(Keys(decoder), c.keys) << c.bytes;
+  }
+}
+
+TEST(KeyDecoder, LoneEscapeAfterTimeout) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  EXPECT_TRUE(decoder.escape_pending());
+  EXPECT_FALSE(decoder.has_key());
+  decoder.EscapeTimeout();
+  EXPECT_EQ(Keys(decoder), std::vector<int>{27});
+  decoder.Feed("\x1b[");  // a sequence split over reads waits for its end
+  decoder.Feed("A");
+  EXPECT_EQ(Keys(decoder), (std::vector<int>{0, kScanUp}));
+}
+
+// VOSTRAND.CFG as the setup program writes it: CR LF, no final line end.
+const char kSetupWritten[] =
+    "SystemName  The Night Owl BBS\r\n"
+    "SysopName  Ada Sysop\r\n"
+    "DoorDir C:\\VOSTR\\\r\n"
+    "SwappingDisable  \r\n"
+    "SundayPagingHours   08:00 22:00\r\n"
+    "MondayPagingHours   22:00 06:00\r\n"
+    "TuesdayPagingHours    \r\n"
+    "WednesdayPagingHours   09:30 17:00\r\n"
+    "ThursdayPagingHours   00:00 24:00\r\n"
+    "FridayPagingHours   10:00 10:00\r\n"
+    "SaturdayPagingHours   08:00 22:00\r\n"
+    "PageDuration 15 \r\n"
+    "MaximumDoorTime 45\r\n"
+    "LockedBPS  57600\r\n"
+    "NoFossil\r\n"
+    "InactivityTimeout 120\r\n"
+    "ChatUserColour  bright cyan on blue\r\n"
+    "ChatSysopColour  green on black";
+
+TEST(KitConfig, ReadsEveryKeywordTheSetupWrites) {
+  const ConfigResult result = ParseKitConfig(kSetupWritten);
+  EXPECT_TRUE(result.warnings.empty());
+  const KitConfig& c = result.config;
+  EXPECT_EQ(c.system_name, "The Night Owl BBS");
+  EXPECT_EQ(c.sysop_name, "Ada Sysop");
+  EXPECT_EQ(c.door_dir, "C:\\VOSTR\\");
+  EXPECT_TRUE(c.swapping_disabled);
+  EXPECT_EQ(c.page_duration, 15);
+  EXPECT_EQ(c.maximum_door_time, 45);
+  EXPECT_EQ(c.locked_bps, "57600");
+  EXPECT_TRUE(c.no_fossil);
+  EXPECT_EQ(c.inactivity_timeout, 120);
+  EXPECT_EQ(c.chat_user_colour, 0x1B);
+  EXPECT_EQ(c.chat_sysop_colour, 0x02);
+  EXPECT_EQ(c.paging[0].start, 8 * 60);
+  EXPECT_EQ(c.paging[0].end, 22 * 60);
+  EXPECT_EQ(c.paging[3].start, 9 * 60 + 30);
+
+  struct Case {
+    int day, minute;
+    bool open;
+  } cases[] = {{0, 8 * 60, true},   {0, 22 * 60, false},  {0, 7 * 60 + 59, false}, {1, 23 * 60, true},
+               {1, 5 * 60, true},   {1, 12 * 60, false},  {2, 12 * 60, false},     {4, 0, true},
+               {4, 23 * 60 + 59, true}, {5, 10 * 60, false}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(WithinPagingHours(c.paging[k.day], k.minute), k.open) << k.day << " " << k.minute;
+  }
+}
+
+TEST(KitConfig, DefaultsUnknownKeywordsAndBadValues) {
+  const KitConfig defaults;
+  const ConfigResult result = ParseKitConfig(
+      "\nSysopName  Bo\nLogFileName X\n; comment\nPageDuration many\nInactivityTimeout -5\n"
+      "MondayPagingHours   8 o'clock\nChatUserColour  pink on black\n");
+  EXPECT_EQ(result.config.sysop_name, "Bo");
+  EXPECT_EQ(result.config.page_duration, defaults.page_duration);
+  EXPECT_EQ(result.config.inactivity_timeout, 300);
+  EXPECT_EQ(result.config.paging[1].start, defaults.paging[1].start);
+  EXPECT_EQ(result.config.chat_user_colour, defaults.chat_user_colour);
+  EXPECT_EQ(result.warnings.size(), 4u);
+
+  testing::TempDir dir;
+  const ConfigResult missing = ReadKitConfig(dir / "VOSTRAND.CFG");
+  EXPECT_FALSE(missing.found);
+  EXPECT_TRUE(missing.warnings.empty());
+  EXPECT_EQ(missing.config.inactivity_timeout, 300);
+  EXPECT_EQ(missing.config.maximum_door_time, 0);
+  dir.Write("vostrand.cfg", "MaximumDoorTime 20");
+  EXPECT_EQ(ReadKitConfig(dir / "VOSTRAND.CFG").config.maximum_door_time, 20);  // any case
+}
+
+TEST(KitLog, HeaderAndStampFormats) {
+  std::tm when{};
+  when.tm_year = 126;
+  when.tm_mon = 11;
+  when.tm_mday = 5;
+  when.tm_wday = 6;
+  when.tm_hour = 9;
+  when.tm_min = 4;
+  when.tm_sec = 3;
+  EXPECT_EQ(LogHeader(when, "Vostrand(TM) V1.01"), "\r\n----------  Sat 05 Dec 126, Vostrand(TM) V1.01\r\n");
+  EXPECT_EQ(LogLine(when, "Ann entering door"), ">  9:04:03  Ann entering door\r\n");
+  when.tm_hour = 0;
+  EXPECT_EQ(LogLine(when, "x"), ">  0:04:03  x\r\n");
+  when.tm_hour = 23;
+  EXPECT_EQ(LogLine(when, "x"), "> 23:04:03  x\r\n");
+}
+
+}  // namespace
+}  // namespace vs::doorkit

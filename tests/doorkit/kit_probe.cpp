@@ -1,0 +1,74 @@
+// A small door on the kit, for the process tests. Options:
+//   --local        local mode (asks for the name on the local console)
+//   --scale N      the kit's elapsed-time clock runs N times faster
+//   --now EPOCH    the wall clock stands at EPOCH (log stamps)
+// Keys: q quit (10), g log off (11, drop line), x exit from inside the hook,
+// c add 5 credits, a ask "Choice? " for A/B/Q, p page, b busy (idles for
+// ever); every other key is echoed as "key %d". The before-exit hook appends
+// "hook" to HOOK.TXT and says goodbye.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "doorkit/kit.h"
+#include "platform/clock.h"
+
+using namespace vs::doorkit;
+
+int main(int argc, char** argv) {
+  KitSettings settings;
+  settings.program_name = "Probe(TM) V1.01";
+  long long scale = 1;
+  bool exit_in_hook = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--local") == 0) KitSetLocalMode(true);
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atoll(argv[++i]);
+    if (std::strcmp(argv[i], "--now") == 0 && i + 1 < argc) {
+      const std::time_t now = std::atoll(argv[++i]);
+      settings.now = [now] { return now; };
+    }
+  }
+  if (scale != 1) {
+    const long long start = vs::platform::MonotonicMs();
+    settings.monotonic_ms = [start, scale] { return start + (vs::platform::MonotonicMs() - start) * scale; };
+  }
+  if (KitLocalMode()) {
+    KitLocalClear();
+    KitLocalPrint("\n\r \xFE Running Local Mode... ");
+    KitLocalPrint("\n\r   Please Enter Your Name [Enter to Sysop] > ");
+    settings.local_name = KitLocalReadLine(30);
+  }
+  KitInit(settings);
+  const std::string log_name = "PROBE" + std::to_string(KitUser().node) + ".LOG";
+  KitOpenLog(log_name);
+  KitSetBanner("Probe(TM) V1.01");
+  KitSetPersonality("RemoteAccess");
+  KitSetBeforeExit([&exit_in_hook] {
+    if (FILE* f = std::fopen("HOOK.TXT", "a")) {
+      std::fputs("hook\n", f);
+      std::fclose(f);
+    }
+    KitPrint("\n\r Updating File Requests database");
+    KitLog("hook ran");
+    if (exit_in_hook) KitExit(12, false);
+  });
+  KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
+  KitPrint("`bright yellow`Ready \xFE`grey` %s %d min\n\r", KitUser().name.c_str(), KitMinutesLeft());
+  for (;;) {
+    const int key = KitGetKey();
+    switch (key) {
+      case 'q': KitLog("User requested to return to the board"); KitExit(10, false);
+      case 'g': KitExit(11, true);
+      case 'x': exit_in_hook = true; KitExit(10, false);
+      case 'c': KitUser().credit += 5; break;
+      case 'a': KitPrint("Choice? "); KitPrint("answer %c\n\r", KitGetAnswer("ABQ")); break;
+      case 'p': KitPage(); break;
+      case 'b':
+        KitPrint("busy\n\r");
+        for (;;) KitIdle();
+      default: KitPrint("key %d\n\r", key); break;
+    }
+  }
+}
