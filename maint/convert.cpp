@@ -1,0 +1,187 @@
+#include "maint/convert.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "maint/database_writer.h"
+#include "maint/listing_parser.h"
+#include "maint/listing_reader.h"
+#include "platform/file.h"
+#include "platform/find_files.h"
+#include "records/bad_files.h"
+#include "records/list_entry.h"
+#include "records/wild_match.h"
+
+namespace vs::maint {
+namespace {
+
+using frame::Format;
+
+constexpr int kNameColour = 14;
+constexpr int kDescColour = 11;
+constexpr int kTextColour = 15;
+
+// The /SHOW panel: the "Adopting" row R and the five rows below it. On a
+// terminal each entry is painted into the panel in place; elsewhere (a
+// pipe, a log of a scheduled run) each entry is printed as a block of lines.
+class ShowPanel {
+ public:
+  explicit ShowPanel(frame::Console& console) : console_(console) {}
+
+  void PrintEmpty(bool show) {
+    console_.Print("\n\r \xFE Adopting: [            ]");
+    if (!show) return;
+    console_.Print("\n\r \xFE FileSize:            KiloBytes");
+    for (int i = 1; i <= 4; ++i) console_.Print(Format("\n\r \xFE  Desc #%d: ", i));
+  }
+
+  void ShowEntry(const ParsedEntry& entry) {
+    std::array<std::string, 4> rows;
+    if (entry.status == EntryStatus::kBadFile) {
+      rows[0] = "Bad File: Ignored";
+    } else if (entry.status == EntryStatus::kOversize) {
+      rows[0] = "Over Size: Ignored";
+    } else {
+      rows = entry.lines;
+    }
+    const std::string name = Format("%-12s", entry.name.c_str());
+    const std::string size = Format("%-10ld", static_cast<long>(entry.size_kb));
+    if (!console_.terminal()) {
+      console_.Print("\n\r \xFE Adopting: [" + name + "]");
+      console_.Print("\n\r \xFE FileSize: " + size + " KiloBytes");
+      for (int i = 0; i < 4; ++i) console_.Print(Format("\n\r \xFE  Desc #%d: ", i + 1) + rows[i]);
+      return;
+    }
+    // The cursor rests at the end of the panel's last row (R + 5).
+    console_.SetColour(kNameColour);
+    Paint(0, 15, name);
+    Paint(1, 15, size);
+    console_.SetColour(kDescColour);
+    for (int i = 0; i < 4; ++i) Paint(2 + i, 14, "\x1b[K" + rows[i]);
+    console_.SetColour(kTextColour);
+  }
+
+ private:
+  // Text at a row of the panel (0 = R) and a 1-based column, by relative
+  // moves, which keep working inside the scroll window.
+  void Paint(int row, int column, const std::string& text) {
+    const int up = 5 - row;
+    std::string out = up > 0 ? Format("\x1b[%dA", up) : std::string();
+    out += Format("\x1b[%dG", column) + text;
+    if (up > 0) out += Format("\x1b[%dB", up);
+    console_.Print(out);
+  }
+
+  frame::Console& console_;
+};
+
+records::ListEntry ToListEntry(const ParsedEntry& parsed) {
+  records::ListEntry entry;
+  entry.FileName = parsed.name;
+  entry.DescLine1 = parsed.lines[0];
+  entry.DescLine2 = parsed.lines[1];
+  entry.DescLine3 = parsed.lines[2];
+  entry.DescLine4 = parsed.lines[3];
+  entry.SizeKb = parsed.size_kb;
+  return entry;
+}
+
+}  // namespace
+
+int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
+                   const ConvertSettings& settings) {
+  frame.Log("\xFE Performing All Listing converting");
+
+  platform::File listing;
+  if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
+    frame.Print("\n\r \xFE ERROR: Unable to locate/open input file [" + listing_name + "]");
+    frame.Log("\xFE Unable to open [" + listing_name + "]");
+    return kExitConvertCannotOpen;
+  }
+  frame.Print("\n\r \xFE Reading file [" + records::UpperAscii(listing_name) + "]");
+
+  const std::string database_path = records::UpperAscii(frame.door_dir + out_name + ".DAT");
+  DatabaseWriter database;
+  std::string error;
+  if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
+    frame.Print("\n\r \xFE ERROR Creating [" + database_path + "]");
+    frame.Print("\n\r " + error);
+    frame.Log("\xFE Unable to Create [" + database_path + "]");
+    return kExitConvertCannotOpen;
+  }
+  frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
+
+  const std::string bad_files_path = frame.door_dir + std::string(records::kBadFilesName);
+  records::BadFilePatterns bad_files;
+  if (platform::FileExists(bad_files_path)) {
+    frame.Print("\n\r \xFE BADFILE [" + bad_files_path + "] used");
+    bad_files = records::LoadBadFiles(bad_files_path);
+  }
+
+  ListingReader reader(listing);
+  std::int64_t line_total = 0;
+  for (std::string_view piece; reader.Next(piece);) ++line_total;
+  if (line_total == 0) return kExitConvertEmptyListing;
+  reader.Rewind();
+  frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
+
+  if (settings.skip_lines > 0) {
+    frame.Print(Format("\n\r \xFE Starting Reading List on Line #%d", settings.skip_lines));
+    std::string_view piece;
+    for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
+    }
+  }
+  std::int64_t end_count = line_total;
+  if (settings.end_line >= 1 && settings.end_line <= line_total) {
+    frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
+    end_count = settings.end_line;
+  }
+  if (settings.desc_column > 0)
+    frame.Print(Format("\n\r \xFE Starting Reading Description on Column #%d", settings.desc_column));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Print(Format("\n\r \xFE Ignore file with size over %ldkb", static_cast<long>(settings.size_limit_kb)));
+
+  ShowPanel panel(frame.console);
+  panel.PrintEmpty(settings.show);
+
+  long entries_read = 0;
+  long bad_count = 0;
+  long oversize_count = 0;
+  ListingParser parser(settings, bad_files);
+  parser.Run(reader, end_count, [&](const ParsedEntry& entry) {
+    if (settings.show) {
+      panel.ShowEntry(entry);
+      if (settings.bad_log && entry.status == EntryStatus::kBadFile) frame.Log("Bad File: " + entry.name);
+      if (settings.bad_log && entry.status == EntryStatus::kOversize) frame.Log("Over sized: " + entry.name);
+    }
+    if (entry.status == EntryStatus::kBadFile) ++bad_count;
+    if (entry.status == EntryStatus::kOversize) ++oversize_count;
+    if (entry.status == EntryStatus::kAccepted) database.Add(ToListEntry(entry));
+    ++entries_read;
+  });
+
+  const bool written = database.Finish(&error);
+  if (reader.failed() || !written) {
+    const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
+    frame.Print("\n\r \xFE ERROR Writing [" + database_path + "]: " + reason);
+    frame.Log("\xFE Unable to write [" + database_path + "]: " + reason);
+    return kExitConvertCannotOpen;
+  }
+
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) were read", entries_read));
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) detected as BADFILE", bad_count));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Print(Format("\n\r \xFE Total %ld file record(s) over %ldkb", oversize_count,
+                       static_cast<long>(settings.size_limit_kb)));
+  const long converted = entries_read - bad_count - oversize_count;
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) converted", converted));
+  frame.Log(Format("\xFE Total %ld file Record(s) were converted", converted));
+  if (settings.append)
+    frame.Log(Format("\xFE Total %lld file Record(s) in base", static_cast<long long>(database.records_in_file())));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Log(Format("\xFE Total %ld file record(s) over %ldkb", oversize_count,
+                     static_cast<long>(settings.size_limit_kb)));
+  return 0;
+}
+
+}  // namespace vs::maint

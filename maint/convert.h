@@ -1,0 +1,19 @@
+#pragma once
+// The CONVERT command: a remote system's text listing into its list
+// database (door directory, OUTFNAME, ".DAT"), with the console lines, the
+// log entries and the report.
+#include <string>
+
+#include "maint/convert_settings.h"
+#include "scanner/frame/frame.h"
+
+namespace vs::maint {
+
+inline constexpr int kExitConvertCannotOpen = 2;  // listing or database
+inline constexpr int kExitConvertEmptyListing = 3;
+
+// Result: the exit code (0 after a normal run).
+int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
+                   const ConvertSettings& settings);
+
+}  // namespace vs::maint

@@ -1,0 +1,74 @@
+#include "maint/database_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vs::maint {
+namespace {
+constexpr std::size_t kFlushSize = 1 << 20;
+}
+
+bool DatabaseWriter::Open(std::string_view dos_path, bool append, std::string* error) {
+  append_ = append;
+  buffer_.reserve(kFlushSize + records::ListEntry::kSize);
+  if (append) {
+    platform::OpenFlags flags;
+    flags.access = platform::Access::kReadWrite;
+    flags.create = true;
+    errno = 0;
+    if (file_.OpenDos(dos_path, flags) != 0) {
+      *error = errno != 0 ? std::strerror(errno) : "cannot open " + std::string(dos_path);
+      return false;
+    }
+    // A torn tail left by an interrupted writer is overwritten, so the new
+    // records stay on record boundaries.
+    const std::int64_t whole = file_.Size() / static_cast<std::int64_t>(records::ListEntry::kSize);
+    records_in_file_ = whole;
+    const std::int64_t end = whole * static_cast<std::int64_t>(records::ListEntry::kSize);
+    if (!file_.Truncate(end) || !file_.Seek(end)) {
+      *error = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  replacement_ = std::make_unique<platform::ReplacementFile>(dos_path);
+  if (!replacement_->ok()) {
+    *error = replacement_->error();
+    return false;
+  }
+  return true;
+}
+
+bool DatabaseWriter::Add(const records::ListEntry& entry) {
+  if (!error_.empty()) return false;
+  const std::size_t at = buffer_.size();
+  buffer_.resize(at + records::ListEntry::kSize);
+  entry.Encode(reinterpret_cast<platform::Byte*>(buffer_.data() + at));
+  ++records_in_file_;
+  return buffer_.size() < kFlushSize || Flush();
+}
+
+bool DatabaseWriter::Flush() {
+  if (buffer_.empty()) return true;
+  bool ok = append_ ? file_.Write(buffer_) : replacement_->Write(buffer_);
+  buffer_.clear();
+  if (!ok && error_.empty()) error_ = append_ ? std::strerror(errno) : replacement_->error();
+  return ok;
+}
+
+bool DatabaseWriter::Finish(std::string* error) {
+  bool ok = error_.empty() && Flush();
+  if (ok) {
+    if (append_) {
+      ok = file_.Close() == 0;
+      if (!ok) error_ = std::strerror(errno);
+    } else {
+      ok = replacement_->Commit();
+      if (!ok) error_ = replacement_->error();
+    }
+  }
+  if (!ok) *error = error_;
+  return ok;
+}
+
+}  // namespace vs::maint

@@ -1,0 +1,39 @@
+#pragma once
+// Writes a list database with large buffered writes. A new database is
+// built beside the old one and replaces it only when complete, so a door
+// browsing meanwhile never sees a half-written file; an appended one gets its
+// records behind the last whole record.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/replace_file.h"
+#include "records/list_entry.h"
+
+namespace vs::maint {
+
+class DatabaseWriter {
+ public:
+  // Result: true when the database can be written; error says why not.
+  bool Open(std::string_view dos_path, bool append, std::string* error);
+  bool Add(const records::ListEntry& entry);
+  // Writes what is buffered and puts the database in place.
+  bool Finish(std::string* error);
+  // Whole records in the file after Finish.
+  std::int64_t records_in_file() const { return records_in_file_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Flush();
+
+  bool append_ = false;
+  platform::File file_;  // append mode
+  std::unique_ptr<platform::ReplacementFile> replacement_;
+  std::string buffer_;
+  std::int64_t records_in_file_ = 0;
+  std::string error_;
+};
+
+}  // namespace vs::maint

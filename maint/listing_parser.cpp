@@ -1,0 +1,170 @@
+#include "maint/listing_parser.h"
+
+#include <cstdint>
+
+#include "records/wild_match.h"
+
+namespace vs::maint {
+namespace {
+
+constexpr std::size_t kNameWidth = 12;
+constexpr std::int64_t kAutoColumnTest = 32;  // a blank here: description at 32, else 35
+constexpr std::int64_t kAutoColumnNarrow = 32;
+constexpr std::int64_t kAutoColumnWide = 35;
+constexpr std::int64_t kSizeWindow = 20;      // columns of the size field, plus F
+
+// Byte at index i, or NUL behind the end of the line.
+unsigned char At(std::string_view line, std::int64_t i) {
+  return i >= 0 && static_cast<std::uint64_t>(i) < line.size() ? static_cast<unsigned char>(line[i]) : 0;
+}
+
+bool IsLineEnd(unsigned char c) { return c == 0 || c == '\n' || c == '\r'; }
+bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The line with a blank at column F and its leading white space removed.
+std::string_view Prepared(std::string_view line, std::int64_t name_column) {
+  std::size_t start = 0;
+  while (start < line.size() &&
+         (static_cast<std::int64_t>(start) == name_column || IsWhite(static_cast<unsigned char>(line[start]))))
+    ++start;
+  return line.substr(start);
+}
+
+}  // namespace
+
+std::int32_t SizeKbFromText(std::string_view size_column) {
+  std::string kept;
+  for (char c : size_column) {
+    if (kept.size() == kMaxSizeText) break;
+    if ((c >= '0' && c <= '9') || c == 'k' || c == 'K') kept += c;
+  }
+  if (!kept.empty() && (kept.back() == 'k' || kept.back() == 'K')) {
+    kept.back() = '0';
+    kept += "00";
+  }
+  // At most 15 digits: no overflow in 64 bits.
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < kept.size() && kept[i] >= '0' && kept[i] <= '9'; ++i) bytes = bytes * 10 + (kept[i] - '0');
+  const std::int64_t kb = bytes / 1000;
+  return kb > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(kb);
+}
+
+void WrapDescription(std::string_view text, std::array<std::string, 4>& lines) {
+  std::size_t pos = 0;
+  for (std::string& line : lines) {
+    line.clear();
+    if (pos >= text.size()) continue;
+    std::size_t take = text.size() - pos < kDescLineWidth ? text.size() - pos : kDescLineWidth;
+    // A full line whose next character is not a blank (the end of the text
+    // counts as none) is cut back behind its last blank.
+    if (take == kDescLineWidth && (pos + take >= text.size() || text[pos + take] != ' ')) {
+      std::size_t last_blank = text.substr(pos, take).rfind(' ');
+      if (last_blank != std::string_view::npos) take = last_blank + 1;
+    }
+    line.assign(text.substr(pos, take));
+    pos += take;
+  }
+}
+
+bool ListingParser::IsFileLine(std::string_view line) const {
+  const unsigned char c = At(line, settings_.name_column);
+  return c > ' ' && c < 128;
+}
+
+std::size_t ListingParser::ReadNameAndSize(std::string_view line) {
+  const std::int64_t f = settings_.name_column;
+  std::string& name = entry_.name;
+  name.clear();
+  std::size_t high = 0;
+  std::int64_t name_end = f;
+  for (std::size_t i = 0; i < kNameWidth; ++i) {
+    const unsigned char c = At(line, f + static_cast<std::int64_t>(i));
+    if (IsLineEnd(c)) break;
+    if (c == ' ') {
+      if (!settings_.fixed_name) break;
+      continue;
+    }
+    name += static_cast<char>(c);
+    if (c >= 128) ++high;
+    name_end = f + static_cast<std::int64_t>(i) + 1;
+  }
+  if (settings_.fixed_name) name_end = f + static_cast<std::int64_t>(kNameWidth);
+
+  std::int64_t start = name_end;
+  while (At(line, start) == ' ') ++start;
+  std::int64_t end = start;
+  while (end - start < f + kSizeWindow && At(line, end) != ' ' && !IsLineEnd(At(line, end))) ++end;
+  entry_.size_kb = start < end ? SizeKbFromText(line.substr(static_cast<std::size_t>(start),
+                                                            static_cast<std::size_t>(end - start)))
+                               : 0;
+  return high;
+}
+
+std::int64_t ListingParser::DescriptionColumn(std::string_view line) const {
+  if (settings_.desc_column == kAutoDescColumn)
+    return At(line, kAutoColumnTest) == ' ' ? kAutoColumnNarrow : kAutoColumnWide;
+  if (settings_.desc_column == kSecondLineDescription) return -1;
+  const std::int64_t column = static_cast<std::int64_t>(settings_.desc_column) - settings_.name_column;
+  return column < 0 ? 0 : column;
+}
+
+void ListingParser::TakeDescription(std::string_view line, std::int64_t column, int& entry_line) {
+  const std::string_view prepared = Prepared(line, settings_.name_column);
+  if (description_.size() >= kMaxDescription || prepared.size() <= 1) return;
+  std::size_t from = 0;
+  std::size_t to = prepared.size() - 1;  // the last character stands for the line feed
+  if (entry_line == 0) {
+    from = column < 0 ? to : static_cast<std::size_t>(column);
+  }
+  for (std::size_t i = from; i < to && description_.size() < kMaxDescription; ++i) {
+    const unsigned char c = static_cast<unsigned char>(prepared[i]);
+    if (c < ' ' || c == 127) continue;
+    if (c >= 128 && settings_.no_high) continue;
+    if (c == ' ' && (description_.empty() || description_.back() == ' ')) continue;
+    description_ += static_cast<char>(c);
+  }
+  if (!description_.empty() && description_.back() != ' ') description_ += ' ';
+  ++entry_line;
+}
+
+void ListingParser::Run(ListingReader& reader, std::int64_t end_count, const EntryHandler& on_entry) {
+  std::string_view line;
+  bool have_line = reader.Next(line);
+  std::int64_t count = 0;
+  while (have_line && count < end_count) {
+    if (!IsFileLine(line)) {
+      have_line = reader.Next(line);
+      ++count;
+      continue;
+    }
+    const std::size_t high = ReadNameAndSize(line);
+    const std::int64_t column = DescriptionColumn(line);
+
+    description_.clear();
+    int entry_line = 0;
+    for (;;) {
+      TakeDescription(line, column, entry_line);
+      have_line = reader.Next(line);
+      ++count;
+      if (!have_line || count >= end_count || At(line, settings_.name_column) != settings_.continuation_mark) break;
+    }
+
+    if (entry_.name.size() < 2 || high == entry_.name.size()) continue;
+
+    entry_.status = EntryStatus::kAccepted;
+    if (!bad_files_.empty()) {
+      entry_.name = records::UpperAscii(entry_.name);
+      if (bad_files_.Matches(entry_.name)) entry_.status = EntryStatus::kBadFile;
+    }
+    if (entry_.status != EntryStatus::kBadFile && entry_.size_kb > settings_.size_limit_kb)
+      entry_.status = EntryStatus::kOversize;
+    if (entry_.status == EntryStatus::kBadFile) {
+      for (std::string& l : entry_.lines) l.clear();
+    } else {
+      WrapDescription(description_, entry_.lines);
+    }
+    on_entry(entry_);
+  }
+}
+
+}  // namespace vs::maint

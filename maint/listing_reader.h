@@ -1,0 +1,37 @@
+#pragma once
+// A listing read the way CONVERT reads it: in pieces of at most 89 bytes,
+// each ending after a line feed or when 89 bytes were taken, so a longer
+// line comes as several pieces. Buffered, for listings of any size.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace vs::maint {
+
+inline constexpr std::size_t kPieceSize = 89;
+
+class ListingReader {
+ public:
+  explicit ListingReader(platform::File& file, std::size_t buffer_size = 1 << 20);
+
+  // Next piece, valid until the next call; false at the end or on a read
+  // error (failed() tells which).
+  bool Next(std::string_view& piece);
+  // Back to the start of the file.
+  bool Rewind();
+  bool failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  platform::File& file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_eof_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace vs::maint

@@ -1,0 +1,114 @@
+#include "maint/maint_program.h"
+
+#include "maint/convert.h"
+#include "maint/convert_settings.h"
+#include "maint/master_lists.h"
+#include "maint/pack.h"
+#include "records/wild_match.h"
+
+namespace vs::maint {
+namespace {
+
+struct UsagePart {
+  int colour;
+  const char* text;
+};
+
+// After "Incorrect Command Line:" and the arguments.
+constexpr UsagePart kUsage[] = {
+    {15, "\n\r   VSDMAINT "}, {14, "PACK                         "}, {9, " - Pack/Purge FREQ listing database"},
+    {9, "\n\r                                            & Send FREQ on specified days"},
+    {15, "\n\r   VSDMAINT "}, {14, "FREQ                         "}, {9, " - Send ALL FILE request message NOW"},
+    {15, "\n\r   VSDMAINT "}, {14, "CONVERT "}, {11, "LISTNAME.EXT OUTFNAME"},
+    {9, " - Convert File list to Vostrand base"},
+    {11, "\n\r                    LISTNAME.EXT"}, {9, " - FULL Name of the input TEXT all file listing"},
+    {11, "\n\r                    OUTFNAME    "}, {9, " - Name of the output file without extension"},
+    {10, "\n\r                    /APPEND     "}, {9, " - Append current covert list to existing one"},
+    {10, "\n\r                    /SHOW       "}, {9, " - Show file description of the convert file"},
+    {10, "\n\r                    /NOHIGH     "}, {9, " - Omit High ASCII characters"},
+    {10, "\n\r                    /C[#]       "}, {9, " - Column # of Description, 0 for 2nd line"},
+    {10, "\n\r                    /L[#]       "}, {9, " - Line # to start importing file list"},
+    {10, "\n\r                    /K[#]       "}, {9, " - Exclude file with size over #kb"},
+    {10, "\n\r                    /B[#]       "}, {9, " - Read file list until line #"},
+    {10, "\n\r                    /F[#]       "}, {9, " - Start reading file name on column #"},
+    {10, "\n\r                    /12         "}, {9, " - Read full 12 characters of Filename.Ext"},
+    {10, "\n\r                    /D[c]       "}, {9, " - Treat line start with letter c as desc."},
+};
+
+constexpr int kBlinkingLightRed = 140;
+
+// The text cursor, hidden while the program runs (only a terminal has one).
+class HiddenCursor {
+ public:
+  explicit HiddenCursor(frame::Console& console) : console_(console) {
+    if (console_.terminal()) console_.Print("\x1b[?25l");
+  }
+  ~HiddenCursor() {
+    if (console_.terminal()) console_.Print("\x1b[?25h");
+    console_.Restore();
+  }
+  HiddenCursor(const HiddenCursor&) = delete;
+  HiddenCursor& operator=(const HiddenCursor&) = delete;
+
+ private:
+  frame::Console& console_;
+};
+
+// The first half of the batch start-up, for a run that ends on the usage
+// screen before the setup record is read: banner, window, environment line.
+void ShowStartScreen(frame::BatchFrame& frame) {
+  const std::string environment = frame::DetectEnvironment();
+  frame::ShowBanner(frame);
+  frame.console.SetWindow(7, 23);
+  frame.Print("\n\r \xFE Running Under " + environment);
+  frame::ReleaseTimeSlice();
+}
+
+}  // namespace
+
+void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
+  frame::Console& console = frame.console;
+  console.SetColour(15);
+  console.Print("\n\r \xFE ");
+  console.SetColour(kBlinkingLightRed);
+  console.Print("ERROR: ");
+  console.SetColour(15);
+  console.Print("Incorrect Command Line: ");
+  console.SetColour(8);
+  for (const std::string& argument : arguments) console.Print(argument);
+  for (const UsagePart& part : kUsage) {
+    console.SetColour(part.colour);
+    console.Print(part.text);
+  }
+  console.SetColour(15);
+}
+
+int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
+  HiddenCursor cursor(frame.console);
+  const std::string command = arguments.empty() ? std::string() : records::UpperAscii(arguments[0]);
+  if (command != "PACK" && command != "FREQ" && command != "CONVERT") {
+    ShowStartScreen(frame);
+    ShowUsage(frame, arguments);
+    return kExitUsage;
+  }
+  const frame::StartUpResult start = frame::StartUp(frame);
+  if (!start.go_on) return start.exit_code;
+
+  if (command == "PACK") {
+    RequestDueLists(frame);
+    return PackQueue(frame);
+  }
+  if (command == "FREQ") {
+    RequestAllLists(frame);
+    return 0;
+  }
+  if (arguments.size() < 3) {
+    ShowUsage(frame, arguments);
+    return kExitUsage;
+  }
+  const ConvertSettings settings =
+      ParseConvertSwitches(std::vector<std::string>(arguments.begin() + 3, arguments.end()));
+  return ConvertListing(frame, arguments[1], arguments[2], settings);
+}
+
+}  // namespace vs::maint

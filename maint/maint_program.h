@@ -1,0 +1,20 @@
+#pragma once
+// vsdmaint: start-up, the command word (PACK, FREQ, CONVERT), the usage
+// screen and the exit code.
+#include <string>
+#include <vector>
+
+#include "scanner/frame/frame.h"
+
+namespace vs::maint {
+
+inline constexpr int kExitUsage = 1;
+
+// The whole run on an already made frame; arguments without the program
+// name. Result: the exit code.
+int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments);
+
+// The usage screen with "Incorrect Command Line:" and the arguments.
+void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments);
+
+}  // namespace vs::maint

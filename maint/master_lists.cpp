@@ -1,0 +1,101 @@
+#include "maint/master_lists.h"
+
+#include <ctime>
+
+#include "door/interbbs/file_request.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "records/systems_file.h"
+
+namespace vs::maint {
+namespace {
+
+constexpr int kBiWeeklyDays = 14;
+
+// Days from last to today, across one new year.
+int DaysSince(int last_day, int day_of_year) {
+  const int days = day_of_year - last_day;
+  return days < 0 ? days + 365 : days;
+}
+
+// Writes the request; prints and logs the outcome. True when written.
+bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system) {
+  interbbs::RequestFlags flags;
+  flags.crash = (system.SystemFlags & records::kSysCrash) != 0;
+  flags.hold = !flags.crash && (system.SystemFlags & records::kSysHold) != 0;
+  const interbbs::RequestOutcome outcome =
+      interbbs::WriteFileRequest(frame.setup, system.SystemAddress, system.AllFilesName, flags);
+  if (outcome.result == interbbs::kRequestWritten) {
+    const std::string names = system.SystemName + " for " + system.AllFilesName;
+    frame.Print("\n\r \xFE Generating request to " + names);
+    frame.Log("\xFE Generating request to " + names);
+    return true;
+  }
+  const std::string names = system.SystemAddress + " for file " + system.AllFilesName;
+  frame.Print("\n\r \xFE ERROR Generate FREQ to " + names);
+  frame.Log("\xFE Error Generate FREQ to " + names);
+  return false;
+}
+
+// The heading and SYSTEM.DAT; false (after the error lines) when it cannot
+// be read.
+bool ReadSystemsFile(frame::BatchFrame& frame, const std::string& path, records::SystemsRead& read) {
+  frame.Print("\n\r \xFE Generating All File list requests ");
+  frame.Log("\xFE Generating All File List requests");
+  read = records::ReadSystems(path);
+  if (read.error == 0) return true;
+  frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
+  frame.Log("\xFE ERROR: Unable to open " + path);
+  return false;
+}
+
+// An empty file the mailer takes as the signal to rescan its netmail.
+void CreateRescanSemaphore(frame::BatchFrame& frame) {
+  const std::string& semaphore = frame.setup.RescanSemaphore;
+  if (semaphore.empty()) return;
+  platform::File file;
+  if (file.OpenDos(semaphore, platform::FlagsForMode("wb")) != 0)
+    frame.Log("\xFE ERROR: Unable to create " + semaphore);
+}
+
+}  // namespace
+
+bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, int day_of_year) {
+  const std::uint16_t flags = system.SystemFlags;
+  if ((flags & records::SystemDayBit(week_day)) == 0) return false;
+  if ((flags & records::kSysWeekly) && system.LastListDay != day_of_year) return true;
+  if ((flags & records::kSysBiWeekly) && DaysSince(system.LastListDay, day_of_year) >= kBiWeeklyDays) return true;
+  return (flags & records::kSysMonthly) && system.LastListMonth != month;
+}
+
+void RequestAllLists(frame::BatchFrame& frame) {
+  const std::string path = frame.door_dir + std::string(records::kSystemsFileName);
+  records::SystemsRead read;
+  if (!ReadSystemsFile(frame, path, read)) return;
+  bool written = false;
+  for (const records::FreqSystem& system : read.systems) {
+    if (system.AllFilesName.empty()) continue;
+    if (RequestList(frame, system)) written = true;
+  }
+  if (written) CreateRescanSemaphore(frame);
+}
+
+void RequestDueLists(frame::BatchFrame& frame) {
+  const std::tm today = platform::LocalNow();
+  const std::string path = frame.door_dir + std::string(records::kSystemsFileName);
+  records::SystemsRead read;
+  if (!ReadSystemsFile(frame, path, read)) return;
+  for (std::size_t slot = 0; slot < read.systems.size(); ++slot) {
+    records::FreqSystem system = read.systems[slot];
+    if (system.AllFilesName.empty() || !ListRequestDue(system, today.tm_wday, today.tm_mon, today.tm_yday))
+      continue;
+    if (!RequestList(frame, system)) continue;
+    system.LastListDay = static_cast<std::int16_t>(today.tm_yday);
+    system.LastListMonth = static_cast<std::int16_t>(today.tm_mon);
+    if (records::WriteSystem(path, static_cast<std::int64_t>(slot), system) != 0)
+      frame.Log("\xFE ERROR: Unable to update " + path);
+  }
+  CreateRescanSemaphore(frame);
+}
+
+}  // namespace vs::maint

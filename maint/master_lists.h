@@ -1,0 +1,27 @@
+#pragma once
+// Requests for the remote systems' master file lists (AllFilesName in
+// SYSTEM.DAT): all at once (FREQ) or by each system's schedule (the first
+// half of PACK).
+#include <string>
+
+#include "records/freq_system.h"
+#include "scanner/frame/frame.h"
+
+namespace vs::maint {
+
+// Whether the system's schedule asks for its master list today: the first
+// rule that holds decides (weekly, bi-weekly, monthly), each only on the
+// selected weekdays. A bi-weekly list is due 14 days or more after the last
+// one (not only on exactly the 14th day, so a missed run or a new year does
+// not stop the schedule for good). week_day 0 = Sunday, month 0-11, day_of_year 0-365.
+bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, int day_of_year);
+
+// FREQ: a request to every system that names a master list; the rescan
+// semaphore when at least one was written.
+void RequestAllLists(frame::BatchFrame& frame);
+
+// PACK: requests to the systems that are due today, each stamped in place
+// with today's day and month; the rescan semaphore in any case.
+void RequestDueLists(frame::BatchFrame& frame);
+
+}  // namespace vs::maint

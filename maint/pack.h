@@ -1,0 +1,31 @@
+#pragma once
+// The queue packing of PACK: DEL requests removed, SEN requests older than
+// KeepDays expired (one notice per caller listing all his expired files,
+// his committed credits released), the queue replaced.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/queued_request.h"
+#include "scanner/frame/frame.h"
+
+namespace vs::maint {
+
+inline constexpr std::size_t kPackTableSize = 600;
+// The queue could not be read or replaced; it is left as it was.
+inline constexpr int kExitQueueUnavailable = 2;
+
+// KeepDays as PACK counts it: 0 stands for 2.
+int EffectiveKeepDays(std::int16_t keep_days);
+
+// SEN and older than keep_days (no year wrap: a negative age never expires).
+bool IsExpired(const records::QueuedRequest& request, int today, int keep_days);
+
+// The notice text (LF line ends) for caller about his expired files.
+std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std::string& system_name,
+                             const std::vector<std::string>& files);
+
+// Result: the exit code (0, kExitProgramMissing or kExitQueueUnavailable).
+int PackQueue(frame::BatchFrame& frame);
+
+}  // namespace vs::maint

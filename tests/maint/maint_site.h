@@ -1,0 +1,113 @@
+#pragma once
+// A door installation in a scratch directory for vsdmaint: drive C: mapped
+// onto it, the setup record written with the records API, a stub poster that
+// records its arguments and the notice, and the program run as a process or
+// in-process (for the tests that fix the clock).
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/freq_system.h"
+#include "records/list_entry.h"
+#include "records/setup_record.h"
+#include "records/user_account.h"
+#include "scanner/frame/frame.h"
+#include "tests/scanner/scan_fixture.h"
+
+namespace vs::testing {
+
+class MaintSite {
+ public:
+  MaintSite() {
+    for (const char* d : {"DOOR", "LOG", "NET", "STUB", "WORK"}) std::filesystem::create_directories(dir_ / d);
+    setup.DoorDir = "C:\\DOOR\\";
+    setup.LogFileName = "C:\\LOG\\VSD%.LOG";
+    setup.NetmailDir = "C:\\NET\\";
+    setup.RescanSemaphore = "C:\\NET\\RESCAN.NOW";
+    setup.SiteAddress = "2:250/1";
+    setup.SystemName = "Test BBS";
+    setup.JamBaseName = "C:\\MSG\\FREQ";
+    setup.MessageBaseType = records::kBaseJam;
+    dir_.Write("STUB/vsdimprt",
+               "#!/bin/sh\n"
+               "{ for a in \"$@\"; do printf '<%s>' \"$a\"; done; printf '\\n'; cat VOSTRAND.TMP; "
+               "printf '\\n----\\n'; } >> \"$VS_STUB_LOG\"\n"
+               "rm -f VOSTRAND.TMP\n");
+    std::filesystem::permissions(dir_ / "STUB/vsdimprt", std::filesystem::perms::owner_all);
+  }
+
+  void WriteSetup() const {
+    std::string raw(records::SetupRecord::kSize, '\0');
+    setup.Encode(reinterpret_cast<platform::Byte*>(raw.data()));
+    dir_.Write("DOOR/VSDSETUP.CFG", raw);
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"VOSTRAND_DRIVES=C=" + dir_.path(), "Vostr=C:\\DOOR", "PATH=" + (dir_ / "STUB") + ":/usr/bin:/bin",
+            "VS_STUB_LOG=" + (dir_ / "posted.txt"), "LANG=C"};
+  }
+
+  // vsdmaint with the arguments, in WORK; console is stdout and stderr.
+  ProcessResult Run(const std::vector<std::string>& args) const {
+    WriteSetup();
+    return RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", args, Environment(), dir_ / "WORK",
+                      dir_ / "console.txt");
+  }
+
+  // The same run in this process, on a frame whose console goes to a file:
+  // for tests that fix the clock. The working directory is WORK meanwhile.
+  int RunInProcess(const std::function<int(frame::BatchFrame&)>& command, std::string* console = nullptr) {
+    WriteSetup();
+    for (const std::string& variable : Environment()) putenv(strdup(variable.c_str()));
+    const std::string old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_ / "WORK");
+    std::FILE* out = std::fopen((dir_ / "console.txt").c_str(), "wb");
+    int exit_code = -1;
+    {
+      frame::BatchFrame frame(frame::BatchProgram::kMaintenance, frame::Console(out, false, false));
+      frame.run_program = [this](const std::string& program, const std::vector<std::string>& args) {
+        posted_args.push_back(args);
+        posted_texts.push_back(Read("WORK/VOSTRAND.TMP"));
+        if (poster_fails) {
+          platform::SpawnResult failed;
+          failed.error = ENOENT;
+          return failed;
+        }
+        std::filesystem::remove(dir_ / "WORK/VOSTRAND.TMP");
+        platform::SpawnResult started;
+        started.started = true;
+        started.exit_code = 0;
+        (void)program;
+        return started;
+      };
+      frame::StartUpResult start = frame::StartUp(frame);
+      exit_code = start.go_on ? command(frame) : start.exit_code;
+    }
+    std::fclose(out);
+    std::filesystem::current_path(old_cwd);
+    if (console != nullptr) *console = Read("console.txt");
+    return exit_code;
+  }
+
+  std::string Log() const { return Read("LOG/VSD001.LOG"); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  std::string operator/(const std::string& name) const { return dir_ / name; }
+
+  records::SetupRecord setup;
+  // In-process runs: every poster start (arguments, notice text), and
+  // whether the start fails.
+  std::vector<std::vector<std::string>> posted_args;
+  std::vector<std::string> posted_texts;
+  bool poster_fails = false;
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace vs::testing
