@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/dos_error.h"
+#include "platform/find_files.h"
 #include "platform/replace_file.h"
 
 namespace vs::records {
@@ -39,6 +40,8 @@ QueueRead ReadQueue(std::string_view dos_path, const std::function<void()>& idle
 int QueueRewrite::Begin(std::string_view dos_path, int timeout_ms, const std::function<void()>& idle) {
   dos_path_ = dos_path;
   records_read_ = 0;
+  // A batch run never creates the queue; only a door's append does.
+  if (!platform::FileExists(dos_path)) return platform::kDosFileNotFound;
   const int rc = platform::LockForReplace(queue_.file(), dos_path, timeout_ms, idle);
   if (rc != platform::kDosOk) return rc;
   return queue_.Seek(0) ? platform::kDosOk : platform::kDosReadFault;
@@ -77,6 +80,7 @@ void QueueRewrite::Abandon() { queue_.Close(); }
 
 int UpdateRequestState(std::string_view dos_path, std::int64_t index, const QueuedRequest& expected,
                        std::int16_t new_state) {
+  if (!platform::FileExists(dos_path)) return platform::kDosFileNotFound;
   RecordFile<QueuedRequest> queue;
   const int rc = platform::LockForReplace(queue.file(), dos_path);
   if (rc != platform::kDosOk) return rc;

@@ -45,7 +45,8 @@ QueueRead ReadQueue(std::string_view dos_path, const std::function<void()>& idle
 // Destroying the object without Replace leaves the file untouched.
 class QueueRewrite {
  public:
-  // Locks the queue (created empty when missing). Result: 0 or a DosError.
+  // Locks the queue. Result: 0, kDosFileNotFound when there is no queue
+  // (nothing is created), or another DosError.
   int Begin(std::string_view dos_path, int timeout_ms = 60000, const std::function<void()>& idle = {});
   // Next whole record in file order; false at the end.
   bool ReadNext(QueuedRequest& out);

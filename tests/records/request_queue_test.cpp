@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "platform/dos_error.h"
@@ -39,6 +40,9 @@ class RequestQueueTest : public ::testing::Test {
 
 TEST_F(RequestQueueTest, AppendCreatesAndKeepsOrder) {
   EXPECT_EQ(ReadQueue(path()).error, platform::kDosFileNotFound);
+  QueueRewrite batch;
+  EXPECT_EQ(batch.Begin(path()), platform::kDosFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(path()));
   ASSERT_EQ(AppendRequests(path(), {}), 0);  // an empty queue file appears
   EXPECT_EQ(dir_.Read("FREQFILE.DAT").size(), 0u);
   ASSERT_EQ(AppendRequests(path(), {Request("A.ZIP"), Request("B.ZIP")}), 0);
