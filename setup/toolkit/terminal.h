@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 #include "setup/toolkit/screen.h"
 
@@ -84,6 +85,7 @@ class ScriptedTerminal : public Terminal {
 
   Key ReadKey(const Screen& screen) override {
     last_screen_ = screen;
+    shown_.push_back(screen);
     if (keys_.empty()) {
       ++reads_after_end_;
       return keys::kClosed;
@@ -104,6 +106,8 @@ class ScriptedTerminal : public Terminal {
   int suspends() const { return suspends_; }
   // The screen as it was shown at the latest key request or pause.
   const Screen& last_screen() const { return last_screen_; }
+  // The screen at key request n (from 0), counted over the whole script.
+  const Screen& screen_at_key(std::size_t n) const { return shown_.at(n); }
 
  private:
   std::deque<Key> keys_;
@@ -111,6 +115,7 @@ class ScriptedTerminal : public Terminal {
   long paused_ms_ = 0;
   int suspends_ = 0;
   Screen last_screen_;
+  std::vector<Screen> shown_;
 };
 
 }  // namespace vs::toolkit
