@@ -1,0 +1,92 @@
+// The whole road with the real door: a caller tags a file and sends the
+// request, the file arrives, vsdscan delivers it through the real poster.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "tests/door/door_fixture.h"
+#include "tests/scanner/scan_fixture.h"
+
+namespace vs::testing {
+namespace {
+
+TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
+  DoorFixture site;
+  site.setup.BbsType = records::kBbsRemoteAccess;
+  site.setup.FileAreaPath = "C:\\FDB\\";
+  site.setup.InboundDir = "C:\\INB\\";
+  site.setup.ReceivedDir = "C:\\RECV\\";
+  site.setup.JamBaseName = "C:\\MSG\\FREQ";
+  site.setup.FileArea = 5;
+  site.setup.CostPer100K = 10;
+  site.setup.OptionFlags = records::kNoProtect;
+  site.Standard({Entry("NODELIST.ZIP", 250, "Nodelist of zone 2", "weekly")});
+  records::UserAccount caller;
+  caller.UserName = "John Caller";
+  caller.Credits = 100;
+  site.WriteAccounts({caller});
+  for (const char* dir : {"INB", "RECV", "FDB/IDX", "FDB/HDR", "FDB/TXT", "MSG", "NETMAIL", "WORK", "BIN"})
+    std::filesystem::create_directories(site.Host(dir));
+  std::string header(1024, '\0');  // an empty JAM base
+  header.replace(0, 4, std::string("JAM\0", 4));
+  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 16, 0xFFFFFFFFu);
+  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 20, 1);
+  site.WriteFile("MSG/FREQ.JHR", header);
+  for (const char* ext : {".JDT", ".JDX", ".JLR"}) site.WriteFile(std::string("MSG/FREQ") + ext, "");
+
+  // The caller adds the file by name, sends the requests and leaves.
+  {
+    auto door = site.Start();
+    ToMenu(*door);
+    door->Send("A");
+    ASSERT_TRUE(door->Expect("Enter Filename to add > "));
+    door->Send("nodelist.zip\r");
+    ASSERT_TRUE(door->Expect("to continue"));
+    door->Send(" ");
+    AtMenu(*door);
+    door->Send("M");
+    ASSERT_TRUE(door->Expect("All Done"));
+    door->Send(" ");
+    AtMenu(*door);
+    door->Send("Q");
+    door->Wait();
+  }
+  auto queued = site.Queue();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].FileName, "NODELIST.ZIP");
+  EXPECT_EQ(queued[0].UserName, "John Caller");
+  EXPECT_EQ(queued[0].State, records::kStateSent);
+  const std::int32_t cost = queued[0].Cost;
+  EXPECT_GT(cost, 0);
+  EXPECT_EQ(site.Accounts().at(0).CommittedCredits, cost);
+  EXPECT_FALSE(site.Netmail().empty());
+
+  // The mailer brings the file.
+  site.WriteFile("INB/NODELIST.ZIP", "PK-arrived");
+  std::filesystem::create_symlink(std::string(VS_BIN_DIR) + "/vsdimprt", site.Host("BIN/vsdimprt"));
+  ProcessResult scan =
+      RunProcess(std::string(VS_BIN_DIR) + "/vsdscan", {},
+                 {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\", "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"},
+                 site.Host("WORK"), site.Host("scan.txt"));
+  ASSERT_EQ(scan.exit_code, 0) << scan.output;
+
+  EXPECT_EQ(site.Read("RECV/NODELIST.ZIP"), "PK-arrived");
+  EXPECT_FALSE(site.Exists("INB/NODELIST.ZIP"));
+  EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX").substr(0, 13), std::string("\x0CNODELIST.ZIP", 13));
+  std::string jhr = site.Read("MSG/FREQ.JHR"), jdt = site.Read("MSG/FREQ.JDT");
+  EXPECT_EQ(platform::GetU32(reinterpret_cast<const platform::Byte*>(jhr.data()) + 12), 1u);
+  EXPECT_NE(jhr.find("John Caller"), std::string::npos);
+  EXPECT_NE(jdt.find(" File: NODELIST.ZIP\r Desc: Nodelist of zone 2\r Desc: weekly"), std::string::npos);
+  EXPECT_EQ(jdt.find("PASSWORD"), std::string::npos);  // not protected
+  auto account = site.Accounts().at(0);
+  EXPECT_EQ(account.Credits, 100 - cost);
+  EXPECT_EQ(account.CommittedCredits, 0);
+  auto done = site.Queue();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].State, records::kStateDeleted);
+}
+
+}  // namespace
+}  // namespace vs::testing
