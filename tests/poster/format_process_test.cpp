@@ -1,8 +1,11 @@
 // Two vsdimprt processes posting into one Hudson base and one Squish base at
 // the same time: every message arrives whole, in each writer's order, and
 // the counters match.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,11 +42,20 @@ void PostFromTwoProcesses(const ScratchDir& dir, const std::string& area_switch)
   }
   const std::string poster = std::string(VS_BIN_DIR) + "/vsdimprt";
   std::vector<platform::SpawnResult> results(kWriters.size());
+  // The posters' console lines (an empty line per file) are not wanted in
+  // the test log: their standard output, inherited from ours, goes nowhere.
+  std::fflush(stdout);
+  const int saved_stdout = ::dup(1);
+  const int null_fd = ::open("/dev/null", O_WRONLY);
+  ::dup2(null_fd, 1);
   std::vector<std::thread> threads;
   for (std::size_t w = 0; w < kWriters.size(); ++w) {
     threads.emplace_back([&, w] { results[w] = platform::RunProgram(poster, {area_switch, "*.TMP"}, dir / kWriters[w]); });
   }
   for (std::thread& thread : threads) thread.join();
+  ::dup2(saved_stdout, 1);
+  ::close(saved_stdout);
+  ::close(null_fd);
   for (const platform::SpawnResult& result : results) {
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exit_code, 0);
