@@ -449,6 +449,11 @@ void JamBase::StartTextRead() {
 
 std::uint8_t JamBase::NextChar() {
   if (text_pos_ < 0) {
+    // A position set from outside never reaches before the kludge text.
+    text_pos_ = std::max(text_pos_, -static_cast<std::int32_t>(kludge_text_.size()));
+    if (text_pos_ == 0) text_pos_ = static_cast<std::int32_t>(GetU32(&header_[kTextOffset]));
+  }
+  if (text_pos_ < 0) {
     const std::uint8_t c = static_cast<std::uint8_t>(kludge_text_[kludge_text_.size() + text_pos_]);
     if (++text_pos_ == 0) text_pos_ = static_cast<std::int32_t>(GetU32(&header_[kTextOffset]));
     return c;
