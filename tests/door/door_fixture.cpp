@@ -1,0 +1,150 @@
+#include "door_fixture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "records/record_file.h"
+
+namespace vs::testing {
+
+using platform::Byte;
+
+records::ListEntry Entry(const std::string& name, std::int32_t size_kb, const std::string& d1, const std::string& d2,
+                         const std::string& d3, const std::string& d4) {
+  records::ListEntry entry;
+  entry.FileName = name;
+  entry.SizeKb = size_kb;
+  entry.DescLine1 = d1;
+  entry.DescLine2 = d2;
+  entry.DescLine3 = d3;
+  entry.DescLine4 = d4;
+  return entry;
+}
+
+records::FreqSystem System(const std::string& list_name, const std::string& address, const std::string& name,
+                           std::int32_t min_security, std::uint16_t flags) {
+  records::FreqSystem system;
+  system.ListName = list_name;
+  system.SystemAddress = address;
+  system.SystemName = name;
+  system.MinSecurity = min_security;
+  system.SystemFlags = flags;
+  return system;
+}
+
+std::vector<records::ListEntry> NumberedEntries(int count) {
+  std::vector<records::ListEntry> entries;
+  for (int i = 1; i <= count; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "FILE%04d.ZIP", i);
+    entries.push_back(Entry(name, i * 10, "Description of file " + std::to_string(i)));
+  }
+  return entries;
+}
+
+DoorFixture::DoorFixture() {
+  std::filesystem::create_directories(dir_ / "NETMAIL");
+  setup.NetmailDir = "C:\\NETMAIL\\";
+  setup.DoorDir = "C:\\";
+  setup.LogFileName = "C:\\VSD%.LOG";
+  setup.FileAreaPath = "C:\\DIRS.LST";
+  setup.SiteAddress = "2:250/100";
+  setup.SystemName = "Test BBS";
+  setup.BbsType = records::kBbsOthers;
+  setup.MessageBaseType = records::kBaseJam;
+  for (int day = 0; day < records::kWeekDays; ++day) {
+    setup.PagingStart[day] = "08:00";
+    setup.PagingEnd[day] = "22:00";
+  }
+  setup.InactivityTimeout = 300;
+  dir_.Write("VOSTRAND.CFG", "SystemName  Test BBS\r\nSysopName  Test Sysop");
+}
+
+void DoorFixture::WriteSetup() const {
+  std::string bytes(records::SetupRecord::kSize, '\0');
+  setup.Encode(reinterpret_cast<Byte*>(bytes.data()));
+  dir_.Write("VSDSETUP.CFG", bytes);
+}
+
+void DoorFixture::WriteSystems(const std::vector<records::FreqSystem>& systems) const {
+  dir_.Write("SYSTEM.DAT", records::EncodeRecords(systems));
+}
+
+void DoorFixture::WriteList(const std::string& list_name, const std::vector<records::ListEntry>& entries) const {
+  dir_.Write(list_name + ".DAT", records::EncodeRecords(entries));
+}
+
+void DoorFixture::WriteLimits(const std::vector<records::LimitRule>& rules) const {
+  dir_.Write("LIMITS.VSD", records::EncodeRecords(rules));
+}
+
+void DoorFixture::WriteAccounts(const std::vector<records::UserAccount>& accounts) const {
+  dir_.Write("VOSTRAND.USR", records::EncodeRecords(accounts));
+}
+
+void DoorFixture::WriteQueue(const std::vector<records::QueuedRequest>& requests) const {
+  dir_.Write("FREQFILE.DAT", records::EncodeRecords(requests));
+}
+
+void DoorFixture::WriteDoor32(const DropFile& drop) const {
+  dir_.Write("DOOR32.SYS", "0\r\n-1\r\n38400\r\nTest BBS Software\r\n1\r\n" + drop.name + "\r\n" + drop.name + "\r\n" +
+                               std::to_string(drop.security) + "\r\n" + std::to_string(drop.minutes) + "\r\n" +
+                               std::to_string(drop.emulation) + "\r\n" + std::to_string(drop.node) + "\r\n");
+}
+
+void DoorFixture::Standard(const std::vector<records::ListEntry>& entries, const DropFile& drop) {
+  WriteSetup();
+  WriteSystems({System("TEST", "2:250/200", "Test System")});
+  WriteList("TEST", entries);
+  WriteDoor32(drop);
+}
+
+namespace {
+
+template <class Record>
+std::vector<Record> Decode(const std::string& bytes) {
+  std::vector<Record> records;
+  for (std::size_t at = 0; at + Record::kSize <= bytes.size(); at += Record::kSize)
+    records.push_back(Record::Decode(reinterpret_cast<const Byte*>(bytes.data() + at)));
+  return records;
+}
+
+}  // namespace
+
+std::vector<records::UserAccount> DoorFixture::Accounts() const {
+  return Decode<records::UserAccount>(Read("VOSTRAND.USR"));
+}
+
+std::vector<records::QueuedRequest> DoorFixture::Queue() const {
+  return Decode<records::QueuedRequest>(Read("FREQFILE.DAT"));
+}
+
+bool DoorFixture::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+std::vector<std::string> DoorFixture::Netmail() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "NETMAIL"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::unique_ptr<DoorProcess> DoorFixture::Start(std::vector<std::string> args, std::vector<std::string> env) const {
+  if (args.empty()) args.push_back("-DC:\\");
+  env.push_back("VOSTRAND_DRIVES=C=" + dir_.path());
+  return std::make_unique<DoorProcess>(dir_.path(), args, env);
+}
+
+void AtMenu(DoorProcess& door) { door.Expect("MAX FREQ: "); }
+
+void ToMenu(DoorProcess& door, bool selection) {
+  if (door.Expect("] to continue.")) door.Send("\r");
+  if (selection && door.Expect("Enter selection or press [ENTER] to continue> ")) door.Send("A");
+  AtMenu(door);
+}
+
+}  // namespace vs::testing
