@@ -108,6 +108,7 @@ class ScriptedTerminal : public Terminal {
   const Screen& last_screen() const { return last_screen_; }
   // The screen at key request n (from 0), counted over the whole script.
   const Screen& screen_at_key(std::size_t n) const { return shown_.at(n); }
+  std::size_t keys_read() const { return shown_.size(); }
 
  private:
   std::deque<Key> keys_;

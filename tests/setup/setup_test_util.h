@@ -49,4 +49,11 @@ inline bool ScreenHas(const toolkit::Screen& screen, const std::string& text) {
   return false;
 }
 
+// Whether any screen shown at a key request had the text.
+inline bool EverShown(const toolkit::ScriptedTerminal& term, const std::string& text) {
+  for (std::size_t i = 0; i < term.keys_read(); ++i)
+    if (ScreenHas(term.screen_at_key(i), text)) return true;
+  return false;
+}
+
 }  // namespace vs::setup::testing
