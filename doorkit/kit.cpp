@@ -103,9 +103,10 @@ void LocalOut(std::string_view bytes) {
   }
 }
 
+// Minutes begun and not yet used up: 0 only when the time is over.
 int MinutesLeftAt(long long now_ms) {
   const long long left_ms = static_cast<long long>(K().minutes_limit) * 60000 - (now_ms - K().start_ms);
-  return left_ms <= 0 ? 0 : static_cast<int>(left_ms / 60000);
+  return left_ms <= 0 ? 0 : static_cast<int>((left_ms + 59999) / 60000);
 }
 
 // Local status display: the terminal's title line, in the personality's style.

@@ -201,6 +201,26 @@ TEST(KitIo, DisplayFileSuitsTheCaller) {
   }
 }
 
+TEST(KitIo, Door32SocketHandle) {
+  testing::TempDir dir;
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  dir.Write("DOOR32.SYS", "2\r\n" + std::to_string(sv[0]) + "\r\n57600\r\nX\r\n1\r\nLee\r\nlee\r\n10\r\n5\r\n1\r\n2\r\n");
+  KitSettings settings;
+  settings.config_file = dir / "VOSTRAND.CFG";
+  settings.drop_dir = dir.path();
+  KitInit(settings);
+  EXPECT_EQ(KitUser().baud, 57600);
+  KitPrint("hi\xff");
+  ASSERT_EQ(write(sv[1], "k", 1), 1);
+  EXPECT_EQ(KitGetKey(), 'k');
+  char buf[16];
+  EXPECT_EQ(read(sv[1], buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf, 4), "hi\xff\xff");  // telnet on the BBS's socket
+  close(sv[0]);
+  close(sv[1]);
+}
+
 TEST(KitIo, CallerValuesAndLimits) {
   testing::TempDir dir;
   dir.Write("VOSTRAND.CFG", "SystemName  Owl BBS\r\nSysopName  Ada\r\nMaximumDoorTime 20");

@@ -1,0 +1,320 @@
+// A small door built on the kit (kit_probe), run as a process: every way the
+// door can end runs the before-exit hook once and ends with the right code;
+// the log file line for line; local mode in a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "doorkit/drop_file.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "tests/platform/temp_dir.h"
+
+namespace vs::doorkit {
+namespace {
+
+constexpr long long kDec12At090507 = 1797066307;  // Sat 12 Dec 2026 09:05:07 UTC
+constexpr long long kDec12At143000 = 1797085800;
+
+std::string Door32(int minutes) {
+  return "0\n0\n38400\nTest BBS\n1\nJane Caller\njane\n30\n" + std::to_string(minutes) + "\n1\n7\n";
+}
+
+// The probe started in dir, on pipes (or on the slave side of a pty).
+class Probe {
+ public:
+  Probe(const testing::TempDir& dir, std::vector<std::string> args, int pty_slave = -1, int pty_master = -1) {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
+    if (pty_slave < 0) {
+      EXPECT_EQ(pipe(in), 0);
+      EXPECT_EQ(pipe(out), 0);
+    }
+    EXPECT_EQ(pipe(err), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (pty_slave >= 0) {
+        // Not the terminal's session leader: its end must not hang the
+        // terminal up before the test has looked at its modes.
+        dup2(pty_slave, 0);
+        dup2(pty_slave, 1);
+        setenv("LANG", "C.UTF-8", 1);
+      } else {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        unsetenv("LANG");
+      }
+      dup2(err[1], 2);
+      for (int fd = 3; fd < 256; ++fd) close(fd);
+      if (chdir(dir.path().c_str()) != 0) _exit(99);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      setenv("TZ", "UTC", 1);
+      std::vector<char*> argv{const_cast<char*>(VS_KIT_PROBE)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(VS_KIT_PROBE, argv.data());
+      _exit(98);
+    }
+    if (pty_slave >= 0) {
+      to_ = from_ = pty_master;
+      owns_line_ = false;
+    } else {
+      close(in[0]);
+      close(out[1]);
+      to_ = in[1];
+      from_ = out[0];
+    }
+    close(err[1]);
+    err_ = err[0];
+  }
+  ~Probe() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (owns_line_) {
+      close(to_);
+      close(from_);
+    }
+    close(err_);
+  }
+
+  void Send(std::string_view keys) { ASSERT_EQ(write(to_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void CloseInput() {
+    close(to_);
+    to_ = -1;
+  }
+  void CloseOutput() {
+    close(from_);
+    from_ = -1;
+  }
+  // Reads the probe's output until text has appeared (true) or 10 s pass.
+  bool WaitFor(std::string_view text) {
+    const long long until = platform::MonotonicMs() + 10000;
+    while (seen_.find(text) == std::string::npos) {
+      if (platform::MonotonicMs() > until || !ReadSome(100)) return seen_.find(text) != std::string::npos;
+    }
+    return true;
+  }
+  // One read of output within timeout_ms; false at its end.
+  bool ReadSome(int timeout_ms) {
+    if (from_ < 0) return false;
+    struct pollfd p {from_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return true;
+    char buf[4096];
+    const ssize_t n = read(from_, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  // Exit code, after collecting the rest of the output; -1 for a signal or hang.
+  int Wait() {
+    int status = 0;
+    const long long until = platform::MonotonicMs() + 15000;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (platform::MonotonicMs() > until) return -1;
+      ReadSome(10);
+    }
+    pid_ = -1;
+    for (struct pollfd p {from_, POLLIN, 0}; from_ >= 0 && poll(&p, 1, 0) > 0 && ReadSome(0);) {
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(err_, buf, sizeof buf)) > 0;) stderr_.append(buf, static_cast<std::size_t>(n));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  const std::string& output() const { return seen_; }
+  const std::string& errors() const { return stderr_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1, err_ = -1;
+  bool owns_line_ = true;
+  std::string seen_, stderr_;
+};
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "log ends without CR LF";
+  return lines;
+}
+
+TEST(KitProcess, LogFileLineForLine) {
+  testing::TempDir dir;
+  dir.Write("door32.sys", Door32(60));
+  for (const long long now : {kDec12At090507, kDec12At143000}) {
+    Probe probe(dir, {"--now", std::to_string(now)});
+    ASSERT_TRUE(probe.WaitFor("Ready"));
+    probe.Send("q");
+    EXPECT_EQ(probe.Wait(), 10);
+  }
+  EXPECT_EQ(LogLines(dir.Read("PROBE7.LOG")), (std::vector<std::string>{
+                                                  "",
+                                                  "----------  Sat 12 Dec 126, Probe(TM) V1.01",
+                                                  ">  9:05:07  Jane Caller entering door",
+                                                  ">  9:05:07  User requested to return to the board",
+                                                  ">  9:05:07  hook ran",
+                                                  ">  9:05:07  Exiting door with errorlevel 10",
+                                                  "",
+                                                  "----------  Sat 12 Dec 126, Probe(TM) V1.01",
+                                                  "> 14:30:00  Jane Caller entering door",
+                                                  "> 14:30:00  User requested to return to the board",
+                                                  "> 14:30:00  hook ran",
+                                                  "> 14:30:00  Exiting door with errorlevel 10",
+                                              }));
+}
+
+// Every way out: the hook runs once, the code and the last log line fit.
+TEST(KitProcess, EveryExitRunsTheHookOnce) {
+  enum Action { kKeys, kEof, kBrokenPipe, kSignalInPrompt, kWait };
+  struct Case {
+    const char* name;
+    Action action;
+    const char* keys;
+    int signal;
+    int minutes;
+    const char* config;
+    std::vector<std::string> args;
+    int code;
+    const char* last_log;
+    const char* caller_sees;
+  } cases[] = {
+      {"quit", kKeys, "q", 0, 60, "", {}, 10, "Exiting door with errorlevel 10", "Updating File Requests"},
+      {"log off", kKeys, "g", 0, 60, "", {}, 11, "Exiting door with errorlevel 11", "Updating File Requests"},
+      {"exit inside the hook", kKeys, "x", 0, 60, "", {}, 12, "hook ran", "Updating File Requests"},
+      {"end of input", kEof, "", 0, 60, "", {}, kKitExitCarrierLost, "Carrier lost, exiting door", ""},
+      {"broken pipe", kBrokenPipe, "k", 0, 60, "", {}, kKitExitCarrierLost, "Carrier lost, exiting door", ""},
+      {"SIGHUP in a prompt", kSignalInPrompt, "a", SIGHUP, 60, "", {}, kKitExitCarrierLost,
+       "Carrier lost, exiting door", "Updating File Requests"},
+      {"SIGTERM in a prompt", kSignalInPrompt, "a", SIGTERM, 60, "", {}, kKitExitCarrierLost,
+       "Carrier lost, exiting door", "Updating File Requests"},
+      {"time limit", kWait, "", 0, 1, "", {"--scale", "120"}, kKitExitTimeLimit, "User time expired, exiting door",
+       "only 1 minute(s) left"},
+      {"time limit while busy", kKeys, "b", 0, 1, "", {"--scale", "120"}, kKitExitTimeLimit,
+       "User time expired, exiting door", "time for this call is used up"},
+      {"MaximumDoorTime", kWait, "", 0, 60, "MaximumDoorTime 1", {"--scale", "120"}, kKitExitTimeLimit,
+       "User time expired, exiting door", "time for this call is used up"},
+      {"inactivity", kWait, "", 0, 60, "InactivityTimeout 60", {"--scale", "60"}, kKitExitInactivity,
+       "Inactivity timeout, exiting door", "Are you still there?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    dir.Write("door32.sys", Door32(c.minutes));
+    dir.Write("VOSTRAND.CFG", c.config);
+    Probe probe(dir, c.args);
+    ASSERT_TRUE(probe.WaitFor("Ready"));
+    switch (c.action) {
+      case kKeys: probe.Send(c.keys); break;
+      case kEof: probe.CloseInput(); break;
+      case kBrokenPipe:
+        probe.CloseOutput();
+        probe.Send(c.keys);  // the echo of the key meets a closed pipe
+        break;
+      case kSignalInPrompt:
+        probe.Send(c.keys);
+        ASSERT_TRUE(probe.WaitFor("Choice? "));
+        probe.Signal(c.signal);
+        break;
+      case kWait: break;
+    }
+    EXPECT_EQ(probe.Wait(), c.code);
+    EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
+    const std::vector<std::string> log = LogLines(dir.Read("PROBE7.LOG"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(c.last_log), std::string::npos) << log.back();
+    EXPECT_NE(probe.output().find(c.caller_sees), std::string::npos) << probe.output();
+    EXPECT_EQ(probe.errors(), "");
+    // "Local console" lines never reach a caller.
+    EXPECT_EQ(probe.output().find("LOG FILE name"), std::string::npos);
+  }
+}
+
+TEST(KitProcess, CreditWrittenBackAtExit) {
+  testing::TempDir dir;
+  std::string exitinfo(1006, '\0');
+  auto* p = reinterpret_cast<platform::Byte*>(exitinfo.data());
+  platform::PutPascal(p + kExitInfoName, 35, "Erin Exit");
+  platform::PutU16(p + kExitInfoClassic.credit, 10);
+  platform::PutU16(p + kExitInfoClassic.minutes_left, 30);
+  for (std::size_t i = 0; i < exitinfo.size(); ++i) {
+    if (i < kExitInfoName || i > kExitInfoClassic.minutes_left + 1) p[i] = static_cast<platform::Byte>(i * 7);
+  }
+  platform::PutU16(p + kExitInfoBaud, 2400);
+  dir.Write("EXITINFO.BBS", exitinfo);
+  Probe probe(dir, {});
+  ASSERT_TRUE(probe.WaitFor("Ready"));
+  probe.Send("ccq");
+  EXPECT_EQ(probe.Wait(), 10);
+  platform::PutU16(p + kExitInfoClassic.credit, 20);
+  EXPECT_EQ(dir.Read("EXITINFO.BBS"), exitinfo);
+  EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
+}
+
+TEST(KitProcess, BrokenDropFileEndsWithClearError) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {nullptr, "", "No drop file (EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF) found"},
+      {"DOOR32.SYS", "2\n5\n", "Drop file DOOR32.SYS: has 2 lines, 11 are needed"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    if (c.file != nullptr) dir.Write(c.file, c.bytes);
+    Probe probe(dir, {});
+    EXPECT_EQ(probe.Wait(), kKitExitInitFailure);
+    EXPECT_NE(probe.errors().find(c.error), std::string::npos) << probe.errors();
+    EXPECT_EQ(probe.output(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "HOOK.TXT"));
+  }
+}
+
+TEST(KitProcess, LocalModeInATerminal) {
+  testing::TempDir dir;
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  {
+    Probe probe(dir, {"--local"}, slave, master);
+    ASSERT_TRUE(probe.WaitFor("Please Enter Your Name [Enter to Sysop] > "));
+    EXPECT_NE(probe.output().find("\xE2\x96\xA0 Running Local Mode"), std::string::npos);  // 0xFE as UTF-8
+    probe.Send("Sam Sysop\r");
+    // Local console lines show here; colours and CP437 come out as ANSI and UTF-8.
+    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m Sam Sysop 60 min")) << probe.output();
+    EXPECT_NE(probe.output().find("\xE2\x96\xA0 LOG FILE name PROBE0.LOG"), std::string::npos);
+    struct termios raw {};
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    // Raw keys: no echo by the terminal, no line buffering, cursor keys decoded.
+    probe.Send("z\x1b[D");
+    ASSERT_TRUE(probe.WaitFor("key 122\n\rkey 0\n\rkey 75\n\r"));
+    probe.Send("q");
+    EXPECT_EQ(probe.Wait(), 10);
+  }
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  close(slave);
+  close(master);
+  EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
+  EXPECT_NE(dir.Read("PROBE0.LOG").find("Sam Sysop entering door"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vs::doorkit
