@@ -1,0 +1,215 @@
+// FREQ and the PACK schedule: master-list requests as netmail, the
+// SYSTEM.DAT stamps, crash and hold, and the rescan semaphore.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "door/interbbs/netmail_request.h"
+#include "maint/master_lists.h"
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "records/freq_system.h"
+#include "tests/maint/maint_site.h"
+
+namespace vs::testing {
+namespace {
+
+using records::FreqSystem;
+
+std::time_t LocalDate(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+FreqSystem System(std::string name, std::string list, std::uint16_t flags, std::int16_t last_day = 0,
+                  std::int16_t last_month = 0) {
+  FreqSystem s;
+  s.ListName = "L" + name.substr(0, 4);
+  s.SystemName = name;
+  s.SystemAddress = "2:250/" + std::to_string(100 + name.size());
+  s.AllFilesName = std::move(list);
+  s.SystemFlags = flags;
+  s.LastListDay = last_day;
+  s.LastListMonth = last_month;
+  return s;
+}
+
+struct Message {
+  std::string subject;
+  std::uint16_t attribute = 0;
+};
+
+// The netmail messages in NET, by number.
+std::vector<Message> Netmail(const MaintSite& site) {
+  std::vector<Message> out;
+  for (int n = 1;; ++n) {
+    const std::string name = "NET/" + std::to_string(n) + ".msg";
+    if (!site.Exists(name)) break;
+    const std::string raw = site.Read(name);
+    const auto* bytes = reinterpret_cast<const platform::Byte*>(raw.data());
+    out.push_back({platform::GetText(bytes + 72, 72), platform::GetU16(bytes + 186)});
+  }
+  return out;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+constexpr std::uint16_t kMonday = records::SystemDayBit(1);
+constexpr std::uint16_t kFriday = records::SystemDayBit(5);
+
+TEST(Freq, RequestsEveryListWithCrashAndHold) {
+  MaintSite site;
+  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
+                                    System("Crashy", "CRASH.ZIP", records::kSysCrash),
+                                    System("Plain", "PLAIN.ZIP", 0),
+                                    System("Nolist", "", records::kSysCrash),
+                                    System("Both", "BOTH.ZIP", records::kSysCrash | records::kSysHold),
+                                    System("Holdy", "HOLD.ZIP", records::kSysHold)}));
+  ProcessResult r = site.Run({"freq"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::vector<Message> mail = Netmail(site);
+  ASSERT_EQ(mail.size(), 4u);
+  const std::uint16_t base = interbbs::kAttrLocal | interbbs::kAttrFileRequest | interbbs::kAttrKillSent;
+  EXPECT_EQ(mail[0].subject, "CRASH.ZIP");
+  EXPECT_EQ(mail[0].attribute, base | interbbs::kAttrCrash);
+  EXPECT_EQ(mail[1].attribute, base);
+  EXPECT_EQ(mail[2].attribute, base | interbbs::kAttrCrash) << "crash only";
+  EXPECT_EQ(mail[3].attribute, base | interbbs::kAttrHold);
+  EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE Generating request to Crashy for "
+                            "CRASH.ZIP\n \xFE Generating request to Plain for PLAIN.ZIP"));
+  EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
+  EXPECT_TRUE(Has(site.Log(), "  \xFE Generating request to Holdy for HOLD.ZIP"));
+  EXPECT_TRUE(site.Exists("NET/RESCAN.NOW"));
+}
+
+TEST(Freq, NothingToRequestWritesNoSemaphore) {
+  MaintSite site;
+  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{System("Nolist", "", 0)}));
+  ProcessResult r = site.Run({"FREQ"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Has(r.output, "Generating All File list requests "));
+  EXPECT_FALSE(Has(r.output, "Generating request"));
+  EXPECT_FALSE(site.Exists("NET/RESCAN.NOW"));
+}
+
+TEST(Freq, AFailedRequestIsReported) {
+  MaintSite site;
+  site.setup.NetmailDir = "C:\\NOSUCH\\";
+  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{System("Plain", "PLAIN.ZIP", 0)}));
+  ProcessResult r = site.Run({"FREQ"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Has(r.output, "\n \xFE ERROR Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
+  EXPECT_TRUE(Has(site.Log(), "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
+  EXPECT_FALSE(site.Exists("NET/RESCAN.NOW"));
+}
+
+class Schedule : public ::testing::Test {
+ protected:
+  ~Schedule() override { platform::SetClockForTesting({}); }
+
+  // One scheduled run on the date; the systems file as it is afterwards.
+  std::vector<FreqSystem> RunOn(int year, int month, int day, std::string* console = nullptr) {
+    const std::time_t when = LocalDate(year, month, day);
+    platform::SetClockForTesting([when] { return when; });
+    EXPECT_EQ(site_.RunInProcess(
+                  [](frame::BatchFrame& frame) {
+                    maint::RequestDueLists(frame);
+                    return 0;
+                  },
+                  console),
+              0);
+    return Decoded<FreqSystem>(site_.Read("DOOR/SYSTEM.DAT"));
+  }
+  std::size_t Requests() const { return Netmail(site_).size(); }
+
+  MaintSite site_;
+};
+
+TEST_F(Schedule, WeeklyOncePerSelectedDay) {
+  site_.Write("DOOR/SYSTEM.DAT",
+              Encoded(std::vector<FreqSystem>{System("Weekly", "W.ZIP", records::kSysWeekly | kMonday)}));
+  std::string console;
+  std::vector<FreqSystem> after = RunOn(2026, 4, 6, &console);  // a Monday, day 95
+  EXPECT_EQ(Requests(), 1u);
+  EXPECT_EQ(after[0].LastListDay, 95);
+  EXPECT_EQ(after[0].LastListMonth, 3);
+  EXPECT_TRUE(Has(console, "\n \xFE Generating request to Weekly for W.ZIP"));
+  RunOn(2026, 4, 6);
+  EXPECT_EQ(Requests(), 1u) << "a second run the same Monday";
+  RunOn(2026, 4, 7);
+  EXPECT_EQ(Requests(), 1u) << "Tuesday is not selected";
+  RunOn(2026, 4, 13);
+  EXPECT_EQ(Requests(), 2u);
+}
+
+TEST_F(Schedule, MonthlyOnTheFirstSelectedDayOfEachMonth) {
+  site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
+                                     System("Monthly", "M.ZIP", records::kSysMonthly | kFriday, 0, 2)}));
+  RunOn(2026, 4, 3);  // first Friday of April
+  EXPECT_EQ(Requests(), 1u);
+  RunOn(2026, 4, 10);
+  RunOn(2026, 4, 24);
+  EXPECT_EQ(Requests(), 1u);
+  RunOn(2026, 5, 1);
+  EXPECT_EQ(Requests(), 2u);
+}
+
+TEST_F(Schedule, BiWeeklyFourteenDaysAfterTheLast) {
+  // 2030: day 20 (21 January) and day 34 (4 February) are Mondays.
+  site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
+                                     System("Biweekly", "B.ZIP", records::kSysBiWeekly | kMonday, 20)}));
+  RunOn(2030, 1, 28);
+  EXPECT_EQ(Requests(), 0u);
+  std::vector<FreqSystem> after = RunOn(2030, 2, 4);
+  EXPECT_EQ(Requests(), 1u);
+  EXPECT_EQ(after[0].LastListDay, 34);
+}
+
+TEST(ScheduleRule, DueDays) {
+  struct Case {
+    std::uint16_t flags;
+    std::int16_t last_day;
+    std::int16_t last_month;
+    int week_day, month, day;
+    bool due;
+  };
+  const std::uint16_t bi_monday = records::kSysBiWeekly | kMonday;
+  for (const Case& c : {
+           Case{records::kSysWeekly | records::kSysMonthly | records::kSysBiWeekly, 0, 5, 1, 3, 95, false},
+           Case{bi_monday, 20, 0, 1, 1, 41, true},   // a missed run: still due a week later
+           Case{bi_monday, 20, 0, 1, 0, 27, false},
+           Case{bi_monday, 358, 11, 1, 0, 7, true},  // across the new year
+           Case{records::kSysWeekly | kMonday, 95, 3, 1, 3, 95, false},
+       }) {
+    FreqSystem s = System("X", "X.ZIP", c.flags, c.last_day, c.last_month);
+    EXPECT_EQ(maint::ListRequestDue(s, c.week_day, c.month, c.day), c.due) << c.flags << " day " << c.day;
+  }
+}
+
+TEST_F(Schedule, SemaphoreAlsoWhenNothingIsDueAndTheFileStaysAsItWas) {
+  const std::vector<FreqSystem> systems = {System("Weekly", "W.ZIP", records::kSysWeekly | kFriday),
+                                           System("Nolist", "", records::kSysWeekly | kMonday)};
+  site_.Write("DOOR/SYSTEM.DAT", Encoded(systems));
+  EXPECT_EQ(RunOn(2026, 4, 6), systems);
+  EXPECT_EQ(Requests(), 0u);
+  EXPECT_TRUE(site_.Exists("NET/RESCAN.NOW"));
+}
+
+TEST_F(Schedule, MissingSystemsFile) {
+  std::string console;
+  RunOn(2026, 4, 6, &console);
+  EXPECT_TRUE(Has(console, "\n \xFE **** ERROR **** Unable to open C:\\DOOR\\SYSTEM.DAT"));
+  EXPECT_TRUE(Has(site_.Log(), "  \xFE ERROR: Unable to open C:\\DOOR\\SYSTEM.DAT"));
+  EXPECT_FALSE(site_.Exists("NET/RESCAN.NOW"));
+}
+
+}  // namespace
+}  // namespace vs::testing
