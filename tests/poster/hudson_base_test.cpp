@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "poster/base_factory.h"
 #include "tests/poster/notice_fixture.h"
@@ -171,6 +173,33 @@ TEST(HudsonBase, FailedSaveReleasesLockAtOnceWithoutRaisingCounters) {
   base->SetAreaKind(kLocalArea);
   ASSERT_EQ(PostNotice(*base), 0);
   EXPECT_EQ(InfoWord(dir, 2), 2);
+}
+
+TEST(HudsonBase, SaveWaitsForTheLockOnMsgInfo) {
+  ScratchDir dir;
+  auto base = OpenHudson(1, dir);
+  platform::File other;
+  ASSERT_EQ(other.Open(dir / "MSGINFO.BBS", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+  ASSERT_EQ(other.TryLockRange(0, 406), 0);
+  std::thread release([&] {
+    platform::SleepMs(300);
+    other.UnlockRange(0, 406);
+  });
+  EXPECT_EQ(PostNotice(*base), 0);
+  release.join();
+  EXPECT_EQ(InfoWord(dir, 2), 1);
+}
+
+TEST(HudsonBase, MessageNumbersUsedUpGive99AndWriteNothing) {
+  ScratchDir dir;
+  { OpenHudson(1, dir); }
+  std::string info = ReadFile(dir / "MSGINFO.BBS");
+  info.replace(2, 2, U16(0xFFFF));
+  WriteFile(dir / "MSGINFO.BBS", info);
+  auto base = OpenHudson(1, dir);
+  EXPECT_EQ(PostNotice(*base), hudson::kBaseFull);
+  EXPECT_EQ(ReadFile(dir / "MSGINFO.BBS"), info);
+  EXPECT_EQ(std::filesystem::file_size(dir / "MSGHDR.BBS"), 0u);
 }
 
 TEST(HudsonBase, ExportListsAndKindBits) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/file.h"
 
 #include "poster/base_factory.h"
 #include "tests/poster/notice_fixture.h"
@@ -140,6 +144,21 @@ TEST(SquishBase, MessageLimitDeletesOldestAndReusesOnlyLargerFreeFrames) {
   int chained = 0;
   for (; frame != 0 && chained < 10; frame = Head(sqd, frame + 4)) ++chained;
   EXPECT_EQ(chained, 3);
+}
+
+TEST(SquishBase, SaveWaitsForTheLockOnByteZero) {
+  ScratchDir dir;
+  auto base = MakeSquish(dir);
+  platform::File other;
+  ASSERT_EQ(other.Open(dir / "NOTICE.SQD", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+  ASSERT_EQ(other.TryLockRange(0, 1), 0);
+  std::thread release([&] {
+    platform::SleepMs(300);
+    other.UnlockRange(0, 1);
+  });
+  EXPECT_EQ(PostNotice(*base), 0);
+  release.join();
+  EXPECT_EQ(Head(ReadFile(dir / "NOTICE.SQD"), 4), 1u);
 }
 
 TEST(SquishBase, BaseHolding5200MessagesRefusesFurtherSaves) {
