@@ -11,7 +11,8 @@ constexpr unsigned char kSe = 240;
 constexpr unsigned char kWill = 251;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kEsc = 27;
-constexpr std::size_t kMaxParams = 16;  // longer sequences are noise
+constexpr std::size_t kMaxParams = 16;       // longer sequences are noise
+constexpr std::size_t kMaxQueuedKeys = 4096;  // type-ahead beyond this is dropped
 
 }  // namespace
 
@@ -83,6 +84,7 @@ int KeyDecoder::NextKey() {
 void KeyDecoder::Clear() { keys_.clear(); }
 
 void KeyDecoder::FeedByte(unsigned char byte) {
+  if (keys_.size() >= kMaxQueuedKeys) return;
   switch (state_) {
     case State::kNormal:
       break;

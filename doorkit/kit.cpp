@@ -212,11 +212,12 @@ void Feed(Connection::Read result, const std::string& bytes) {
   if (result == Connection::Read::kTimeout) k.keys.EscapeTimeout();
 }
 
-// Takes what is waiting on the line without blocking.
+// Takes what is waiting on the line without blocking (a bounded amount, so
+// that a flooding line cannot hold the door).
 void Poll() {
   Kit& k = K();
   std::string bytes;
-  for (;;) {
+  for (int reads = 0; reads < 16; ++reads) {
     const Connection::Read result = k.line.ReadInput(0, &bytes);
     if (result != Connection::Read::kData) return;
     k.keys.Feed(bytes);

@@ -241,5 +241,20 @@ TEST(KitIo, CallerValuesAndLimits) {
   EXPECT_EQ(line.Received(), "\n\r\x1b[0;1;37;40mThe sysop is not available at this time.\x1b[0;37;40m\n\r");
 }
 
+TEST(KitIo, PageWithinPagingHours) {
+  testing::TempDir dir;
+  std::string config = "PageDuration 3";
+  for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+    config += std::string("\r\n") + day + "PagingHours   00:00 24:00";
+  }
+  dir.Write("VOSTRAND.CFG", config);
+  Line line(false);
+  line.Start(dir, 0);
+  line.Send("x");  // the caller stops the paging after the first beep
+  KitPage();
+  EXPECT_EQ(line.Received(),
+            "\n\rPaging the sysop, press any key to stop \a.\n\rThe sysop does not answer. Please try again later.\n\r");
+}
+
 }  // namespace
 }  // namespace vs::doorkit

@@ -295,6 +295,8 @@ TEST(KitProcess, LocalModeInATerminal) {
     // Local console lines show here; colours and CP437 come out as ANSI and UTF-8.
     ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m Sam Sysop 60 min")) << probe.output();
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 LOG FILE name PROBE0.LOG"), std::string::npos);
+    // The local status: the terminal's title, in the RemoteAccess style.
+    EXPECT_NE(probe.output().find("\x1b]2;Sam Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
     struct termios raw {};
     ASSERT_EQ(tcgetattr(slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
