@@ -1,9 +1,24 @@
 #include "door/interbbs/file_request.h"
 
+#include "door/interbbs/bso_request.h"
+
 namespace vs::interbbs {
 
 RequestOutcome WriteFileRequest(const records::SetupRecord& setup, std::string_view destination,
-                                std::string_view file_name, const RequestFlags& flags) {
+                                std::string_view file_name, const RequestFlags& flags,
+                                const std::function<void()>& idle) {
+  if (!setup.OutboundDir.empty()) {
+    BsoRequest request;
+    request.outbound_dir = setup.OutboundDir;
+    records::NetAddress site;
+    records::ParseNetAddress(setup.SiteAddress, site);
+    request.own_zone = site.zone;
+    request.destination = destination;
+    request.file_name = file_name;
+    request.crash = flags.crash;
+    request.hold = flags.hold;
+    return WriteBsoRequest(request, idle);
+  }
   NetmailRequest request;
   request.netmail_dir = setup.NetmailDir;
   request.origin = setup.SiteAddress;

@@ -1,7 +1,10 @@
 #pragma once
 // The one entry point the door and the maintenance program use to ask a
 // remote system for a file. It chooses how the request reaches the mailer
-// from the setup record; today that is a netmail file request in NetmailDir.
+// from the setup record: a line in the BinkleyTerm-style outbound when
+// OutboundDir is set (binkd reads nothing else), otherwise a netmail file
+// request in NetmailDir.
+#include <functional>
 #include <string_view>
 
 #include "door/interbbs/netmail_request.h"
@@ -15,8 +18,10 @@ struct RequestFlags {
 };
 
 // From SiteAddress to destination, "Vostrand" to "Sysop", file request and
-// kill-sent on. Result codes as WriteNetmailRequest.
+// kill-sent on. Result codes as WriteNetmailRequest. idle runs while the
+// outbound's busy flag of the node is waited on.
 RequestOutcome WriteFileRequest(const records::SetupRecord& setup, std::string_view destination,
-                                std::string_view file_name, const RequestFlags& flags);
+                                std::string_view file_name, const RequestFlags& flags,
+                                const std::function<void()>& idle = {});
 
 }  // namespace vs::interbbs

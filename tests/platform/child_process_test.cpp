@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/child_process.h"
-#include "temp_dir.h"
+#include "tests/platform/temp_dir.h"
 
 namespace vs::platform {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/replace_file.h"
-#include "temp_dir.h"
+#include "tests/platform/temp_dir.h"
 
 namespace vs::platform {
 namespace {

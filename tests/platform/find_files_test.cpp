@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/find_files.h"
-#include "temp_dir.h"
+#include "tests/platform/temp_dir.h"
 
 namespace vs::platform {
 namespace {
