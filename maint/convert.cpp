@@ -75,15 +75,15 @@ class ShowPanel {
   frame::Console& console_;
 };
 
-records::ListEntry ToListEntry(const ParsedEntry& parsed) {
-  records::ListEntry entry;
+// Fills entry in place, so its strings keep their capacity from record to
+// record.
+void ToListEntry(const ParsedEntry& parsed, records::ListEntry& entry) {
   entry.FileName = parsed.name;
   entry.DescLine1 = parsed.lines[0];
   entry.DescLine2 = parsed.lines[1];
   entry.DescLine3 = parsed.lines[2];
   entry.DescLine4 = parsed.lines[3];
   entry.SizeKb = parsed.size_kb;
-  return entry;
 }
 
 }  // namespace
@@ -148,6 +148,7 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
   long bad_count = 0;
   long oversize_count = 0;
   ListingParser parser(settings, bad_files);
+  records::ListEntry record;
   parser.Run(reader, end_count, [&](const ParsedEntry& entry) {
     if (settings.show) {
       panel.ShowEntry(entry);
@@ -156,7 +157,10 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
     }
     if (entry.status == EntryStatus::kBadFile) ++bad_count;
     if (entry.status == EntryStatus::kOversize) ++oversize_count;
-    if (entry.status == EntryStatus::kAccepted) database.Add(ToListEntry(entry));
+    if (entry.status == EntryStatus::kAccepted) {
+      ToListEntry(entry, record);
+      database.Add(record);
+    }
     ++entries_read;
   });
 

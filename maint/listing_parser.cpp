@@ -110,20 +110,21 @@ std::int64_t ListingParser::DescriptionColumn(std::string_view line) const {
 
 void ListingParser::TakeDescription(std::string_view line, std::int64_t column, int& entry_line) {
   const std::string_view prepared = Prepared(line, settings_.name_column);
-  if (description_.size() >= kMaxDescription || prepared.size() <= 1) return;
+  if (description_length_ >= kMaxDescription || prepared.size() <= 1) return;
   std::size_t from = 0;
-  std::size_t to = prepared.size() - 1;  // the last character stands for the line feed
-  if (entry_line == 0) {
-    from = column < 0 ? to : static_cast<std::size_t>(column);
-  }
-  for (std::size_t i = from; i < to && description_.size() < kMaxDescription; ++i) {
+  const std::size_t to = prepared.size() - 1;  // the last character stands for the line feed
+  if (entry_line == 0) from = column < 0 ? to : static_cast<std::size_t>(column);
+  const bool no_high = settings_.no_high;
+  char* const out = description_.data();
+  std::size_t length = description_length_;
+  for (std::size_t i = from; i < to && length < kMaxDescription; ++i) {
     const unsigned char c = static_cast<unsigned char>(prepared[i]);
-    if (c < ' ' || c == 127) continue;
-    if (c >= 128 && settings_.no_high) continue;
-    if (c == ' ' && (description_.empty() || description_.back() == ' ')) continue;
-    description_ += static_cast<char>(c);
+    if (c < ' ' || c == 127 || (c >= 128 && no_high)) continue;
+    if (c == ' ' && (length == 0 || out[length - 1] == ' ')) continue;
+    out[length++] = static_cast<char>(c);
   }
-  if (!description_.empty() && description_.back() != ' ') description_ += ' ';
+  if (length > 0 && out[length - 1] != ' ') out[length++] = ' ';
+  description_length_ = length;
   ++entry_line;
 }
 
@@ -140,7 +141,7 @@ void ListingParser::Run(ListingReader& reader, std::int64_t end_count, const Ent
     const std::size_t high = ReadNameAndSize(line);
     const std::int64_t column = DescriptionColumn(line);
 
-    description_.clear();
+    description_length_ = 0;
     int entry_line = 0;
     for (;;) {
       TakeDescription(line, column, entry_line);
@@ -161,7 +162,7 @@ void ListingParser::Run(ListingReader& reader, std::int64_t end_count, const Ent
     if (entry_.status == EntryStatus::kBadFile) {
       for (std::string& l : entry_.lines) l.clear();
     } else {
-      WrapDescription(description_, entry_.lines);
+      WrapDescription(std::string_view(description_.data(), description_length_), entry_.lines);
     }
     on_entry(entry_);
   }

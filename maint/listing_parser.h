@@ -60,7 +60,10 @@ class ListingParser {
   const ConvertSettings& settings_;
   const records::BadFilePatterns& bad_files_;
   ParsedEntry entry_;
-  std::string description_;
+  // The running description: at most 200 characters taken, plus the blank
+  // that closes the last line.
+  std::array<char, kMaxDescription + 1> description_{};
+  std::size_t description_length_ = 0;
 };
 
 }  // namespace vs::maint
