@@ -145,7 +145,8 @@ void Print(std::string_view text);
     k.line.RestoreTerminal();
     k.log.Close();
   }
-  if (k.settings.exit_process) k.settings.exit_process(code);
+  if (!k.settings.exit_process) std::exit(code);
+  k.settings.exit_process(code);
   std::_Exit(code);
 }
 
@@ -271,9 +272,12 @@ std::string KitLocalReadLine(std::size_t max_length) {
 }
 
 void KitInit(const KitSettings& settings) {
+  // Lines logged before the start wait for the log to open.
+  KitLogFile early_log = std::move(g_kit->log);
   delete g_kit;  // a kit started again in the same process (tests)
   g_kit = new Kit;
   Kit& k = K();
+  k.log = std::move(early_log);
   k.settings = settings;
   ClearHangupSignal();
   InstallHangupHandlers();
