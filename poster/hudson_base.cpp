@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "poster/file_access.h"
 #include "poster/format_helpers.h"
@@ -18,6 +19,7 @@ constexpr const char* kTxtName = "MSGTXT.BBS";
 constexpr const char* kLastReadName = "LastRead.Bbs";
 constexpr const char* kEchoListName = "ECHOMAIL.BBS";
 constexpr const char* kNetListName = "NETMAIL.BBS";
+constexpr int kShapeTries = 5;
 constexpr long kIdxWindow = 250;
 constexpr long kToIdxWindow = 100;
 constexpr std::size_t kLastReadRecord = 400;
@@ -47,28 +49,28 @@ MsgError HudsonBase::CreateBase(std::uint16_t, std::uint16_t) { return CreateFil
 
 // The poster's open creates a missing base without truncating, so that two
 // posters meeting at the creation of a base cannot wipe each other's message.
+// MSGINFO.BBS comes first and its lock is held while the rest is made.
 MsgError HudsonBase::CreateFiles(bool truncate) {
-  const char* const names[] = {kIdxName, kToIdxName, kHdrName, kTxtName};
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.create = true;
   flags.truncate = truncate;
-  for (const char* name : names) {
-    platform::File file;
-    if (int rc = file.OpenDos(FilePath(name), flags); rc != 0) return static_cast<MsgError>(rc);
-    if (int rc = file.Close(); rc != 0) return static_cast<MsgError>(rc);
-  }
   platform::File info;
   if (int rc = info.OpenDos(FilePath(kInfoName), flags); rc != 0) return static_cast<MsgError>(rc);
   int rc = LockRange(info, 0, kHudsonInfoSize);
-  if (rc == 0) {
-    if (truncate || info.Size() < static_cast<std::int64_t>(kHudsonInfoSize)) {
-      Byte record[kHudsonInfoSize];
-      EncodeHudsonInfo(HudsonInfo{}, record);
-      rc = WriteAt(info, 0, record, sizeof record);
-    }
-    UnlockRange(info, 0, kHudsonInfoSize);
+  if (rc != 0) return static_cast<MsgError>(rc);
+  for (const char* name : {kIdxName, kToIdxName, kHdrName, kTxtName}) {
+    platform::File file;
+    rc = file.OpenDos(FilePath(name), flags);
+    if (rc == 0) rc = file.Close();
+    if (rc != 0) break;
   }
+  if (rc == 0 && (truncate || info.Size() < static_cast<std::int64_t>(kHudsonInfoSize))) {
+    Byte record[kHudsonInfoSize];
+    EncodeHudsonInfo(HudsonInfo{}, record);
+    rc = WriteAt(info, 0, record, sizeof record);
+  }
+  UnlockRange(info, 0, kHudsonInfoSize);
   const int close_rc = info.Close();
   return static_cast<MsgError>(rc != 0 ? rc : close_rc);
 }
@@ -81,9 +83,20 @@ HudsonBase::Shape HudsonBase::CheckShape() {
   return present == 5 ? Shape::kConsistent : Shape::kInconsistent;
 }
 
+// A base that another program is creating at this moment looks inconsistent
+// for an instant: the check is made a few times before 5000 is given.
 MsgError HudsonBase::OpenBase() {
   if (is_open_) return 0;
   if (board_ < 1 || board_ > kHudsonBoards || !path_fits_) return hudson::kBadArea;
+  MsgError rc = TryOpen();
+  for (int tries = 1; rc == hudson::kInconsistent && tries < kShapeTries; ++tries) {
+    platform::SleepMs(kLockPauseMs);
+    rc = TryOpen();
+  }
+  return rc;
+}
+
+MsgError HudsonBase::TryOpen() {
   Shape shape = CheckShape();
   if (shape == Shape::kNone) {
     if (MsgError rc = CreateFiles(false); rc != 0) return rc;

@@ -125,6 +125,7 @@ class HudsonBase : public MessageBase {
 
   std::string FilePath(std::string_view name) const { return directory_ + std::string(name); }
   MsgError CreateFiles(bool truncate);
+  MsgError TryOpen();
   Shape CheckShape();
   void CloseFiles();
   // Lets go of the lock; writes the counters back only when asked.

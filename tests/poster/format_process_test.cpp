@@ -82,12 +82,7 @@ void ExpectAllMessages(MessageBase& base, MsgNumber first_number) {
 }
 
 TEST(FormatProcess, TwoPostersIntoOneHudsonBaseLoseNothing) {
-  ScratchDir dir;
-  {
-    HudsonBase create;
-    create.AttachPath("001" + dir.path());
-    ASSERT_EQ(create.CreateBase(0, 0), 0);
-  }
+  ScratchDir dir;  // no base yet: the two posters meet at its creation too
   PostFromTwoProcesses(dir, "/AH001" + dir.path());
 
   const std::string info = ReadFile(dir / "MSGINFO.BBS");
