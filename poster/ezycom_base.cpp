@@ -195,7 +195,12 @@ MsgError EzycomBase::SaveNew() {
 void EzycomBase::UpdateSharedFiles(std::uint16_t msg_num) {
   const std::int64_t slot = area_ - 1;
   platform::File file;
-  if (!TestReceived() && OpenForWriting(file, base_dir_ + kFastName) == 0) {
+  // Posters of other areas append to the same index without a lock: each
+  // record must go to the end as one write.
+  platform::OpenFlags append;
+  append.access = platform::Access::kReadWrite;
+  append.append = true;
+  if (!TestReceived() && platform::OpenWithRetries(file, base_dir_ + kFastName, append, kRetryCount) == 0) {
     Byte fast[kEzycomFastSize];
     EncodeEzycomFast(EzycomFast{RecipientCrc(header_.who_to), static_cast<std::uint16_t>(area_), msg_num}, fast);
     Append(file, fast, sizeof fast);
