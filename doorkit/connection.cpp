@@ -131,7 +131,13 @@ Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
     return Read::kLost;
   }
   const std::string_view got(chunk, static_cast<std::size_t>(n));
-  *bytes = telnet_ ? telnet_decoder_.Decode(got) : std::string(got);
+  if (telnet_) {
+    *bytes = telnet_decoder_.Decode(got);
+  } else if (utf8_) {
+    *bytes = console::Utf8ToCp437(got);  // a key press arrives whole
+  } else {
+    *bytes = std::string(got);
+  }
   return bytes->empty() ? Read::kTimeout : Read::kData;
 }
 

@@ -2,7 +2,8 @@
 // The caller's line: a pair of descriptors (stdio, a DOOR32.SYS socket, or
 // the local terminal). Output is buffered until the door waits for input; a
 // socket is spoken to as telnet; a terminal is put in raw mode and restored;
-// the local screen gets CP437 as UTF-8 when its locale asks for it. End of
+// the local terminal speaks UTF-8 (CP437 translated both ways) when its
+// locale asks for it. End of
 // input, EIO, EPIPE and the like mark the line lost.
 #include <string>
 #include <string_view>

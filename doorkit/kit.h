@@ -82,8 +82,8 @@ bool KitLocalMode();
 // Local console: the sysop's screen. Nothing is shown on a BBS connection.
 void KitLocalClear();
 void KitLocalPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Reads one line from the local keyboard (local mode only; else empty),
-// cut to max_length characters.
+// Reads one line from the local keyboard before KitInit (local mode only;
+// else empty), cut to max_length characters.
 std::string KitLocalReadLine(std::size_t max_length);
 
 // --- Start -----------------------------------------------------------------

@@ -301,8 +301,8 @@ TEST(KitProcess, LocalModeInATerminal) {
     ASSERT_EQ(tcgetattr(slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
     // Raw keys: no echo by the terminal, no line buffering, cursor keys decoded.
-    probe.Send("z\x1b[D");
-    ASSERT_TRUE(probe.WaitFor("key 122\n\rkey 0\n\rkey 75\n\r"));
+    probe.Send("z\x1b[D\xC3\xA9");  // "é" typed in UTF-8 is CP437 0x82
+    ASSERT_TRUE(probe.WaitFor("key 122\n\rkey 0\n\rkey 75\n\rkey 130\n\r"));
     probe.Send("q");
     EXPECT_EQ(probe.Wait(), 10);
   }
