@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -38,6 +39,20 @@ int MakeDirectory(const std::string& dos_dir) {
   return error ? platform::kDosPathNotFound : 0;
 }
 
+// Made whole under a temporary name and renamed into place, so that a
+// poster of another area never meets it half-filled; one that another
+// program made first is kept.
+void CreateZeroFile(const std::string& dos_dir, const std::string& dos_path, std::size_t size) {
+  if (FileExists(dos_path)) return;
+  const std::string temp = MakeTempFile(dos_dir);
+  if (temp.empty()) return;
+  const platform::HostPath target = platform::ToHostPath(dos_path);
+  const std::vector<Byte> zeros(size, 0);
+  if (!target.ok || WriteWholeBlock(temp, zeros.data(), zeros.size(), 0) != 0 || RenameNoReplace(temp, target.path) != 0) {
+    DeleteFile(temp);
+  }
+}
+
 }  // namespace
 
 EzycomBase::EzycomBase() { StartNew(); }
@@ -60,22 +75,23 @@ void EzycomBase::AttachPath(std::string_view path) {
 MsgError EzycomBase::CreateBase(std::uint16_t, std::uint16_t) { return CreateFiles(true); }
 
 // The open creates a missing area without emptying what a program that met
-// the same gap a moment earlier has just written.
+// the same gap a moment earlier has just written. The header file comes
+// last: once it exists, the area's other files do too.
 MsgError EzycomBase::CreateFiles(bool truncate) {
   if (!AreaValid()) return ezycom::kBadArea;
   if (int rc = MakeDirectory(area_dir_); rc != 0) return static_cast<MsgError>(rc);
+  WriteWholeBlock(base_dir_ + kFastName, nullptr, 0, 0);
+  CreateZeroFile(base_dir_, base_dir_ + kExportName, kEzycomExportSize);
+  CreateZeroFile(base_dir_, base_dir_ + kCountName, kEzycomCountSize);
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.create = true;
   flags.truncate = truncate;
-  for (const std::string& name : {HeaderFilePath(), TextFilePath()}) {
+  for (const std::string& name : {TextFilePath(), HeaderFilePath()}) {
     platform::File file;
     if (int rc = file.OpenDos(name, flags); rc != 0) return static_cast<MsgError>(rc);
     file.Close();
   }
-  if (!FileExists(base_dir_ + kFastName)) WriteWholeBlock(base_dir_ + kFastName, nullptr, 0, 0);
-  if (!FileExists(base_dir_ + kExportName)) ExtendWithZeros(base_dir_ + kExportName, kEzycomExportSize);
-  if (!FileExists(base_dir_ + kCountName)) ExtendWithZeros(base_dir_ + kCountName, kEzycomCountSize);
   return 0;
 }
 
@@ -85,11 +101,11 @@ MsgError EzycomBase::OpenBase() {
   if (!FileExists(HeaderFilePath())) {
     if (MsgError rc = CreateFiles(false); rc != 0) return rc;
   }
+  // The text file is opened only to read a text or append one: even a
+  // reading handle held here would keep other posters from their deny-write
+  // open (and they would keep this one from opening).
   int rc = OpenForWriting(hdr_, HeaderFilePath());
-  if (rc == 0) rc = OpenForReading(txt_read_, TextFilePath());
-  // The text file is read only in StartTextRead: a handle held open here
-  // would keep every writer, this one included, from its deny-write open.
-  txt_read_.Close();
+  if (rc == 0 && !FileExists(TextFilePath())) rc = platform::kDosFileNotFound;
   if (rc != 0) hdr_.Close();
   return static_cast<MsgError>(rc);
 }

@@ -1,5 +1,5 @@
-// Two vsdimprt processes posting into one Hudson base and one Squish base at
-// the same time: every message arrives whole, in each writer's order, and
+// Two vsdimprt processes posting into one Hudson base, one Squish base and
+// one Ezycom area at the same time: every message arrives whole, in each writer's order, and
 // the counters match.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
+#include "poster/ezycom_base.h"
 #include "poster/hudson_base.h"
 #include "poster/squish_base.h"
 #include "tests/poster/notice_fixture.h"
@@ -129,6 +130,19 @@ TEST(FormatProcess, TwoPostersIntoOneSquishBaseLoseNothing) {
 
   SquishBase base;
   base.AttachPath(dir / "BASE");
+  ASSERT_EQ(base.OpenBase(), 0);
+  ExpectAllMessages(base, 1);
+}
+
+TEST(FormatProcess, TwoPostersIntoOneEzycomAreaLoseNothing) {
+  ScratchDir dir;
+  PostFromTwoProcesses(dir, "/AE0001" + dir.path());
+  EXPECT_EQ(std::filesystem::file_size(dir / "AREA1/MsgH001.BBS"), 2u * kEach * kEzycomHeaderSize);
+  EXPECT_EQ(std::filesystem::file_size(dir / "MsgFast.Bbs"), 2u * kEach * kEzycomFastSize);
+  EXPECT_EQ(GetU32At(ReadFile(dir / "MsgCount.Bbs"), 0) & 0xFFFF, 2u * kEach);
+
+  EzycomBase base;
+  base.AttachPath("0001" + dir.path());
   ASSERT_EQ(base.OpenBase(), 0);
   ExpectAllMessages(base, 1);
 }
