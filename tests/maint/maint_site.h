@@ -62,7 +62,10 @@ class MaintSite {
   // for tests that fix the clock. The working directory is WORK meanwhile.
   int RunInProcess(const std::function<int(frame::BatchFrame&)>& command, std::string* console = nullptr) {
     WriteSetup();
-    for (const std::string& variable : Environment()) putenv(strdup(variable.c_str()));
+    for (const std::string& variable : Environment()) {
+      const std::size_t equals = variable.find('=');
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
     const std::string old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir_ / "WORK");
     std::FILE* out = std::fopen((dir_ / "console.txt").c_str(), "wb");
