@@ -1,5 +1,7 @@
 #include "door/generate.h"
 
+#include <functional>
+
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/temp_dir.h"
+#include "tests/platform/temp_dir.h"
 #include "door_process.h"
 #include "records/freq_system.h"
 #include "records/limit_rule.h"
