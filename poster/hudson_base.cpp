@@ -135,22 +135,20 @@ MsgError HudsonBase::TryOpen() {
   return 0;
 }
 
-void HudsonBase::CloseFiles() {
-  platform::File* files[] = {&idx_, &toidx_, &txt_, &hdr_, &info_};
-  for (platform::File* file : files) file->Close();
+MsgError HudsonBase::CloseFiles() {
+  int first = 0;
+  for (platform::File* file : Files()) {
+    const int rc = file->Close();
+    if (first == 0) first = rc;
+  }
+  return static_cast<MsgError>(first);
 }
 
 MsgError HudsonBase::CloseBase() {
   if (!is_open_) return 0;
   if (is_locked_) ReleaseLock(false);
-  int first = 0;
-  platform::File* files[] = {&info_, &txt_, &hdr_, &toidx_, &idx_};
-  for (platform::File* file : files) {
-    const int rc = file->Close();
-    if (first == 0) first = rc;
-  }
   is_open_ = false;
-  return static_cast<MsgError>(first);
+  return CloseFiles();
 }
 
 bool HudsonBase::LockBase() {
@@ -325,8 +323,7 @@ MsgError HudsonBase::SaveNew() {
   }
   info_image_ = raised;
   if (took_lock && !ReleaseLock(true)) return hudson::kNotLocked;
-  platform::File* files[] = {&info_, &txt_, &hdr_, &toidx_, &idx_};
-  for (platform::File* file : files) FlushHandle(*file);
+  for (platform::File* file : Files()) FlushHandle(*file);
   current_ = record;
   return 0;
 }

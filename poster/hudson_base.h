@@ -8,6 +8,7 @@
 //
 // The area text is three characters of board number, then the directory.
 // The current message is a MSGHDR record index (from 0).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -127,7 +128,8 @@ class HudsonBase : public MessageBase {
   MsgError CreateFiles(bool truncate);
   MsgError TryOpen();
   Shape CheckShape();
-  void CloseFiles();
+  std::array<platform::File*, 5> Files() { return {&info_, &txt_, &hdr_, &toidx_, &idx_}; }
+  MsgError CloseFiles();  // the first error
   // Lets go of the lock; writes the counters back only when asked.
   bool ReleaseLock(bool write_info);
   // Message-number walk over MSGIDX for this board, direction +1 or -1.

@@ -52,10 +52,7 @@ MsgError SquishBase::OpenBase() {
 }
 
 MsgError SquishBase::CloseBase() {
-  if (is_locked_) {
-    UnlockRange(sqd_, 0, 1);
-    is_locked_ = false;
-  }
+  DropLock();
   sqd_.Close();
   sqi_.Close();
   return 0;
@@ -143,6 +140,12 @@ bool SquishBase::LockBase() {
   is_locked_ = true;
   free_list_built_ = false;
   return true;
+}
+
+void SquishBase::DropLock() {
+  if (!is_locked_) return;
+  is_locked_ = false;
+  UnlockRange(sqd_, 0, 1);
 }
 
 bool SquishBase::UnlockBase() {
@@ -245,10 +248,7 @@ MsgError SquishBase::SaveNew() {
     after = base_.message_limit;
   }
   if (after > static_cast<std::size_t>(kSquishMaxIndex)) {
-    if (took_lock) {
-      is_locked_ = false;
-      UnlockRange(sqd_, 0, 1);
-    }
+    if (took_lock) DropLock();
     return squish::kBaseFull;
   }
 

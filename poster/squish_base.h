@@ -129,6 +129,8 @@ class SquishBase : public MessageBase {
   };
 
   std::string FilePath(const char* extension) const { return path_ + extension; }
+  // Lets go of the lock without writing the header and index back.
+  void DropLock();
   MsgError ReadBaseHeader();
   MsgError WriteBaseHeader();
   MsgError ReadIndex();
