@@ -1,6 +1,6 @@
 #include "maint/convert.h"
 
-#include <cerrno>
+#include <array>
 #include <cstdint>
 
 #include "maint/database_writer.h"
