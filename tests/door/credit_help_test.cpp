@@ -1,0 +1,77 @@
+// Credit transfer (T) and online help (?).
+#include <gtest/gtest.h>
+
+#include "door_fixture.h"
+#include "platform/clock.h"
+
+namespace vs::testing {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
+  DoorFixture fixture;
+  fixture.setup.CostPer100K = 10;
+  fixture.Standard(NumberedEntries(1));
+  auto door = fixture.Start({"-DC:\\", "-U40"});
+  ToMenu(*door);
+  door->Send("t");
+  door->Expect("\n\r Account Information for John Caller\n\r " + std::string(77, '-') +
+               "\n\r Credits in   BBS    Account: 40        \n\r Credits in Vostrand Account: 0         \n\r\n\r"
+               "\n\r Would you like to ... \n\r\n\r [A] Transfer Credits from BBS account to Vostrand account"
+               "\n\r [B] Transfer Credits to BBS account from Vostrand account\n\r [Q] Quit\n\r\n\r Selection > ");
+  struct Step {
+    const char* choice;
+    const char* amount;
+    const char* message;
+    const char* bbs;
+    std::int32_t door_credits;
+  };
+  const Step steps[] = {
+      {"a", "50\r", "\n\r WARNING:  Not enough Credits", "40        ", 0},
+      {"a", "40\r", "\n\r 40 Credits transferred from BBS to Vostrand account", "0         ", 40},
+      {"A", "\r", "\n\r 0 Credits transferred from BBS to Vostrand account", "0         ", 40},
+      {"b", "41\r", "\n\r WARNING:  Not enough Credits", "0         ", 40},
+      {"b", "15\r", "\n\r 15 Credits transferred to BBS from Vostrand account", "15        ", 25},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.choice) + step.amount);
+    door->Send(step.choice);
+    door->Expect("\n\r Enter Number of credits you wish to transfer > ");
+    door->Send(step.amount);
+    door->Expect(step.message);
+    door->Expect(std::string("Credits in   BBS    Account: ") + step.bbs);
+    door->Expect("Selection > ");
+    ASSERT_EQ(fixture.Accounts().size(), 1u);
+    EXPECT_EQ(fixture.Accounts()[0].Credits, step.door_credits);
+  }
+  door->Send("q");
+  AtMenu(*door);
+  door->Send("q");
+  EXPECT_EQ(door->Wait(), 10);
+  const std::string log = fixture.Log();
+  EXPECT_TRUE(Has(log, "  40 Credits transferred from BBS to Vostrand account\r\n"));
+  EXPECT_TRUE(Has(log, "  0 Credits transferred from BBS to Vostrand account\r\n"));
+  EXPECT_TRUE(Has(log, "  15 Credits transferred to BBS from Vostrand account\r\n"));
+}
+
+TEST(DoorHelp, HelpFileOrItsAbsence) {
+  DoorFixture fixture;
+  fixture.Standard(NumberedEntries(1));
+  auto door = fixture.Start();
+  ToMenu(*door);
+  door->Send("?");
+  door->Expect("\n\r  ERROR:  NO ON-LINE help found, notify your sysop\n\r\n\rpress [ANYKEY] to continue");
+  door->Send(" ");
+  AtMenu(*door);
+  fixture.WriteFile("VSDHELP.ASC", "HELP TEXT FOR CALLERS");
+  door->Send("?");
+  door->Expect("HELP TEXT FOR CALLERS\n\r\n\rpress [ANYKEY] to continue");
+  door->Send(" ");
+  AtMenu(*door);
+  door->Send("q");
+  EXPECT_EQ(door->Wait(), 10);
+}
+
+}  // namespace
+}  // namespace vs::testing
