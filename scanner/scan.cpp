@@ -95,7 +95,7 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
     std::string text = NoticeText(setup, delivered, told, entry, password);
     PostNotice(frame, run.poster, text, told.UserName);
     // Only the delivered request's own caller pays, once.
-    if (k == r && setup.CostPer100K > 0) ChargeAccount(frame, setup.DoorDir, delivered.UserName, delivered.Cost);
+    if (k == r && setup.CostPer100K > 0) ChargeAccount(frame, frame.door_dir, delivered.UserName, delivered.Cost);
   }
 
   if (remote_access) {

@@ -259,6 +259,22 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
   }
 }
 
+TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
+  ScanSite site;
+  site.setup.BbsType = records::kBbsOthers;
+  site.WriteDoor({Request("A.ZIP", "Ann", kStateSent)}, {site.Entry("A.ZIP", {})});
+  site.Write("STUB/vsdimprt", std::string("\x7f\x01\x02 not a program", 19));
+  site.Write("INB/A.ZIP", "z");
+  ProcessResult run = site.Scan();
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(Has(run.output, "\n \xFE Importing Message:  Failed: Exec format error\n")) << run.output;
+  std::string log = site.Read("LOG/VSD001.LOG");
+  EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of VSDIMPRT.EXE /TAnn /AJC:\\MSG\\FREQ\r\n > "));
+  EXPECT_TRUE(Has(log, "  \xFE Format Error"));
+  EXPECT_FALSE(std::filesystem::exists(site / "WORK/VOSTRAND.TMP"));
+  EXPECT_EQ(site.Queue().at(0).State, kStateDeleted);
+}
+
 TEST(Delivery, AreaSwitchFollowsTheMessageBaseType) {
   const std::vector<std::pair<std::uint16_t, std::string>> cases = {
       {records::kBaseJam, "/AJC:\\MSG\\FREQ"},
