@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,11 +137,14 @@ TEST_F(PolyxarcTest, ReadsArchivesMadeByOutsideTools) {
   std::string in = root_.string() + "/in";
   const std::vector<Tool> tools = {
       {"T.ZIP", "cd " + in + " && zip -q T.ZIP FILE_ID.DIZ OTHER.TXT"},
-      {"T.LZH", "cd " + in + " && lha -aq T.LZH FILE_ID.DIZ OTHER.TXT"},
+      {"T.7Z", "cd " + in + " && 7z a -bd T.7Z FILE_ID.DIZ OTHER.TXT"},
   };
   for (const auto& tool : tools) {
     SCOPED_TRACE(tool.archive);
-    if (std::system((tool.command + " >/dev/null 2>&1").c_str()) != 0) continue;  // tool not installed
+    if (std::system((tool.command + " >/dev/null 2>&1").c_str()) != 0) {
+      std::printf("%s: archiver not installed, not tried\n", tool.archive);
+      continue;
+    }
     EXPECT_EQ(Run({in + "/" + tool.archive, "file_id.diz"}), 0);
     EXPECT_EQ(Listing(work_), (std::set<std::string>{"FILE_ID.DIZ"}));
     fs::remove(work_ / "FILE_ID.DIZ");
