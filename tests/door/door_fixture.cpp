@@ -47,6 +47,7 @@ std::vector<records::ListEntry> NumberedEntries(int count) {
 }
 
 DoorFixture::DoorFixture() {
+  DoorProcess::SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
   std::filesystem::create_directories(dir_ / "NETMAIL");
   setup.NetmailDir = "C:\\NETMAIL\\";
   setup.DoorDir = "C:\\";

@@ -10,7 +10,8 @@
 #include <chrono>
 #include <cstring>
 
-#include <gtest/gtest.h>
+#include <functional>
+#include <iostream>
 
 extern char** environ;
 
@@ -36,13 +37,24 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::function<void(const std::string&)>& FailureHandler() {
+  static std::function<void(const std::string&)> handler = [](const std::string& text) { std::cerr << text << "\n"; };
+  return handler;
+}
+
+void Fail(const std::string& text) { FailureHandler()(text); }
+
 }  // namespace
 
+void DoorProcess::SetFailureHandler(std::function<void(const std::string&)> handler) {
+  FailureHandler() = std::move(handler);
+}
+
 DoorProcess::DoorProcess(const std::string& cwd, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env, const std::string& program_path) {
   int to_child[2], from_child[2];
   if (pipe(to_child) != 0 || pipe(from_child) != 0) {
-    ADD_FAILURE() << "pipe failed";
+    Fail("pipe failed");
     return;
   }
   std::vector<std::string> environment;
@@ -58,7 +70,7 @@ DoorProcess::DoorProcess(const std::string& cwd, const std::vector<std::string>&
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  std::string program = std::string(VS_BIN_DIR) + "/vostrand";
+  std::string program = program_path.empty() ? std::string(VS_BIN_DIR) + "/vostrand" : program_path;
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -80,7 +92,7 @@ DoorProcess::DoorProcess(const std::string& cwd, const std::vector<std::string>&
   input_fd_ = to_child[1];
   output_fd_ = from_child[0];
   if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+    Fail("cannot start " + program + ": " + std::strerror(rc));
     pid_ = -1;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -135,8 +147,8 @@ bool DoorProcess::Expect(std::string_view text, int timeout_ms) {
     const long long left = deadline - NowMs();
     if (left <= 0 || !Pump(static_cast<int>(std::min<long long>(left, 200)))) {
       if (output_.find(text, cursor_) != std::string::npos) continue;
-      ADD_FAILURE() << "screen text not seen: \"" << Printable(text) << "\"\nafter:\n"
-                    << Printable(output_.substr(cursor_).substr(0, 3000));
+      Fail("screen text not seen: \"" + Printable(text) + "\"\nafter:\n" +
+           Printable(output_.substr(cursor_).substr(0, 3000)));
       return false;
     }
   }
@@ -154,7 +166,7 @@ int DoorProcess::Wait(int timeout_ms) {
     if (NowMs() > deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
-      ADD_FAILURE() << "door did not end; screen:\n" << Printable(output_.substr(cursor_).substr(0, 3000));
+      Fail("door did not end; screen:\n" + Printable(output_.substr(cursor_).substr(0, 3000)));
       exit_code_ = -1;
       return -1;
     }

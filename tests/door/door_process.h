@@ -3,6 +3,7 @@
 // sends keys and waits for screen text.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,14 @@ namespace vs::testing {
 
 class DoorProcess {
  public:
-  // Starts VS_BIN_DIR/vostrand in cwd with args; env entries ("NAME=value")
+  // Where failures (text not seen, a door that does not end) are reported;
+  // tests make them test failures, the default prints them on stderr.
+  static void SetFailureHandler(std::function<void(const std::string&)> handler);
+
+  // Starts program (VS_BIN_DIR/vostrand when empty) in cwd with args; env entries ("NAME=value")
   // are added to (or replace those of) the test's environment.
-  DoorProcess(const std::string& cwd, const std::vector<std::string>& args, const std::vector<std::string>& env);
+  DoorProcess(const std::string& cwd, const std::vector<std::string>& args, const std::vector<std::string>& env,
+              const std::string& program = {});
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;
