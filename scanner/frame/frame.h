@@ -38,7 +38,7 @@ struct BatchFrame {
   std::string door_dir;   // always ends in a backslash
   ProgramRunner run_program;  // platform::RunProgram unless replaced
 
-  // Console text with colour 15 behind it, as most of the frame's messages.
+  // Console text (CP437) in the current colour.
   void Print(std::string_view cp437_text) { console.Print(cp437_text); }
   // LogStamp followed by the text.
   void Log(std::string_view cp437_text) { log.Entry(cp437_text); }
