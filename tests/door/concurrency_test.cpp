@@ -2,11 +2,15 @@
 // requests generated together, queue appended together.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 #include <set>
 
 #include "door_fixture.h"
 #include "platform/bytes.h"
+#include "platform/clock.h"
+#include "records/request_queue.h"
 
 namespace vs::testing {
 namespace {
@@ -112,6 +116,57 @@ TEST(DoorNodes, TransfersOnTwoNodesOfOneCallerBothCount) {
   EXPECT_EQ(second->Wait(), 10);
   ASSERT_EQ(fixture.Accounts().size(), 1u);
   EXPECT_EQ(fixture.Accounts()[0].Credits, 60);
+}
+
+}  // namespace
+}  // namespace vs::testing
+
+namespace vs::testing {
+namespace {
+
+// A batch program holds the queue from reading it to replacing it: the
+// door's end-of-call append waits for it and lands in the new queue.
+TEST(DoorNodes, EndOfCallAppendWaitsForAQueueRewrite) {
+  DoorFixture fixture;
+  fixture.Standard(NumberedEntries(1));
+  records::QueuedRequest old_request;
+  old_request.FileName = "OLD.ZIP";
+  old_request.UserName = "Someone";
+  old_request.State = records::kStateDeleted;
+  records::QueuedRequest kept = old_request;
+  kept.FileName = "KEPT.ZIP";
+  kept.State = records::kStateSent;
+  fixture.WriteQueue({old_request, kept});
+  auto door = fixture.Start({"-DC:\\"}, {});
+  ToMenu(*door);
+  door->Send("v");
+  door->Expect(kViewPrompt);
+  door->Send("1\r");
+  door->Expect(kViewPrompt);
+  door->Send("0\r");
+  AtMenu(*door);
+  door->Send("m");
+  door->Expect("All Done");
+  door->Send(" ");
+  AtMenu(*door);
+
+  setenv("VOSTRAND_DRIVES", ("C=" + fixture.path()).c_str(), 1);
+  records::QueueRewrite rewrite;
+  ASSERT_EQ(rewrite.Begin("C:\\FREQFILE.DAT"), 0);
+  std::vector<records::QueuedRequest> table;
+  records::QueuedRequest record;
+  while (rewrite.ReadNext(record)) table.push_back(record);
+  ASSERT_EQ(table.size(), 2u);
+  door->Send("q");
+  platform::SleepMs(500);
+  EXPECT_EQ(fixture.Queue().size(), 2u);  // the door waits
+  ASSERT_TRUE(rewrite.Replace({table[1]}));
+  EXPECT_EQ(door->Wait(), 10);
+  const auto queue = fixture.Queue();
+  ASSERT_EQ(queue.size(), 2u);
+  EXPECT_EQ(queue[0].FileName, "KEPT.ZIP");
+  EXPECT_EQ(queue[1].FileName, "FILE0001.ZIP");
+  EXPECT_EQ(queue[1].UserName, "John Caller");
 }
 
 }  // namespace
