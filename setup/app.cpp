@@ -6,6 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "records/setup_file.h"
+#include "records/wild_match.h"
 #include "scanner/frame/frame.h"
 #include "setup/door_config.h"
 #include "setup/file_errors.h"
@@ -25,10 +26,7 @@ using toolkit::Ui;
 
 std::string FindStartDirectory() {
   if (platform::HasEnv("Vostr")) {
-    std::string dir = platform::GetEnv("Vostr");
-    for (char& c : dir)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return dir;
+    return records::UpperAscii(platform::GetEnv("Vostr"));
   }
   return platform::CurrentDirectory();
 }

@@ -1,8 +1,8 @@
 #include "setup/forms.h"
 
-#include <cstdio>
-
 #include "console/colours.h"
+#include "records/wild_match.h"
+#include "scanner/frame/frame.h"
 #include "setup/jam_base.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/editors.h"
@@ -21,16 +21,8 @@ namespace {
 
 constexpr std::uint8_t kValue = toolkit::kValueAttr;
 
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
-std::string Num(long value, int width) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%-*ld", width, value);
-  return text;
-}
+std::string Padded(const std::string& text, int width) { return frame::Format("%-*s", width, text.c_str()); }
+std::string Num(long value, int width) { return frame::Format("%-*ld", width, value); }
 
 void DrawFormWindow(Screen& screen, const Box& box, const char* title) {
   toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, console::kBlack,
@@ -50,16 +42,10 @@ FormField TextField(int row, std::string label, std::string help, int col, std::
   return f;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
 std::string NormalizePath(std::string value, bool names_file) {
-  value = UpperAscii(std::move(value));
+  value = records::UpperAscii(value);
   const auto separator = [&value] { return !value.empty() && (value.back() == '\\' || value.back() == '/'); };
   if (!value.empty() && !separator()) value += '\\';
   if (names_file && separator()) value.pop_back();

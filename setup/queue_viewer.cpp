@@ -1,10 +1,9 @@
 #include "setup/queue_viewer.h"
 
-#include <cstdio>
-
 #include "console/colours.h"
 #include "platform/dos_error.h"
 #include "records/request_queue.h"
+#include "scanner/frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/form.h"
@@ -23,19 +22,14 @@ std::string Tag(std::int16_t state) {
 }
 
 void DrawLine(Screen& screen, int row, const QueuedRequest& r, bool current) {
-  char name[40], address[40], day[16];
-  std::snprintf(name, sizeof name, " %-14s", r.FileName.c_str());
-  std::snprintf(address, sizeof address, "%-20s", r.SystemAddress.c_str());
-  std::snprintf(day, sizeof day, "  %03d", r.QueuedDay);
   screen.Fill(toolkit::Box{15, row, 60, row}, ' ', 0x07);
-  screen.WriteAt(15, row, name, 0x0E);
-  if (current) {
-    std::snprintf(name, sizeof name, " %-12s", r.FileName.c_str());
-    screen.WriteAt(15, row, name, console::Attr(console::kBrightYellow, console::kBlue));
-  }
-  screen.WriteAt(30, row, address, 0x07);
+  screen.WriteAt(15, row, frame::Format(" %-14s", r.FileName.c_str()), 0x0E);
+  if (current)
+    screen.WriteAt(15, row, frame::Format(" %-12s", r.FileName.c_str()),
+                   console::Attr(console::kBrightYellow, console::kBlue));
+  screen.WriteAt(30, row, frame::Format("%-20s", r.SystemAddress.c_str()), 0x07);
   screen.WriteAt(50, row, Tag(r.State), 0x07);
-  screen.WriteAt(55, row, day, 0x07);
+  screen.WriteAt(55, row, frame::Format("  %03d", r.QueuedDay), 0x07);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "setup/record_editors.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +8,8 @@
 #include "platform/clock.h"
 #include "records/accounts.h"
 #include "records/limits.h"
+#include "records/wild_match.h"
+#include "scanner/frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/record_io.h"
 #include "setup/toolkit/dialogs.h"
@@ -25,20 +25,11 @@ using toolkit::Box;
 using toolkit::Key;
 using toolkit::Screen;
 using toolkit::Ui;
+using frame::Format;
 
 namespace {
 
 constexpr char kMark = static_cast<char>(0xFE);
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // "│" replaced by the crossing character, everything else by "─".
 std::string Rule(const std::string& header, char crossing) {
@@ -169,12 +160,6 @@ std::string FlagText(std::uint8_t flags) {
   return text;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 }  // namespace
 
 void EditLimitRule(Ui& ui, LimitRule& r) {
@@ -242,9 +227,9 @@ void EditUserAccount(Ui& ui, UserAccount& a) {
 }
 
 int FindAccount(const std::vector<UserAccount>& accounts, int after, const std::string& text) {
-  const std::string wanted = UpperAscii(text);
+  const std::string wanted = records::UpperAscii(text);
   for (std::size_t i = static_cast<std::size_t>(after + 1); i < accounts.size(); ++i)
-    if (UpperAscii(accounts[i].UserName).find(wanted) != std::string::npos) return static_cast<int>(i);
+    if (records::UpperAscii(accounts[i].UserName).find(wanted) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
 

@@ -1,10 +1,10 @@
 #include "setup/systems_editor.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "console/colours.h"
 #include "records/systems_file.h"
+#include "scanner/frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/record_io.h"
 #include "setup/toolkit/editors.h"
@@ -26,10 +26,6 @@ constexpr std::uint16_t kFrequencies[3] = {records::kSysWeekly, records::kSysBiW
 constexpr const char* kFrequencyNames[3] = {"Weekly   ", "Bi-Weekly", "Monthly  "};
 constexpr std::uint16_t kFrequencyBits = records::kSysWeekly | records::kSysBiWeekly | records::kSysMonthly;
 
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
 
 std::string ListLine(const FreqSystem& system, int slot) {
   if (!system.SystemAddress.empty()) return system.SystemAddress;
@@ -138,7 +134,7 @@ void EditSystemRecord(Ui& ui, FreqSystem& r) {
     f.help = help;
     f.value_col = kCol;
     std::string* p = &field;
-    f.draw_value = [=](Screen&) { show(row, Padded(*p, static_cast<std::size_t>(width))); };
+    f.draw_value = [=](Screen&) { show(row, frame::Format("%-*s", width, p->c_str())); };
     f.edit = [=](Ui& u) { toolkit::EditText(u, *p, width); };
     return f;
   };
@@ -169,11 +165,7 @@ void EditSystemRecord(Ui& ui, FreqSystem& r) {
   security_field.label = "Security   ";
   security_field.help = "Security Level required for File Request for this system";
   security_field.value_col = kCol;
-  security_field.draw_value = [=](Screen&) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%-5ld", static_cast<long>(*security));
-    show(15, text);
-  };
+  security_field.draw_value = [=](Screen&) { show(15, frame::Format("%-5ld", static_cast<long>(*security))); };
   security_field.edit = [=](Ui& u) { toolkit::EditNumber32(u, *security, 5); };
   toolkit::FormField days;
   days.row = 16;
@@ -235,7 +227,7 @@ void RunSystemsEditor(Ui& ui, const std::string& door_dir) {
   auto draw_page = [&] {
     for (int line = 0; line < list.page(); ++line) {
       const int slot = list.first() + line;
-      const std::string text = slot < list.count() ? Padded(lines[slot], 20) : std::string(20, ' ');
+      const std::string text = slot < list.count() ? frame::Format("%-20s", lines[slot].c_str()) : std::string(20, ' ');
       screen.WriteAt(37, 5 + line, text, slot == list.current() ? 0x1E : 0x0E);
     }
   };
