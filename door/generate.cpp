@@ -1,7 +1,5 @@
 #include "door/generate.h"
 
-#include <functional>
-
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"
@@ -70,7 +68,7 @@ int WriteRequests(DoorState& state) {
     TaggedRequest& entry = state.RequestList[i];
     if (entry.State != kTagNew) continue;
     const interbbs::RequestOutcome outcome = interbbs::WriteFileRequest(
-        state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress));
+        state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress), KitIdle);
     const int number = static_cast<int>(i + 1);
     if (outcome.result == interbbs::kRequestWritten) {
       KitPrint("\n\r `bright white`\xFE FREQ NetMail #%d Generated to %s for file %s", number,

@@ -289,6 +289,38 @@ TEST(DoorStartup, CommandLineDirectoriesAndDropFiles) {
   EXPECT_EQ(door2->Wait(), 10);
 }
 
+TEST(DoorStartup, LocalModeAsksTheNameAndGivesSysopAccess) {
+  DoorFixture fixture;
+  fixture.setup.MaxFreqsPerDay = 1;
+  fixture.Standard(NumberedEntries(3));
+  fixture.WriteSystems({System("TEST", "2:250/200", "High", 5000)});
+  std::filesystem::remove(fixture.Host("DOOR32.SYS"));  // local mode reads no drop file
+  auto door = fixture.Start({"-DC:\\", "/LOCAL"}, {"LC_ALL=C"});
+  door->Expect("\n\r \xFE Running Local Mode... \n\r   Please Enter Your Name [Enter to Sysop] > ");
+  door->Send("Local Tester\n");
+  door->Expect(" \xFE LOG FILE name C:\\VSD000.LOG");
+  ToMenu(*door);
+  EXPECT_FALSE(Has(door->output(), "[P] Page Sysop"));  // speed 0: no paging
+  // The system above every level is there, and the daily limit of 1 does not hold.
+  door->Send("v");
+  door->Expect("continue> ");
+  door->Send("1\r");
+  door->Expect("continue> ");
+  door->Send("2\r");
+  door->Expect("continue> ");
+  door->Send("0\r");
+  AtMenu(*door);
+  EXPECT_FALSE(Has(door->output(), "Reached allowed Daily FREQ limit"));
+  EXPECT_TRUE(Has(door->output().substr(door->output().rfind("TAGGED:")), "m2 "));
+  door->Send("p");
+  AtMenu(*door);
+  door->Send("q");
+  door->Expect("Your choice? > ");
+  door->Send("b");
+  EXPECT_EQ(door->Wait(), 10);
+  EXPECT_TRUE(Has(fixture.Read("VSD000.LOG"), "Local Tester entering door"));
+}
+
 TEST(DoorStartup, AccountsAreCreatedOnceAndTheDayRollsOver) {
   DoorFixture fixture;
   fixture.Standard(NumberedEntries(1));
