@@ -287,6 +287,14 @@ TEST(DoorStartup, CommandLineDirectoriesAndDropFiles) {
   ToMenu(*door2);
   door2->Send("q");
   EXPECT_EQ(door2->Wait(), 10);
+
+  // Neither -D nor "Vostr": the current directory is the door directory.
+  std::filesystem::rename(by_env.Host("drop/DOOR32.SYS"), by_env.Host("DOOR32.SYS"));
+  auto door3 = by_env.Start({"/ND"});
+  ToMenu(*door3);
+  door3->Send("q");
+  EXPECT_EQ(door3->Wait(), 10);
+  EXPECT_EQ(by_env.Accounts().size(), 1u);
 }
 
 TEST(DoorStartup, LocalModeAsksTheNameAndGivesSysopAccess) {
