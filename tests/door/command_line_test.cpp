@@ -1,0 +1,43 @@
+// The door's command line, word by word.
+#include <gtest/gtest.h>
+
+#include "door/command_line.h"
+
+namespace vs::door {
+namespace {
+
+TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
+  const DoorOptions options = ParseCommandLine(
+      {"-np", "/NO", "-nodate", "NOPAGE", "/l", "-Sc:\\bbs\\node1", "-C200", "/u15", "-dc:\\door", "-X", "-"});
+  EXPECT_TRUE(options.no_paging);
+  EXPECT_TRUE(options.no_logoff);
+  EXPECT_TRUE(options.no_dates);
+  EXPECT_TRUE(options.local);
+  EXPECT_EQ(options.drop_dir, "C:\\BBS\\NODE1");
+  EXPECT_TRUE(options.has_sysop_level);
+  EXPECT_EQ(options.sysop_level, 200);
+  EXPECT_EQ(options.credit, 15);
+  EXPECT_EQ(options.door_dir, "C:\\DOOR");
+
+  const DoorOptions plain = ParseCommandLine({"NOPAGE", "LOCAL", "D:\\X", "-NOPAGEX", "-U40000"});
+  EXPECT_FALSE(plain.no_paging);
+  EXPECT_FALSE(plain.local);
+  EXPECT_TRUE(plain.door_dir.empty());
+  EXPECT_LT(plain.credit, 0);  // 16-bit: not used, as it is not above 0
+}
+
+TEST(DoorCommandLine, LongValuesAreCutOrRefusedNeverOverrun) {
+  const std::string long_dir(70, 'a');
+  // Cut to 65 characters first: a -D value of 63 characters is kept.
+  DoorOptions options = ParseCommandLine({"-D" + long_dir});
+  EXPECT_EQ(options.door_dir, std::string(63, 'A'));
+  // A drop-file directory longer than 59 characters names another directory
+  // when cut: refused.
+  options = ParseCommandLine({"-S" + std::string(60, 'b')});
+  EXPECT_TRUE(options.drop_dir.empty());
+  options = ParseCommandLine({"-S" + std::string(59, 'b')});
+  EXPECT_EQ(options.drop_dir.size(), 59u);
+}
+
+}  // namespace
+}  // namespace vs::door
