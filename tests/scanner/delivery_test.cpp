@@ -263,7 +263,7 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   ScanSite site;
   site.setup.BbsType = records::kBbsOthers;
   site.WriteDoor({Request("A.ZIP", "Ann", kStateSent)}, {site.Entry("A.ZIP", {})});
-  site.Write("STUB/vsdimprt", std::string("\x7f\x01\x02 not a program", 19));
+  site.Write("STUB/vsdimprt", std::string("\x7f\x01\x02 not a program"));
   site.Write("INB/A.ZIP", "z");
   ProcessResult run = site.Scan();
   ASSERT_EQ(run.exit_code, 0);
