@@ -161,6 +161,15 @@ TEST(DoorRequests, CreditRefusalAndDeleteYesNoYes) {
   door->Expect(kViewPrompt);
   door->Send("0\r");
   AtMenu(*door);
+  // 30 of 40 committed: undeleting both (20 more) is not held to the credit.
+  door->Send("u");
+  for (int i = 0; i < 2; ++i) {
+    door->Expect("? [y/N] ");
+    door->Send("y");
+    door->Expect(" ... Undeleted");
+  }
+  AtMenu(*door);
+  EXPECT_TRUE(Has(door->output().substr(door->output().rfind("TAGGED:")), "TAGGED: 4 "));
   door->Send("q");
   door->Expect("Your choice? > ");
   door->Send("b");
