@@ -171,6 +171,39 @@ TEST(DoorGenerate, FailedNetmailStaysTaggedWithItsCostAndIsSentLater) {
   EXPECT_EQ(fixture.Accounts()[0].CommittedCredits, 7 + fixture.Queue()[0].Cost + fixture.Queue()[1].Cost);
 }
 
+TEST(DoorGenerate, TwoSentOneFailedFromASystemWithoutAddress) {
+  DoorFixture fixture;
+  fixture.setup.CostPer100K = 10;
+  fixture.Standard({Entry("A.ZIP", 10), Entry("B.ZIP", 10)});
+  // A slot with a name but no address is offered, and its requests fail.
+  fixture.WriteSystems({System("TEST", "2:250/200", "Test System"), System("OTHER", "", "No Address")});
+  fixture.WriteList("OTHER", {Entry("C.ZIP", 10)});
+  fixture.WriteAccounts({Account("John Caller", 100, 0)});
+  auto door = fixture.Start();
+  ToMenu(*door, true);
+  Tag(*door, {1, 2});
+  door->Send("c");
+  door->Expect("continue> ");
+  door->Send("b");
+  AtMenu(*door);
+  Tag(*door, {1});
+  door->Send("m");
+  door->Expect("FREQ NetMail #1 Generated to 2:250/200 for file A.ZIP");
+  door->Expect("FREQ NetMail #2 Generated to 2:250/200 for file B.ZIP");
+  door->Expect("\n\r \xFE \xFE Error Generate FREQ to  for file C.ZIP");
+  door->Expect("All Done");
+  door->Send(" ");
+  AtMenu(*door);
+  EXPECT_TRUE(Has(LastHeader(*door), "TAGGED: 1                    SENT: 2 "));
+  EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 20, 2));
+  door->Send("q");
+  door->Expect("Your choice? > ");
+  door->Send("b");
+  EXPECT_EQ(door->Wait(), 10);
+  EXPECT_EQ(fixture.Queue().size(), 2u);
+  EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 20, 2));
+}
+
 TEST(DoorGenerate, ForgottenTagsLeaveNoCommitmentAlsoAfterATransfer) {
   DoorFixture fixture;
   fixture.setup.CostPer100K = 10;
