@@ -80,6 +80,7 @@ File& File::operator=(File&& other) noexcept {
 
 int File::Open(const std::string& host_path, const OpenFlags& flags) {
   Close();
+  sharing_conflict_ = false;
   int oflags = O_CLOEXEC;
   switch (flags.access) {
     case Access::kRead: oflags |= O_RDONLY; break;
@@ -102,7 +103,8 @@ int File::Open(const std::string& host_path, const OpenFlags& flags) {
   if (flock(fd, FlockOperation(flags) | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    return last_error_ = (err == EWOULDBLOCK ? kDosAccessDenied : DosErrorFromErrno(err));
+    sharing_conflict_ = err == EWOULDBLOCK;
+    return last_error_ = DosErrorFromErrno(err);
   }
   // Truncate only once the sharing lock is ours.
   if (flags.truncate && ftruncate(fd, 0) != 0) {
@@ -237,7 +239,7 @@ int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
   const long long start = MonotonicMs();
   for (;;) {
     int rc = file.OpenDos(dos_path, flags);
-    if (rc != kDosAccessDenied || MonotonicMs() - start >= timeout_ms) return rc;
+    if (!file.sharing_conflict() || MonotonicMs() - start >= timeout_ms) return rc;
     if (idle) idle();
     SleepMs(50);
   }
@@ -247,7 +249,7 @@ int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flag
   int rc = kDosAccessDenied;
   for (int attempt = 0; attempt < tries; ++attempt) {
     rc = file.OpenDos(dos_path, flags);
-    if (rc != kDosAccessDenied) return rc;
+    if (!file.sharing_conflict()) return rc;
   }
   return rc;
 }

@@ -67,21 +67,27 @@ class File {
   int UnlockRange(std::int64_t offset, std::int64_t length);
 
   int last_error() const { return last_error_; }
+  // The last Open failed because another process holds the file: the one
+  // access-denied failure that waiting can cure.
+  bool sharing_conflict() const { return sharing_conflict_; }
 
  private:
   int fd_ = -1;
   std::string path_;
   int last_error_ = 0;
+  bool sharing_conflict_ = false;
 };
 
 // Opens with the 20-second access-denied retry of the door and the batch
-// programs: while the open fails because access is denied and fewer than
-// timeout_ms have passed, calls idle (may be empty) and tries again. Any other
-// failure ends at once. Result: 0 or the last DosError.
+// programs: while the open fails because another process holds the file and
+// fewer than timeout_ms have passed, calls idle (may be empty) and tries
+// again. Any other failure, also access denied by permissions or because the
+// name is a directory, ends at once. Result: 0 or the last DosError.
 int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
                const std::function<void()>& idle = {}, int timeout_ms = 20000);
 
-// The poster's open: on access denied retry at once, at most tries attempts.
+// The poster's open: while another process holds the file retry at once, at
+// most tries attempts.
 int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries = 150);
 
 // Exclusive whole-file lock for a read-modify-replace cycle of a file that is

@@ -77,8 +77,12 @@ TEST(File, OpenSharedWaitsForTheHolderAndGivesUp) {
   });
   EXPECT_EQ(OpenShared(waiter, path, FlagsForMode("rb"), {}, 5000), kDosOk);
   release.join();
-  // Any other failure ends at once.
+  // Any other failure ends at once, also access denied that no waiting cures.
+  const long long start = MonotonicMs();
   EXPECT_EQ(OpenShared(waiter, dir / "missing", FlagsForMode("rb"), {}, 5000), kDosFileNotFound);
+  EXPECT_EQ(OpenShared(waiter, dir.path(), FlagsForMode("r+b"), {}, 5000), kDosAccessDenied);
+  EXPECT_FALSE(waiter.sharing_conflict());
+  EXPECT_LT(MonotonicMs() - start, 1000);
 }
 
 TEST(File, ByteRangeLocksConflictAndRetry) {
