@@ -34,7 +34,4 @@ class Console {
   bool utf8_;
 };
 
-// One CP437 byte as UTF-8.
-std::string Cp437ToUtf8(unsigned char c);
-
 }  // namespace vs::frame

@@ -40,11 +40,11 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
   EXPECT_NE(terminal.find("\n\r \xE2\x96\xA0 Running"), std::string::npos);
 }
 
-TEST(Console, Cp437TableCoversBoxAndLetters) {
-  EXPECT_EQ(Cp437ToUtf8(0x41), "A");
-  EXPECT_EQ(Cp437ToUtf8(0xCD), "\xE2\x95\x90");  // double horizontal
-  EXPECT_EQ(Cp437ToUtf8(0x81), "\xC3\xBC");      // u umlaut
-  EXPECT_EQ(Cp437ToUtf8(0xFF), "\xC2\xA0");
+TEST(Console, Utf8OutputTranslatesBoxAndLetters) {
+  auto draw = [](Console& c) { c.Print("A\xCD\x81\xFF"); };
+  // double horizontal, u umlaut, no-break space
+  EXPECT_EQ(ConsoleOutput(false, true, draw), "A\xE2\x95\x90\xC3\xBC\xC2\xA0");
+  EXPECT_EQ(ConsoleOutput(false, false, draw), "A\xCD\x81\xFF");
 }
 
 TEST(BatchLog, EntriesAreStampedDosTextWithoutFinalLineEnd) {
