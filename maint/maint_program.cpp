@@ -54,16 +54,6 @@ class HiddenCursor {
   frame::Console& console_;
 };
 
-// The first half of the batch start-up, for a run that ends on the usage
-// screen before the setup record is read: banner, window, environment line.
-void ShowStartScreen(frame::BatchFrame& frame) {
-  const std::string environment = frame::DetectEnvironment();
-  frame::ShowBanner(frame);
-  frame.console.SetWindow(7, 23);
-  frame.Print("\n\r \xFE Running Under " + environment);
-  frame::ReleaseTimeSlice();
-}
-
 }  // namespace
 
 void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
@@ -86,12 +76,12 @@ void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& argumen
 int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   HiddenCursor cursor(frame.console);
   const std::string command = arguments.empty() ? std::string() : records::UpperAscii(arguments[0]);
+  frame::ShowStartScreen(frame);
   if (command != "PACK" && command != "FREQ" && command != "CONVERT") {
-    ShowStartScreen(frame);
     ShowUsage(frame, arguments);
     return kExitUsage;
   }
-  const frame::StartUpResult start = frame::StartUp(frame);
+  const frame::StartUpResult start = frame::LoadSetupAndLog(frame);
   if (!start.go_on) return start.exit_code;
 
   if (command == "PACK") {

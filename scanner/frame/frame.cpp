@@ -75,6 +75,11 @@ void ShowBanner(BatchFrame& frame) {
 }
 
 StartUpResult StartUp(BatchFrame& frame) {
+  ShowStartScreen(frame);
+  return LoadSetupAndLog(frame);
+}
+
+void ShowStartScreen(BatchFrame& frame) {
   std::string environment = DetectEnvironment();
 
   frame.start_dir = platform::GetEnv("Vostr");
@@ -84,7 +89,9 @@ StartUpResult StartUp(BatchFrame& frame) {
   frame.console.SetWindow(7, 23);
   frame.Print("\n\r \xFE Running Under " + environment);
   ReleaseTimeSlice();
+}
 
+StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   records::SetupLoad load = records::LoadSetupForBatch(frame.start_dir, frame.setup);
   if (load == records::SetupLoad::kCannotOpen) {
     frame.Print("\n\r \xFE Error Opening Configuration file, program terminated\n\r\n\r\n\r");

@@ -59,11 +59,18 @@ struct StartUpResult {
   int exit_code = 0;
 };
 
-// The batch start-up: environment line, banner and window, VSDSETUP.CFG from
-// the start directory, door directory, log file and log header. Prints the
-// frame's messages; on a failure the result says which exit code ends the
-// run (4 for the setup file, 0 for the log file).
+// The batch start-up: ShowStartScreen, then LoadSetupAndLog.
 StartUpResult StartUp(BatchFrame& frame);
+
+// Its first half, which touches no file: start directory, banner and
+// window, environment line.
+void ShowStartScreen(BatchFrame& frame);
+
+// Its second half: VSDSETUP.CFG from the start directory, door directory,
+// log file and log header. Prints the frame's messages; on a failure the
+// result says which exit code ends the run (4 for the setup file, 0 for the
+// log file).
+StartUpResult LoadSetupAndLog(BatchFrame& frame);
 
 // The banner: five logo lines and the version rule (console only).
 void ShowBanner(BatchFrame& frame);
