@@ -25,6 +25,10 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Printed where the text writes the queue back, which is after the notices
+// on success and in place of them when the queue cannot be replaced.
+constexpr const char* kUpdatingQueue = "\n\r \xFE Updating/Packing FREQ list database";
+
 bool HasBit(std::uint16_t value, std::uint16_t bit) { return (value & bit) != 0; }
 
 void ScanDirectory(frame::BatchFrame& frame, const char* label, const std::string& dir,
@@ -49,7 +53,7 @@ void ScanDirectory(frame::BatchFrame& frame, const char* label, const std::strin
   }
 }
 
-// Holds the queue from reading to rewriting.
+// Holds the queue from reading to replacing.
 struct Run {
   frame::BatchFrame& frame;
   std::string poster;
@@ -148,8 +152,9 @@ int RunScanner(frame::BatchFrame& frame) {
     return 0;
   }
 
-  // The queue stays locked from here to the rewrite, so a door's append
-  // waits instead of being lost.
+  // The queue stays locked from here to its replacement, which comes before
+  // any poster runs: a door's append waits only for the moves, not for the
+  // notices.
   const std::string queue_path = frame.door_dir + std::string(records::kQueueFileName);
   if (platform::FileExists(queue_path)) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
@@ -212,6 +217,20 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have received", moved,
                             static_cast<int>(run.table.size())));
 
+  // The queue shows the deliveries before anyone is told or charged; the
+  // table keeps REC, which the notices and online messages go by.
+  std::vector<QueuedRequest> kept = run.table;
+  for (QueuedRequest& request : kept) {
+    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
+  }
+  std::string error;
+  if (!run.queue.Replace(kept, &error)) {
+    frame.Print(kUpdatingQueue);
+    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
+    return Finish(frame, kExitQueueNotWritten);
+  }
+
   for (std::size_t r = 0; r < run.table.size(); ++r) {
     if (run.table[r].State != records::kStateReceived) continue;
     for (const records::FreqSystem& system : systems.systems) {
@@ -224,17 +243,7 @@ int RunScanner(frame::BatchFrame& frame) {
   run.files_bbs.Close();
   if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
 
-  frame.Print("\n\r \xFE Updating/Packing FREQ list database");
-  std::vector<QueuedRequest> kept = run.table;
-  for (QueuedRequest& request : kept) {
-    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
-  }
-  std::string error;
-  if (!run.queue.Replace(kept, &error)) {
-    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
-    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
-    return Finish(frame, kExitQueueNotWritten);
-  }
+  frame.Print(kUpdatingQueue);
   return Finish(frame, 0);
 }
 

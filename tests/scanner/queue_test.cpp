@@ -55,6 +55,54 @@ TEST(QueueRewrite, FailureKeepsTheOldQueueAndSaysWhy) {
   EXPECT_NE(site.Read("LOG/VSD001.LOG").find("\xFE **ERROR** Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: "),
             std::string::npos);
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
+  EXPECT_EQ(site.Read("posted.txt"), "");  // nobody told of a delivery the queue does not show
+}
+
+// The queue is replaced before the notices go out, so a door's append does
+// not wait for a slow poster.
+TEST(QueueRewrite, DoorAppendsWhileSlowPosterRuns) {
+  constexpr int kCallers = 4;
+  ScanSite site;
+  site.setup.BbsType = records::kBbsOthers;
+  site.setup.CostPer100K = 10;
+  std::vector<records::QueuedRequest> queue;
+  std::vector<records::ListEntry> list;
+  std::vector<records::UserAccount> accounts;
+  for (int i = 0; i < kCallers; ++i) {
+    const std::string caller = "Caller " + std::to_string(i);
+    queue.push_back(Request(Numbered("S", i), caller, kStateSent, 20));
+    list.push_back(site.Entry(Numbered("S", i), {}));
+    records::UserAccount account;
+    account.UserName = caller;
+    account.Credits = 100;
+    account.CommittedCredits = 20;
+    accounts.push_back(account);
+    site.Write("INB/" + Numbered("S", i), "s");
+  }
+  site.WriteDoor(queue, list, accounts);
+  const std::string marker = site / "posting";
+  site.Write("STUB/vsdimprt", "#!/bin/sh\ntouch '" + marker + "'\nsleep 1\n" + site.Read("STUB/vsdimprt").substr(10));
+
+  const std::string queue_path = site / "DOOR/FREQFILE.DAT";
+  const records::QueuedRequest late = Request("LATE.ZIP", "Late Door", records::kStateNew);
+  pid_t door = fork();
+  if (door == 0) {
+    for (int i = 0; i < 3000 && access(marker.c_str(), F_OK) != 0; ++i) platform::SleepMs(10);
+    _exit(records::AppendRequests(queue_path, {late}, {}, 2000) == 0 ? 0 : 1);
+  }
+  ProcessResult run = site.Scan();
+  int status = 0;
+  waitpid(door, &status, 0);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the door's append timed out";
+
+  std::vector<records::QueuedRequest> expected = queue;
+  for (auto& r : expected) r.State = kStateDeleted;
+  expected.push_back(late);
+  EXPECT_EQ(site.Queue(), expected);
+  const auto charged = Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"));
+  ASSERT_EQ(charged.size(), static_cast<std::size_t>(kCallers));
+  for (const auto& account : charged) EXPECT_EQ(account.Credits, 80) << account.UserName;
 }
 
 TEST(QueueRewrite, DoorsAppendingDuringScannerRunsLoseNothing) {
