@@ -127,9 +127,10 @@ void AddByName(DoorState& state) {
         ProgressMark mark;
         bool found = false;
         ListEntry entry;
-        while (state.list.Next(entry)) {
+        while (const platform::Byte* raw = state.list.NextRaw()) {
           mark.Step();
-          if (records::EqualsIgnoreCase(entry.FileName, name)) {
+          if (records::EqualsIgnoreCase(platform::GetText(raw, 13), name)) {
+            entry = ListEntry::Decode(raw);
             found = true;
             break;
           }
