@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "console/colours.h"
 #include "doorkit/read_file.h"
 #include "platform/dos_error.h"
 
@@ -48,15 +49,9 @@ bool ParseTime(std::string_view s, int* minutes) {
   return true;
 }
 
-// The setup program's colour names, 0-15.
-constexpr std::string_view kColourNames[16] = {
-    "black",     "blue",        "green",        "cyan",        "red",        "magenta",
-    "brown",     "bright gray", "dark gray",    "bright blue", "bright green", "bright cyan",
-    "bright red", "bright magenta", "bright yellow", "bright white"};
-
 bool ParseColourName(std::string_view s, int limit, int* colour) {
   for (int c = 0; c < limit; ++c) {
-    if (SameText(Trim(s), kColourNames[c])) {
+    if (SameText(Trim(s), console::ColourName(c))) {
       *colour = c;
       return true;
     }

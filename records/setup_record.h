@@ -94,7 +94,5 @@ struct SetupRecord {
   friend bool operator==(const SetupRecord&, const SetupRecord&) = default;
 };
 
-// Colour names 0 "black" ... 15 "bright white"; empty outside 0-15.
-std::string_view ColourName(int colour);
 
 }  // namespace vs::records

@@ -1,5 +1,6 @@
 #include "setup/door_config.h"
 
+#include "console/colours.h"
 #include "platform/dos_path.h"
 #include "platform/replace_file.h"
 
@@ -23,7 +24,7 @@ std::string BuildDoorConfig(const records::SetupRecord& s) {
   if (s.OptionFlags & records::kNoFossil) out += nl + "NoFossil";
   out += nl + "InactivityTimeout " + (s.InactivityTimeout > 0 ? std::to_string(s.InactivityTimeout) : "300");
   auto colours = [](int fg, int bg) {
-    return std::string(records::ColourName(fg)) + " on " + std::string(records::ColourName(bg));
+    return std::string(console::ColourName(fg)) + " on " + std::string(console::ColourName(bg));
   };
   out += nl + "ChatUserColour  " + colours(s.ChatUserFg, s.ChatUserBg);
   out += nl + "ChatSysopColour  " + colours(s.ChatSysopFg, s.ChatSysopBg);

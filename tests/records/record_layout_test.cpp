@@ -202,12 +202,6 @@ TEST(NetAddressTest, ParsesLikeScanfAndFormats) {
   }
 }
 
-TEST(ColourNames, CoverSixteenColours) {
-  EXPECT_EQ(ColourName(0), "black");
-  EXPECT_EQ(ColourName(7), "bright gray");
-  EXPECT_EQ(ColourName(15), "bright white");
-  EXPECT_EQ(ColourName(16), "");
-}
 
 }  // namespace
 }  // namespace vs::records
