@@ -17,7 +17,6 @@ class ListReader {
   // Read-only, without denying others. Result: 0 or a DosError.
   int Open(std::string_view dos_path);
   void Close();
-  bool is_open() const { return file_.is_open(); }
 
   // Next whole record (raw bytes, valid until the next call); null at the end.
   const platform::Byte* NextRaw();
@@ -30,7 +29,6 @@ class ListReader {
   bool ReadNumber(std::int64_t n, records::ListEntry& out);
   // No whole record left to read.
   bool AtEnd() const { return next_number_ > count_; }
-  std::int64_t Count() const { return count_; }
 
  private:
   bool Fill();
