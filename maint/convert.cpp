@@ -54,23 +54,16 @@ class ShowPanel {
     }
     // The cursor rests at the end of the panel's last row (R + 5).
     console_.SetColour(kNameColour);
-    Paint(0, 15, name);
-    Paint(1, 15, size);
+    console_.PrintAbove(RowsUp(0), 15, name);
+    console_.PrintAbove(RowsUp(1), 15, size);
     console_.SetColour(kDescColour);
-    for (int i = 0; i < 4; ++i) Paint(2 + i, 14, "\x1b[K" + rows[i]);
+    for (int i = 0; i < 4; ++i) console_.PrintAbove(RowsUp(2 + i), 14, rows[i], true);
     console_.SetColour(kTextColour);
   }
 
  private:
-  // Text at a row of the panel (0 = R) and a 1-based column, by relative
-  // moves, which keep working inside the scroll window.
-  void Paint(int row, int column, const std::string& text) {
-    const int up = 5 - row;
-    std::string out = up > 0 ? Format("\x1b[%dA", up) : std::string();
-    out += Format("\x1b[%dG", column) + text;
-    if (up > 0) out += Format("\x1b[%dB", up);
-    console_.Print(out);
-  }
+  // Rows from the cursor up to a row of the panel (0 = R).
+  static int RowsUp(int row) { return 5 - row; }
 
   frame::Console& console_;
 };

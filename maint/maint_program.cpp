@@ -1,5 +1,8 @@
 #include "maint/maint_program.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
 #include "maint/master_lists.h"
@@ -40,11 +43,9 @@ constexpr int kBlinkingLightRed = 140;
 // The text cursor, hidden while the program runs (only a terminal has one).
 class HiddenCursor {
  public:
-  explicit HiddenCursor(frame::Console& console) : console_(console) {
-    if (console_.terminal()) console_.Print("\x1b[?25l");
-  }
+  explicit HiddenCursor(frame::Console& console) : console_(console) { console_.HideCursor(); }
   ~HiddenCursor() {
-    if (console_.terminal()) console_.Print("\x1b[?25h");
+    console_.ShowCursor();
     console_.Restore();
   }
   HiddenCursor(const HiddenCursor&) = delete;
@@ -54,7 +55,32 @@ class HiddenCursor {
   frame::Console& console_;
 };
 
+// Only async-signal-safe calls. SA_RESETHAND has put the default action
+// back, so the raised signal ends the program as it would have.
+void RestoreTerminalAndEnd(int signal_number) {
+  const std::string_view show = frame::Console::kShowCursor;
+  const std::string_view screen = frame::Console::kRestoreScreen;
+  ssize_t written = write(STDOUT_FILENO, show.data(), show.size());
+  written = write(STDOUT_FILENO, screen.data(), screen.size());
+  (void)written;  // a terminal that takes nothing cannot be helped
+  raise(signal_number);
+}
+
 }  // namespace
+
+void RestoreTerminalOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RestoreTerminalAndEnd;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    // A signal ignored by whoever started the run (a background job) stays
+    // ignored.
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
 
 void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   frame::Console& console = frame.console;

@@ -14,6 +14,11 @@ inline constexpr int kExitUsage = 1;
 // name. Result: the exit code.
 int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments);
 
+// On SIGINT and SIGTERM the cursor is shown and the screen given back on
+// standard output before the signal ends the program as usual. For a run
+// whose console is a terminal.
+void RestoreTerminalOnSignals();
+
 // The usage screen with "Incorrect Command Line:" and the arguments.
 void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments);
 

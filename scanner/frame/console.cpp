@@ -25,7 +25,7 @@ Console Console::ForStdout() {
   return Console(stdout, isatty(STDOUT_FILENO) == 1, utf8);
 }
 
-void Console::Print(std::string_view cp437_text) {
+std::string Console::Translate(std::string_view cp437_text) const {
   std::string out;
   out.reserve(cp437_text.size());
   for (char ch : cp437_text) {
@@ -37,9 +37,15 @@ void Console::Print(std::string_view cp437_text) {
       out += ch;
     }
   }
-  std::fwrite(out.data(), 1, out.size(), out_);
+  return out;
+}
+
+void Console::Write(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), out_);
   std::fflush(out_);
 }
+
+void Console::Print(std::string_view cp437_text) { Write(Translate(cp437_text)); }
 
 void Console::SetColour(int colour) {
   if (!terminal_) return;
@@ -63,8 +69,28 @@ void Console::SetWindow(int top, int bottom) {
 
 void Console::Restore() {
   if (!terminal_) return;
-  std::fputs("\x1b[0m\x1b[r", out_);
-  std::fflush(out_);
+  Write(kRestoreScreen);
+}
+
+void Console::HideCursor() {
+  if (!terminal_) return;
+  Write("\x1b[?25l");
+}
+
+void Console::ShowCursor() {
+  if (!terminal_) return;
+  Write(kShowCursor);
+}
+
+void Console::PrintAbove(int rows_up, int column, std::string_view cp437_text, bool clear_rest) {
+  if (!terminal_) return;
+  std::string out;
+  if (rows_up > 0) out += "\x1b[" + std::to_string(rows_up) + "A";
+  out += "\x1b[" + std::to_string(column) + "G";
+  if (clear_rest) out += "\x1b[K";
+  out += Translate(cp437_text);
+  if (rows_up > 0) out += "\x1b[" + std::to_string(rows_up) + "B";
+  Write(out);
 }
 
 }  // namespace vs::frame

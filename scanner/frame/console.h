@@ -26,9 +26,25 @@ class Console {
   // Gives the whole screen back at the end of a run.
   void Restore();
 
+  void HideCursor();
+  void ShowCursor();
+  // Text at a 1-based column of the row rows_up above the cursor's; the
+  // cursor comes back to its row. With clear_rest the row is cleared from
+  // that column first. The moves are relative, so they keep working inside
+  // the scroll window. Nothing at all is written when not on a terminal.
+  void PrintAbove(int rows_up, int column, std::string_view cp437_text, bool clear_rest = false);
+
   bool terminal() const { return terminal_; }
 
+  // The sequences of ShowCursor and Restore, for a signal handler that may
+  // only write(2) them.
+  static constexpr std::string_view kShowCursor = "\x1b[?25h";
+  static constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b[r";
+
  private:
+  std::string Translate(std::string_view cp437_text) const;
+  void Write(std::string_view bytes);
+
   std::FILE* out_;
   bool terminal_;
   bool utf8_;

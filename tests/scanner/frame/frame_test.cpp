@@ -29,7 +29,11 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
     c.ClearScreen();
     c.SetWindow(7, 23);
     c.SetColour(12);
+    c.HideCursor();
     c.Print("\n\r \xFE Running Under Linux 6.1");
+    c.PrintAbove(3, 14, "\xFE Bad File: Ignored", true);
+    c.PrintAbove(0, 15, "A.ZIP");
+    c.ShowCursor();
     c.Restore();
   };
   EXPECT_EQ(ConsoleOutput(false, false, draw), "\n \xFE Running Under Linux 6.1");
@@ -38,6 +42,10 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
   EXPECT_NE(terminal.find("\x1b[7;23r"), std::string::npos);
   EXPECT_NE(terminal.find("\x1b[0;91m"), std::string::npos);  // bright red
   EXPECT_NE(terminal.find("\n\r \xE2\x96\xA0 Running"), std::string::npos);
+  EXPECT_NE(terminal.find("\x1b[?25l"), std::string::npos);
+  // Up to the row, column, row cleared, text, and back down.
+  EXPECT_NE(terminal.find("\x1b[3A\x1b[14G\x1b[K\xE2\x96\xA0 Bad File: Ignored\x1b[3B\x1b[15GA.ZIP\x1b[?25h"),
+            std::string::npos);
 }
 
 TEST(Console, Utf8OutputTranslatesBoxAndLetters) {
