@@ -289,6 +289,13 @@ MsgError HudsonBase::SaveNew() {
   header_.start_block = static_cast<std::uint16_t>(blocks);
   header_.msg_num = raised.high_msg;
 
+  // A failed save cuts the files back to these ends: a message stored in
+  // part would leave the record counts unequal (a base no poster opens again)
+  // or a second message under the next number.
+  platform::File* const data_files[] = {&hdr_, &toidx_, &idx_, &txt_};
+  std::int64_t ends[4];
+  for (int i = 0; i < 4; ++i) ends[i] = data_files[i]->Size();
+
   Byte header[kHudsonHeaderSize];
   EncodeHudsonHeader(header_, header);
   int rc = Append(hdr_, header, sizeof header);
@@ -309,7 +316,9 @@ MsgError HudsonBase::SaveNew() {
     if (rc == 0) {
       Byte entry[2];
       platform::PutU16(entry, static_cast<std::uint16_t>(record));
-      rc = Append(list, entry, sizeof entry);
+      std::int64_t list_end = -1;
+      rc = Append(list, entry, sizeof entry, &list_end);
+      if (rc != 0 && list_end >= 0) list.Truncate(list_end);
       const int close_rc = list.Close();
       if (rc == 0) rc = close_rc;
     }
@@ -317,6 +326,9 @@ MsgError HudsonBase::SaveNew() {
   if (rc != 0) {
     // The counters are not raised for a message that is not whole; the
     // lock goes at once so that other writers are not held up.
+    for (int i = 0; i < 4; ++i) {
+      if (ends[i] >= 0) data_files[i]->Truncate(ends[i]);
+    }
     if (took_lock) ReleaseLock(false);
     last_error_ = static_cast<MsgError>(rc);
     return last_error_;

@@ -165,6 +165,11 @@ TEST(HudsonBase, FailedSaveReleasesLockAtOnceWithoutRaisingCounters) {
   EXPECT_NE(PostNotice(*base), 0);
   EXPECT_EQ(InfoWord(dir, 2), 1) << "HighMsg";
   EXPECT_EQ(InfoWord(dir, 4), 1) << "TotalMsgs";
+  // Nothing of the failed message stays: the files still hold one message.
+  EXPECT_EQ(std::filesystem::file_size(dir / "MSGHDR.BBS"), 187u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "MSGTOIDX.BBS"), 36u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "MSGIDX.BBS"), 3u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "MSGTXT.BBS"), 256u);
   platform::File other;
   ASSERT_EQ(other.Open(dir / "MSGINFO.BBS", platform::OpenFlags{platform::Access::kReadWrite}), 0);
   EXPECT_EQ(other.TryLockRange(0, 406), 0) << "the lock was not released";
@@ -173,6 +178,7 @@ TEST(HudsonBase, FailedSaveReleasesLockAtOnceWithoutRaisingCounters) {
   base->SetAreaKind(kLocalArea);
   ASSERT_EQ(PostNotice(*base), 0);
   EXPECT_EQ(InfoWord(dir, 2), 2);
+  EXPECT_EQ(ReadFile(dir / "MSGIDX.BBS"), U16(1) + "\x03" + U16(2) + "\x03");
 }
 
 TEST(HudsonBase, SaveWaitsForTheLockOnMsgInfo) {
