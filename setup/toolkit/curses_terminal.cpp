@@ -53,6 +53,11 @@ std::string AnsiColour(std::uint8_t attr) {
   return sgr;
 }
 
+short ColourPair(int fg, int bg, bool full_colours) {
+  if (full_colours) return static_cast<short>(1 + (bg & 15) * 16 + (fg & 15));
+  return static_cast<short>((1 + (bg & 7) * 8 + (fg & 7)) % 64);
+}
+
 CursesTerminal::~CursesTerminal() { Close(); }
 
 bool CursesTerminal::Start(std::string* error) {
@@ -83,10 +88,14 @@ bool CursesTerminal::Start(std::string* error) {
   if (has_colors()) {
     start_color();
     full_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+    colours_ = full_colours_ || COLOR_PAIRS >= 64;
     const int n = full_colours_ ? 16 : 8;
     auto colour = [](int c) { return static_cast<short>(kCursesColour[c & 7] + (c & 8)); };
-    for (int bg = 0; bg < n; ++bg)
-      for (int fg = 0; fg < n; ++fg) init_pair(static_cast<short>(1 + bg * 16 + fg), colour(fg), colour(bg));
+    for (int bg = 0; colours_ && bg < n; ++bg)
+      for (int fg = 0; fg < n; ++fg) {
+        const short pair = ColourPair(fg, bg, full_colours_);
+        if (pair != 0) init_pair(pair, colour(fg), colour(bg));
+      }
   }
   return true;
 }
@@ -130,8 +139,8 @@ void CursesTerminal::Show(const Screen& screen) {
       const int fg = console::AttrFg(cell.attr), bg = console::AttrBg(cell.attr);
       attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
       short pair = 0;
-      if (has_colors()) {
-        pair = full_colours_ ? static_cast<short>(1 + bg * 16 + fg) : static_cast<short>(1 + (bg & 7) * 16 + (fg & 7));
+      if (colours_) {
+        pair = ColourPair(fg, bg, full_colours_);
         if (!full_colours_ && (fg & 8)) attrs |= A_BOLD;
       } else if (bg != 0) {
         attrs |= A_REVERSE;

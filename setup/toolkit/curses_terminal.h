@@ -41,10 +41,18 @@ class CursesTerminal : public Terminal {
   Key Decode();
 
   bool active_ = false;
+  bool colours_ = false;
   bool full_colours_ = false;
 };
 
 // The SGR sequence for a DOS attribute, as the closing lines use it.
 std::string AnsiColour(std::uint8_t attr);
+
+// The curses colour pair for a foreground and a background. With 16
+// colours every one of the 256 combinations has its own pair (1-256).
+// Eight-colour terminals (the Linux console, xterm, screen) have only 64
+// pairs: the 64 combinations of the low three bits fill pairs 1-63 and 0,
+// light gray on light gray taking pair 0, the terminal's own colours.
+short ColourPair(int fg, int bg, bool full_colours);
 
 }  // namespace vs::toolkit

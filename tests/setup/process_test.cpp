@@ -27,16 +27,21 @@ std::string Shell(const std::string& command) {
 
 class Tmux {
  public:
-  Tmux(const std::string& dir, const std::string& program_command, int cols = 80, int rows = 25)
+  Tmux(const std::string& dir, const std::string& program_command, int cols = 80, int rows = 25,
+       const std::string& term = "xterm-256color")
       : socket_("vsdsetup_test_" + std::to_string(::getpid()) + "_" + std::to_string(++instances_)) {
     const std::string inner = "cd " + dir + " && unset Vostr COMSPEC IM FD RA; echo BEFORE-START; " +
                               program_command + "; echo EXIT=\\$?; sleep 60";
     Shell(Base() + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-          " -s t \"env TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '" + inner + "'\"");
+          " -s t \"env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '" + inner + "'\"");
   }
   ~Tmux() { Shell(Base() + " kill-server 2>/dev/null"); }
 
   std::string Screen() { return Shell(Base() + " capture-pane -p -t t"); }
+  // One row (1-25) with its colours as SGR sequences.
+  std::string RowWithColours(int row) {
+    return Shell(Base() + " capture-pane -p -e -t t -S " + std::to_string(row - 1) + " -E " + std::to_string(row - 1));
+  }
   void Keys(const std::string& keys) {
     Shell(Base() + " send-keys -t t " + keys);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -109,6 +114,25 @@ TEST(VsdsetupProcess, FreshDirectoryEditSaveAndClosingLines) {
   EXPECT_EQ(r.MaxFreqsPerDay, 42);
   EXPECT_EQ(r.DoorDir, dir.path());
   EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(r));
+}
+
+// Terminals of eight colours and 64 colour pairs, as sysops meet them on
+// the Linux console, in screen or tmux, and with TERM=xterm.
+TEST(VsdsetupProcess, EightColourTerminalsShowTheHighlight) {
+  for (const char* term : {"screen", "linux", "xterm"}) {
+    SCOPED_TRACE(term);
+    testing::TempDir dir;
+    Tmux tmux(dir.path(), kProgram, 80, 25, term);
+    ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
+    const std::string row = tmux.RowWithColours(3);  // "Info   " blue on light gray
+    const std::size_t info = row.find("Info");
+    ASSERT_NE(info, std::string::npos) << row;
+    const std::size_t background = row.rfind("47m", info);
+    EXPECT_NE(background, std::string::npos) << row;
+    EXPECT_EQ(row.find("49m", background), row.find("49m", info)) << row;  // no reset in between
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+  }
 }
 
 TEST(VsdsetupProcess, SmallTerminalGetsMessageUntilResized) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "setup/toolkit/curses_terminal.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/editors.h"
 #include "setup/toolkit/form.h"
@@ -386,6 +389,26 @@ TEST(ListViewTest, ScrollsByPages) {
   EXPECT_EQ(list.first(), 0);
   list.ShowAtBottom(30);
   EXPECT_EQ(list.first(), 16);
+}
+
+// Eight-colour terminals (linux, xterm, screen) have 64 pairs: every
+// combination needs its own pair below 64, or curses draws it uncoloured.
+TEST(ColourPairTest, EveryCombinationHasItsOwnPairWithinTheTerminal) {
+  for (const bool full : {false, true}) {
+    const int n = full ? 16 : 8, pairs = full ? 257 : 64;
+    std::set<short> used;
+    for (int bg = 0; bg < n; ++bg)
+      for (int fg = 0; fg < n; ++fg) {
+        const short pair = ColourPair(fg, bg, full);
+        EXPECT_GE(pair, 0);
+        EXPECT_LT(pair, pairs) << fg << " on " << bg;
+        used.insert(pair);
+      }
+    EXPECT_EQ(used.size(), static_cast<std::size_t>(n * n));
+  }
+  // Bright colours fold onto their low three bits (brightness is bold).
+  EXPECT_EQ(ColourPair(9, 7, false), ColourPair(1, 7, false));
+  EXPECT_NE(ColourPair(1, 7, false), 0);  // the highlight is drawn in colour
 }
 
 }  // namespace
