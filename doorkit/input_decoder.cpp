@@ -128,6 +128,9 @@ void KeyDecoder::FeedByte(unsigned char byte) {
   const bool after_cr = after_cr_;
   after_cr_ = byte == '\r';
   if (after_cr && (byte == '\n' || byte == 0)) return;
+  // A NUL of its own is line noise or telnet padding, never a key: as a key
+  // code 0 it would announce an extended key and swallow the next real one.
+  if (byte == 0) return;
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte == 0x7F) {

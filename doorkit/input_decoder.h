@@ -1,8 +1,8 @@
 #pragma once
 // From the bytes on the line to the door's keys: telnet command sequences
-// stripped, Enter sent as CR LF or CR NUL read as one CR, DEL read as
-// backspace, and the ANSI escape sequences of cursor and function keys
-// turned into 0 followed by the PC scan code.
+// stripped, Enter sent as CR LF or CR NUL read as one CR, any other NUL
+// dropped, DEL read as backspace, and the ANSI escape sequences of cursor and
+// function keys turned into 0 followed by the PC scan code.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

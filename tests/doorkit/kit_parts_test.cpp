@@ -80,6 +80,7 @@ TEST(KeyDecoder, CursorAndFunctionKeys) {
       {"\x1b[?25hx", {'x'}},                       // not a key: dropped
       {"\x1b[99999999999999999999A" "z", {'z'}},   // over-long: dropped
       {"\r\n\r\0\r\r"s, {13, 13, 13, 13}},        // Enter as CR LF, CR NUL or CR
+      {"\0q\0\0\x1b[A"s, {'q', 0, kScanUp}},      // a stray NUL announces no extended key
       {"\n", {10}},                               // a lone LF stays a key
       {"\x7f", {8}},                              // DEL is backspace
       {"\x1b\x1b[B", {27, 0, kScanDown}},
