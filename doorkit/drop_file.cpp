@@ -73,6 +73,14 @@ bool SetName(std::string_view name, std::string_view file_name, DropData* data, 
     *failure = Fail(file_name, "holds no caller name");
     return false;
   }
+  // Control bytes would reach the caller's screen, the log and the record
+  // files as part of the name.
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      *failure = Fail(file_name, "has a damaged name field");
+      return false;
+    }
+  }
   data->name = std::string(name.substr(0, kNameMax));
   return true;
 }
@@ -185,12 +193,8 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
   DropData data;
   data.kind = ra2 ? kDropExitInfoRa2 : kDropExitInfo;
   if (p[kExitInfoName] > kNameMax) return Fail(file_name, "has a damaged name field");
-  const std::string name = platform::GetPascal(p + kExitInfoName, kNameMax);
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20) return Fail(file_name, "has a damaged name field");
-  }
   DropResult failure;
-  if (!SetName(name, file_name, &data, &failure)) return failure;
+  if (!SetName(platform::GetPascal(p + kExitInfoName, kNameMax), file_name, &data, &failure)) return failure;
   data.baud = platform::GetU16(p + kExitInfoBaud);
   data.terminal = (p[layout.attribute] & 0x08) != 0 ? Terminal::kAnsi : Terminal::kAscii;
   for (std::size_t i = 0; i < 4; ++i) data.flags[i] = p[layout.flags + i];

@@ -161,6 +161,8 @@ TEST(DropFile, BrokenFilesGiveClearErrors) {
        "line 8 (security level) is \"high\", not a number from 0 to 65535"},
       {"DOOR32.SYS", std::string(door32).replace(door32.find("100\n"), 3, "70000"), "line 8 (security level)"},
       {"DOOR32.SYS", "2\n5\n0\nX\n1\n\n\n10\n10\n1\n1\n", "holds no caller name"},
+      {"DOOR32.SYS", "2\n5\n0\nX\n1\n\x1b[2JEve\n\n10\n10\n1\n1\n", "has a damaged name field"},
+      {"DOOR.SYS", std::string(doorsys).replace(doorsys.find("Bob"), 3, "B\x07" "b"), "has a damaged name field"},
       {"DOOR32.SYS", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "lines, 11 are needed"},
       {"DOOR.SYS", doorsys.substr(0, doorsys.find("GR\r\n")), "has 19 lines, 20 are needed"},
       {"DOOR.SYS", std::string(doorsys).replace(doorsys.find("GR\r\n"), 2, "XX"),
