@@ -261,16 +261,25 @@ MsgError JamBase::WriteMessage() {
   PutU32(&header_[kTxtLen], static_cast<std::uint32_t>(text_.size()));
   platform::PutI32(&header_[kMessageNumber], number);
 
+  // The record's place follows from its number, even after a torn write.
+  const std::int64_t index_offset = static_cast<std::int64_t>(number - BaseMsgNum()) * jam::kIndexRecordSize;
+  // A message stored in part is taken back whole: an index record without
+  // its header would point at the header of the next message saved.
+  auto undo = [&](int rc) {
+    jdt_.Truncate(text_offset);
+    jdx_.Truncate(index_offset);
+    jhr_.Truncate(header_offset);
+    return static_cast<MsgError>(rc);
+  };
+
   int rc = WriteAt(jdt_, text_offset, text_.data(), text_.size());
-  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+  if (rc != platform::kDosOk) return undo(rc);
 
   std::uint8_t record[jam::kIndexRecordSize];
   PutU32(record, JamCrc(to_));
   PutU32(record + 4, static_cast<std::uint32_t>(header_offset));
-  // The record's place follows from its number, even after a torn write.
-  const std::int64_t index_offset = static_cast<std::int64_t>(number - BaseMsgNum()) * jam::kIndexRecordSize;
   rc = WriteAt(jdx_, index_offset, record, sizeof record);
-  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+  if (rc != platform::kDosOk) return undo(rc);
 
   if (!to_.empty()) AddSubfield(jam::kReceiverName, to_);
   if (!from_.empty()) AddSubfield(jam::kSenderName, from_);
@@ -280,7 +289,7 @@ MsgError JamBase::WriteMessage() {
   if (!dest_.IsZero()) AddSubfield(jam::kDAddress, AddressText(dest_));
   if (!orig_.IsZero()) AddSubfield(jam::kOAddress, AddressText(orig_));
   rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize + GetU32(&header_[kSubfieldLen]));
-  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+  if (rc != platform::kDosOk) return undo(rc);
 
   PutU32(&base_header_[kActiveMsgs], GetU32(&base_header_[kActiveMsgs]) + 1);
   PutU32(&base_header_[kModCounter], GetU32(&base_header_[kModCounter]) + 1);

@@ -271,6 +271,31 @@ TEST_F(JamBaseTest, LockHeldElsewhereRefusesTheSaveAndChangesNothing) {
   EXPECT_EQ(Post(*base, "John Smith", "free"), 0);
 }
 
+TEST_F(JamBaseTest, FailedSaveLeavesNoPartOfTheMessage) {
+  {
+    auto base = Open();
+    ASSERT_EQ(Post(*base, "John Smith", "first"), 0);
+  }
+  const std::string jhr = File(".jhr"), jdt = File(".jdt"), jdx = File(".jdx");
+  // Text and index fit; the header does not.
+  EXPECT_FALSE(SucceedsWithFileSizeLimit(jhr.size() + 20, [&] {
+    auto base = Open();
+    return static_cast<int>(Post(*base, "Mary Major", "second"));
+  }));
+  EXPECT_EQ(File(".jhr").size(), jhr.size());
+  EXPECT_TRUE(File(".jhr") == jhr);
+  EXPECT_EQ(File(".jdt"), jdt);
+  EXPECT_EQ(File(".jdx"), jdx);
+
+  auto base = Open();
+  ASSERT_EQ(Post(*base, "Mary Major", "third"), 0);
+  EXPECT_EQ(base->HighNumber(), 2);
+  base->SetCurrent(2);
+  ASSERT_EQ(base->ReadHeader(), 0);
+  EXPECT_EQ(base->TakeTo(), "Mary Major");
+  EXPECT_EQ(base->TakeMsgNumber(), 2);
+}
+
 TEST(BaseFactory, LettersChooseTheFormat) {
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('j').get()), nullptr);
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('J').get()), nullptr);

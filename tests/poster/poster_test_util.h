@@ -1,12 +1,17 @@
 #pragma once
 // Small helpers for the poster's tests: a scratch directory, whole-file
 // reads and writes, little-endian expectations and a fixed clock.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -71,5 +76,20 @@ class FixedClock {
   }
   ~FixedClock() { platform::SetClockForTesting({}); }
 };
+
+// Runs body in a child process whose files cannot grow past limit bytes, as
+// on a full disk. Result: whether body reported success (0).
+inline bool SucceedsWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size_limit{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    ::_exit(body() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace vs::poster::testing
