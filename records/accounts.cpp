@@ -8,6 +8,7 @@ namespace vs::records {
 namespace {
 
 constexpr std::size_t kNameChars = 35;
+constexpr std::size_t kQueueNameChars = 34;  // QueuedRequest's UserName field
 
 // Whole-file exclusive use for one find, append or adjust.
 platform::OpenFlags ExclusiveFlags(bool create) {
@@ -37,6 +38,25 @@ std::int64_t FindByName(RecordFile<UserAccount>& file, std::string_view name, Us
     ++count;
   }
   return -1;
+}
+
+// The first account with that exact name; failing that, when the name is as
+// long as a queue record holds (a longer caller name was cut there), the one
+// account whose name begins with it. Several such accounts: none, since the
+// queue cannot tell them apart.
+std::int64_t FindByQueueName(RecordFile<UserAccount>& file, std::string_view name, UserAccount& found) {
+  std::int64_t count = 0;
+  const std::int64_t exact = FindByName(file, name, found, count);
+  if (exact >= 0 || name.size() != kQueueNameChars || !file.Seek(0)) return exact;
+  std::int64_t match = -1;
+  UserAccount account;
+  for (std::int64_t index = 0; file.ReadNext(account); ++index) {
+    if (account.UserName.size() <= name.size() || account.UserName.compare(0, name.size(), name) != 0) continue;
+    if (match >= 0) return -1;
+    match = index;
+    found = account;
+  }
+  return match;
 }
 
 }  // namespace
@@ -97,8 +117,7 @@ AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name
   result.error = file.Open(dos_path, ExclusiveFlags(false), idle, timeout_ms);
   if (result.error != platform::kDosOk) return result;
   UserAccount account;
-  std::int64_t count = 0;
-  const std::int64_t index = FindByName(file, StoredName(user_name), account, count);
+  const std::int64_t index = FindByQueueName(file, StoredName(user_name), account);
   if (index < 0) return result;
   result.found = true;
   auto add = [](std::int32_t value, std::int32_t change) {

@@ -43,7 +43,10 @@ struct AdjustResult {
 };
 
 // Scanner and maintenance: adds the changes to Credits and CommittedCredits
-// of the first account named user_name (32-bit wrap-around as stored).
+// of the first account named user_name (32-bit wrap-around as stored). A
+// queue record holds 34 characters of the name: a 34-character user_name
+// without an exact match finds the one account whose longer name begins
+// with it.
 AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
                            std::int32_t committed_change, const std::function<void()>& idle = {},
                            int timeout_ms = 20000);

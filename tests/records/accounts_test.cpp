@@ -129,6 +129,27 @@ TEST_F(AccountsTest, AdjustChargesAndReleases) {
   EXPECT_EQ(AdjustAccount(dir_ / "MISSING.USR", "Ann", 1, 1).error, platform::kDosFileNotFound);
 }
 
+// A 35-character caller name is cut to 34 in the queue; the charge for it
+// must still reach that caller's account, and only when the cut name is
+// not shared.
+TEST_F(AccountsTest, AdjustFindsAnAccountByTheQueuesCutName) {
+  const std::string name35(35, 'N');
+  const std::string queued = name35.substr(0, 34);
+  WriteAccounts({Account("Ann", 1, 1), Account(name35, 100, 30)});
+  ASSERT_TRUE(AdjustAccount(path(), queued, -10, -10).found);
+  EXPECT_EQ(At(1), Account(name35, 90, 20));
+
+  WriteAccounts({Account(queued + "A", 5, 5), Account(queued + "B", 5, 5)});
+  const std::string before = dir_.Read("VOSTRAND.USR");
+  EXPECT_FALSE(AdjustAccount(path(), queued, -1, -1).found);  // which of the two: unknown
+  EXPECT_EQ(dir_.Read("VOSTRAND.USR"), before);
+
+  WriteAccounts({Account(queued + "A", 5, 5), Account(queued, 7, 7)});
+  ASSERT_TRUE(AdjustAccount(path(), queued, -1, -1).found);  // an exact name comes first
+  EXPECT_EQ(At(1), Account(queued, 6, 6));
+  EXPECT_FALSE(AdjustAccount(path(), queued.substr(0, 33), -1, -1).found);
+}
+
 // Two nodes creating accounts at the same moment: each record number must
 // name that node's own account when it saves.
 TEST_F(AccountsTest, ConcurrentCreationKeepsRecordNumbersTrue) {
