@@ -43,6 +43,26 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_
                                     COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Key sequences that terminals send whatever their terminfo entry says:
+// PuTTY and tmux send "\e[1~" and "\e[4~" for Home and End under
+// TERM=xterm, screen and linux name no Ctrl-cursor keys, and a terminal
+// that ignores the keypad mode sends "\e[A" for Up. Each is taught to curses
+// unless the entry already binds it.
+constexpr int kCodeCtrlLeft = 0x2000, kCodeCtrlRight = 0x2001, kCodeCtrlHome = 0x2002, kCodeCtrlEnd = 0x2003;
+struct KnownSequence {
+  const char* sequence;
+  int code;
+};
+const KnownSequence kKnownSequences[] = {
+    {"\x1b[A", KEY_UP},     {"\x1bOA", KEY_UP},      {"\x1b[B", KEY_DOWN},        {"\x1bOB", KEY_DOWN},
+    {"\x1b[D", KEY_LEFT},   {"\x1bOD", KEY_LEFT},    {"\x1b[C", KEY_RIGHT},       {"\x1bOC", KEY_RIGHT},
+    {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},   {"\x1b[H", KEY_HOME},        {"\x1bOH", KEY_HOME},
+    {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},    {"\x1b[F", KEY_END},         {"\x1bOF", KEY_END},
+    {"\x1b[2~", KEY_IC},    {"\x1b[3~", KEY_DC},     {"\x1b[21~", KEY_F(10)},
+    {"\x1b[1;5D", kCodeCtrlLeft},  {"\x1bOd", kCodeCtrlLeft},  {"\x1b[1;5C", kCodeCtrlRight}, {"\x1bOc", kCodeCtrlRight},
+    {"\x1b[1;5H", kCodeCtrlHome},  {"\x1b[7^", kCodeCtrlHome}, {"\x1b[1;5F", kCodeCtrlEnd},   {"\x1b[8^", kCodeCtrlEnd},
+};
+
 }  // namespace
 
 std::string AnsiColour(std::uint8_t attr) {
@@ -85,6 +105,8 @@ bool CursesTerminal::Start(std::string* error) {
   nonl();
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
+  for (const KnownSequence& known : kKnownSequences)
+    if (key_defined(known.sequence) == 0) define_key(known.sequence, known.code);
   if (has_colors()) {
     start_color();
     full_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
@@ -178,6 +200,10 @@ Key CursesTerminal::Decode() {
         case KEY_BACKSPACE: return keys::Plain(keys::kBackspace);
         case KEY_ENTER: return keys::Plain(keys::kEnter);
         case KEY_RESIZE: return Key{};  // the caller shows the screen again
+        case kCodeCtrlLeft: return keys::Ext(keys::kCtrlLeft);
+        case kCodeCtrlRight: return keys::Ext(keys::kCtrlRight);
+        case kCodeCtrlHome: return keys::Ext(keys::kCtrlHome);
+        case kCodeCtrlEnd: return keys::Ext(keys::kCtrlEnd);
         default: break;
       }
       // Ctrl with cursor keys: xterm's extended key names.

@@ -135,6 +135,32 @@ TEST(VsdsetupProcess, EightColourTerminalsShowTheHighlight) {
   }
 }
 
+// tmux sends Home and End as "\e[1~" and "\e[4~" and Ctrl-Left as
+// "\e[1;5D" whatever TERM says, as PuTTY and other terminals do: under
+// xterm-256color the first two, under screen and linux the last, are not
+// in the terminal's entry.
+TEST(VsdsetupProcess, EditingKeysUnderEachTerminalType) {
+  for (const char* term : {"xterm-256color", "screen", "linux"}) {
+    SCOPED_TRACE(term);
+    testing::TempDir dir;
+    Tmux tmux(dir.path(), kProgram, 80, 25, term);
+    ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
+    tmux.Keys("Right");
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("System Paths")) << tmux.Screen();
+    tmux.Keys("Enter");  // Hudson
+    tmux.Text("abc def");
+    for (const char* key : {"Home", "X", "End", "Y", "C-Left", "C-End", "Enter"}) tmux.Keys(key);
+    // "Xbc defY", then Ctrl-Left to the blank and Ctrl-End from there.
+    EXPECT_TRUE(tmux.WaitFor("Hudson    XBC\\ ")) << tmux.Screen();
+    tmux.Keys("Escape");
+    tmux.Keys("Escape");  // the Exit menu
+    tmux.Keys("Down");
+    tmux.Keys("Enter");  // Exit w/o Save
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+  }
+}
+
 TEST(VsdsetupProcess, SmallTerminalGetsMessageUntilResized) {
   testing::TempDir dir;
   Tmux tmux(dir.path(), kProgram, 60, 20);
