@@ -1,6 +1,7 @@
 #include "poster/jam_base.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/bytes.h"
 #include "platform/dos_error.h"
@@ -451,8 +452,13 @@ MsgError JamBase::ReadHeader() {
 void JamBase::StartTextRead() {
   line_open_ = false;
   const std::int64_t offset = GetU32(&header_[kTextOffset]);
-  text_end_ = static_cast<std::int32_t>(offset + GetU32(&header_[kTxtLen]) - 1);
-  text_pos_ = kludge_text_.empty() ? static_cast<std::int32_t>(offset) : -static_cast<std::int32_t>(kludge_text_.size());
+  const std::int64_t end = offset + GetU32(&header_[kTxtLen]) - 1;
+  // Positions are 32-bit and the negative ones lie in the kludge text: a
+  // damaged header whose text reaches past 2 GB gives no text.
+  const bool fits = end <= INT32_MAX;
+  text_start_ = fits ? static_cast<std::int32_t>(offset) : 0;
+  text_end_ = fits ? static_cast<std::int32_t>(end) : -1;
+  text_pos_ = kludge_text_.empty() ? text_start_ : -static_cast<std::int32_t>(kludge_text_.size());
   text_window_count_ = 0;
 }
 
@@ -460,11 +466,11 @@ std::uint8_t JamBase::NextChar() {
   if (text_pos_ < 0) {
     // A position set from outside never reaches before the kludge text.
     text_pos_ = std::max(text_pos_, -static_cast<std::int32_t>(kludge_text_.size()));
-    if (text_pos_ == 0) text_pos_ = static_cast<std::int32_t>(GetU32(&header_[kTextOffset]));
+    if (text_pos_ == 0) text_pos_ = text_start_;
   }
   if (text_pos_ < 0) {
     const std::uint8_t c = static_cast<std::uint8_t>(kludge_text_[kludge_text_.size() + text_pos_]);
-    if (++text_pos_ == 0) text_pos_ = static_cast<std::int32_t>(GetU32(&header_[kTextOffset]));
+    if (++text_pos_ == 0) text_pos_ = text_start_;
     return c;
   }
   if (TextEnded()) return 0;

@@ -196,6 +196,7 @@ class JamBase : public MessageBase {
   std::string search_names_[2];
   std::uint32_t search_crcs_[2] = {};
   std::int32_t text_pos_ = 0;
+  std::int32_t text_start_ = 0;  // the text's offset in ".JDT" while reading
   std::int32_t text_end_ = 0;
   std::int64_t text_window_start_ = 0;
   std::size_t text_window_count_ = 0;

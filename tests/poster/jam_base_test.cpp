@@ -148,6 +148,32 @@ TEST_F(JamBaseTest, ReadingBackGivesWhatWasWritten) {
   EXPECT_FALSE(base->StepValid());
 }
 
+TEST_F(JamBaseTest, TextOffsetPast2GbInADamagedHeaderReadsAsNoText) {
+  {
+    auto base = Open();
+    ASSERT_EQ(Post(*base, "John Smith", "plain"), 0);
+    base->StartNew();
+    base->AddKludge("\x01PID: X");
+    base->AddLine("with kludge");
+    ASSERT_EQ(base->SaveNew(), 0);
+  }
+  std::string jhr = File(".jhr");
+  const std::string jdx = File(".jdx");
+  for (std::size_t record : {0u, 1u}) jhr.replace(GetU32At(jdx, record * 8 + 4) + 60, 4, U32(0x80000000));
+  WriteFile(base_path_ + ".jhr", jhr);
+
+  auto base = Open();
+  const std::vector<std::string> expected[] = {{}, {"\x01PID: X"}};
+  for (MsgNumber number : {1, 2}) {
+    base->SetCurrent(number);
+    ASSERT_EQ(base->ReadHeader(), 0);
+    base->StartTextRead();
+    std::vector<std::string> lines;
+    while (!base->TextEnded()) lines.push_back(base->NextLine(79));
+    EXPECT_EQ(lines, expected[number - 1]) << number;
+  }
+}
+
 TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
   auto base = Open();
   // A text far beyond the 4000-character window arrives whole, with the
