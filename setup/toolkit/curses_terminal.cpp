@@ -124,6 +124,15 @@ bool CursesTerminal::Start(std::string* error) {
 
 void CursesTerminal::Close(const std::vector<ColouredText>& farewell) {
   if (active_) {
+    // A terminal without an alternate screen (the Linux console) would keep
+    // the setup screen: leave it cleared, as the program leaves its screen.
+    const char* alternate = tigetstr("smcup");
+    if (alternate == nullptr || alternate == reinterpret_cast<char*>(-1)) {
+      attrset(A_NORMAL);
+      erase();
+      move(0, 0);
+      refresh();
+    }
     curs_set(1);
     endwin();
     active_ = false;

@@ -139,7 +139,7 @@ TEST(VsdsetupProcess, EightColourTerminalsShowTheHighlight) {
 // "\e[1;5D" whatever TERM says, as PuTTY and other terminals do: under
 // xterm-256color the first two, under screen and linux the last, are not
 // in the terminal's entry.
-TEST(VsdsetupProcess, EditingKeysUnderEachTerminalType) {
+TEST(VsdsetupProcess, EditingKeysAndLeavingUnderEachTerminalType) {
   for (const char* term : {"xterm-256color", "screen", "linux"}) {
     SCOPED_TRACE(term);
     testing::TempDir dir;
@@ -158,6 +158,10 @@ TEST(VsdsetupProcess, EditingKeysUnderEachTerminalType) {
     tmux.Keys("Down");
     tmux.Keys("Enter");  // Exit w/o Save
     ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+    // linux has no alternate screen: the setup screen must still be gone.
+    const std::string after = tmux.Screen();
+    EXPECT_EQ(after.find("\u2592"), std::string::npos) << after;
+    EXPECT_NE(after.find(" \u25A0 VSDSetup - Vostrand Setup Utility"), std::string::npos) << after;
   }
 }
 
