@@ -186,19 +186,23 @@ MsgError EzycomBase::SaveNew() {
     open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, 1);
   }
   if (open_rc != 0) return last_error_ = ezycom::kTextLocked;
-  std::int64_t text_start = 0;
+  std::int64_t text_start = -1;
   int rc = Append(txt_write_, text_.data(), text_.size(), &text_start);
   if (rc == 0 && text_start > 0x7FFFFFFF) rc = platform::kDosDiskFull;
   Byte record[kEzycomHeaderSize];
+  std::int64_t at = -1;
   if (rc == 0) {
     header_.text_start = static_cast<std::int32_t>(text_start);
     header_.text_len = static_cast<std::uint32_t>(text_.size());
     EncodeEzycomHeader(header_, record);
-    std::int64_t at = 0;
     rc = Append(hdr_, record, sizeof record, &at);
     current_ = static_cast<long>(at / static_cast<std::int64_t>(kEzycomHeaderSize)) + 1;
   }
   if (rc != 0) {
+    // A record written in part would shift every later record of the
+    // header file; the text without its record is taken back as well.
+    if (at >= 0) hdr_.Truncate(at);
+    if (text_start >= 0) txt_write_.Truncate(text_start);
     txt_write_.Close();  // other writers need not wait for CloseBase
     return last_error_ = static_cast<MsgError>(rc);
   }

@@ -60,6 +60,28 @@ TEST(EzycomBase, NoticeIntoMissingAreaCreatesItWithGoldenRecordsAndSharedFiles) 
   EXPECT_EQ(ReadFile(dir / "MsgCount.Bbs"), U16(1) + Zeros(2046));
 }
 
+TEST(EzycomBase, FailedHeaderWriteLeavesTheAreaFilesAsTheyWere) {
+  ScratchDir dir;
+  { ASSERT_EQ(PostNotice(*OpenEzycom(1, dir)), 0); }
+  const std::string header = ReadFile(dir / "AREA1/MsgH001.BBS");
+  const std::string text = ReadFile(dir / "AREA1/MsgT001.BBS");
+  // The text fits; only part of the header record does.
+  EXPECT_FALSE(testing::SucceedsWithFileSizeLimit(header.size() + 50, [&] {
+    return static_cast<int>(PostNotice(*OpenEzycom(1, dir)));
+  }));
+  EXPECT_EQ(ReadFile(dir / "AREA1/MsgH001.BBS"), header);
+  EXPECT_EQ(ReadFile(dir / "AREA1/MsgT001.BBS"), text);
+
+  Notice second;
+  second.to = "Mary Major";
+  auto base = OpenEzycom(1, dir);
+  ASSERT_EQ(PostNotice(*base, second), 0);
+  EXPECT_EQ(base->TakeMsgNumber(), 2);
+  base->SetCurrent(2);
+  ASSERT_EQ(base->ReadHeader(), 0);
+  EXPECT_EQ(base->TakeTo(), "Mary Major");
+}
+
 TEST(EzycomBase, AreaDirectoriesAndFileNames) {
   struct Case {
     int area;
