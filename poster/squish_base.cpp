@@ -254,16 +254,37 @@ MsgError SquishBase::SaveNew() {
 
   const std::uint32_t needed = static_cast<std::uint32_t>(kSquishMsgHeaderSize + text_.size());
   std::uint32_t frame_length = 0;
+  const std::uint32_t old_end = base_.end_of_file;
   std::uint32_t offset = TakeFreeFrame(needed, &frame_length);
-  if (offset == 0) {
+  const bool at_end = offset == 0;
+  if (at_end) {
     offset = base_.end_of_file;
     frame_length = needed;
     base_.end_of_file = offset + needed + frame_header_length_;
   }
 
-  MsgError rc = 0;
   frame_ = SquishFrameHeader{};
   frame_.previous = base_.last_frame;
+  frame_.frame_length = frame_length;
+  frame_.message_length = needed;
+
+  // The frame is written whole before anything leads to it: a frame that
+  // could not be written stays out of the chain and the index, and the base
+  // stays as it was (a reused free frame is then lost space).
+  Byte header[kSquishMsgHeaderSize];
+  EncodeSquishMsgHeader(msg_, header);
+  MsgError rc = WriteFrame(offset, frame_);
+  if (rc == 0) rc = static_cast<MsgError>(WriteAt(sqd_, offset + frame_header_length_, header, sizeof header));
+  if (rc == 0) {
+    rc = static_cast<MsgError>(
+        WriteAt(sqd_, offset + frame_header_length_ + kSquishMsgHeaderSize, text_.data(), text_.size()));
+  }
+  if (rc != 0) {
+    if (at_end) base_.end_of_file = old_end;
+    if (took_lock) UnlockBase();  // writes the free chain back as it now stands
+    return last_error_ = rc;
+  }
+
   if (base_.last_frame != 0) {
     SquishFrameHeader last;
     rc = ReadFrame(base_.last_frame, &last);
@@ -275,18 +296,6 @@ MsgError SquishBase::SaveNew() {
     base_.first_frame = offset;
   }
   base_.last_frame = offset;
-  frame_.frame_length = frame_length;
-  frame_.message_length = needed;
-
-  Byte header[kSquishMsgHeaderSize];
-  EncodeSquishMsgHeader(msg_, header);
-  MsgError write_rc = WriteFrame(offset, frame_);
-  if (write_rc == 0) write_rc = static_cast<MsgError>(WriteAt(sqd_, offset + frame_header_length_, header, sizeof header));
-  if (write_rc == 0) {
-    write_rc = static_cast<MsgError>(
-        WriteAt(sqd_, offset + frame_header_length_ + kSquishMsgHeaderSize, text_.data(), text_.size()));
-  }
-  if (rc == 0) rc = write_rc;
 
   index_.push_back(SquishIndexEntry{offset, base_.next_id, SquishNameHash(msg_.to)});
   ++base_.next_id;

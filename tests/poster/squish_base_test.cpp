@@ -197,6 +197,35 @@ TEST(SquishBase, TextOf34000CharactersLosesItsNul) {
   EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.SQI"), 8), SquishNameHash("all"));
 }
 
+TEST(SquishBase, FrameThatCannotBeWrittenStaysOutOfChainAndIndex) {
+  ScratchDir dir;
+  { ASSERT_EQ(PostNotice(*MakeSquish(dir)), 0); }
+  const std::string sqd = ReadFile(dir / "NOTICE.SQD");
+  const std::string sqi = ReadFile(dir / "NOTICE.SQI");
+  auto open = [&] {
+    auto base = MakeMessageBase('s');
+    base->AttachPath(dir / "NOTICE");
+    EXPECT_EQ(base->OpenBase(), 0);
+    return base;
+  };
+  // Only part of the new frame fits.
+  EXPECT_FALSE(testing::SucceedsWithFileSizeLimit(sqd.size() + 100, [&] { return static_cast<int>(PostNotice(*open())); }));
+  EXPECT_EQ(ReadFile(dir / "NOTICE.SQD").substr(0, sqd.size()), sqd) << "base header and first frame unchanged";
+  EXPECT_EQ(ReadFile(dir / "NOTICE.SQI"), sqi);
+
+  Notice second;
+  second.to = "Mary Major";
+  auto base = open();
+  ASSERT_EQ(PostNotice(*base, second), 0);
+  const std::string index = ReadFile(dir / "NOTICE.SQI");
+  ASSERT_EQ(index.size(), 24u);
+  EXPECT_EQ(GetU32At(index, 12), sqd.size()) << "the second frame goes where the failed one began";
+  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.SQD"), 256 + 4), sqd.size()) << "first frame's next";
+  base->StepFrom(2);
+  ASSERT_EQ(base->ReadHeader(), 0);
+  EXPECT_EQ(base->TakeTo(), "Mary Major");
+}
+
 TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   FixedClock clock;
   ScratchDir dir;
