@@ -6,6 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/replace_file.h"
 #include "records/wild_match.h"
 
 namespace vs::records {
@@ -161,12 +162,16 @@ int SetupFile::OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& 
   flags.access = platform::Access::kReadWrite;
   int rc = file_.OpenDos(path, flags);
   if (rc == platform::kDosFileNotFound) {
-    flags.create = true;
-    flags.truncate = true;
-    rc = file_.OpenDos(path, flags);
-    if (rc != platform::kDosOk) return rc;
+    // Written whole beside its place and renamed there: a failed write
+    // leaves no short record behind for the next start to load.
+    std::array<Byte, SetupRecord::kSize> raw;
+    NewSetupRecord(start_dir).Encode(raw.data());
+    platform::ReplacementFile fresh(path);
+    if (!fresh.ok()) return platform::kDosAccessDenied;
+    if (!fresh.Write(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())) || !fresh.Commit())
+      return platform::kDosWriteFault;
     created = true;
-    rc = Save(NewSetupRecord(start_dir));
+    rc = file_.OpenDos(path, flags);
   }
   if (rc != platform::kDosOk) return rc;
   std::array<Byte, SetupRecord::kSize> raw;

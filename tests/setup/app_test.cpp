@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform/bytes.h"
 #include "records/setup_record.h"
@@ -191,6 +196,25 @@ TEST_F(AppTest, UnusableSetupFileGivesMessageAndStops) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(testing::ScreenHas(term.last_screen(), "VSDSETUP.CFG"));
   EXPECT_TRUE(testing::ScreenHas(ui.screen(), "VSDSetup - "));
+}
+
+// A first write that fails (here: the file size limit) leaves no short
+// VSDSETUP.CFG that a later start would load as a record of zeros.
+TEST_F(AppTest, FailedCreationLeavesNoShortRecord) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{500, 500};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    term.Add(toolkit::keys::Plain('x'));  // dismisses the message
+    ::_exit(Run().exit_code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << testing::ReadBytes(dir / "VSDSETUP.CFG").size();
 }
 
 }  // namespace
