@@ -314,6 +314,9 @@ MsgError StoredMsgBase::SaveNew() {
 
   int rc = file_.Close();
   temp_open_ = false;
+  // A part of the file that could not be written while the message was
+  // built fails the save as well, though the last window closed cleanly.
+  if (rc == platform::kDosOk) rc = last_error_;
   if (rc == platform::kDosOk) {
     const platform::HostPath dir = platform::ToHostPath(directory_);
     rc = dir.ok ? platform::kDosOk : platform::kDosPathNotFound;

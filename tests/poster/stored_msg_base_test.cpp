@@ -112,6 +112,16 @@ TEST_F(StoredMsgTest, TempFileFailureIsReportedBySaveNew) {
   EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(StoredMsgTest, TextThatCouldNotBeWrittenFailsTheSave) {
+  // The text runs past the size limit; the header fields set after it lie
+  // below it and close cleanly.
+  EXPECT_FALSE(SucceedsWithFileSizeLimit(6000, [&] {
+    auto base = Open();
+    return static_cast<int>(Post(*base, "John Smith", std::string(10000, 't')));
+  }));
+  EXPECT_TRUE(Names().empty()) << "neither a short message nor the temporary file stays";
+}
+
 TEST_F(StoredMsgTest, ReadingBackGivesWhatWasWritten) {
   auto base = Open();
   base->StartNew();
