@@ -257,6 +257,13 @@ MsgError JamBase::WriteMessage() {
   const std::int64_t text_offset = jdt_.Size();
   const std::int64_t header_offset = jhr_.Size();
   if (text_offset < 0 || header_offset < 0) return platform::kDosReadFault;
+  // Offsets and the text length are 32-bit fields: a base that has grown
+  // past them takes no message rather than one stored under a wrong offset.
+  constexpr std::int64_t kFieldLimit = 0xFFFFFFFF;
+  if (text_offset + static_cast<std::int64_t>(text_.size()) > kFieldLimit ||
+      header_offset + static_cast<std::int64_t>(header_.size()) > kFieldLimit) {
+    return platform::kDosDiskFull;
+  }
   const MsgNumber number = HighNumber() + 1;
   PutU32(&header_[kTextOffset], static_cast<std::uint32_t>(text_offset));
   PutU32(&header_[kTxtLen], static_cast<std::uint32_t>(text_.size()));

@@ -1,9 +1,11 @@
 // JAM base: the bytes of a posted notice, reading back, locking, upkeep.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "poster/base_factory.h"
 #include "poster/jam_base.h"
@@ -320,6 +322,18 @@ TEST_F(JamBaseTest, FailedSaveLeavesNoPartOfTheMessage) {
   ASSERT_EQ(base->ReadHeader(), 0);
   EXPECT_EQ(base->TakeTo(), "Mary Major");
   EXPECT_EQ(base->TakeMsgNumber(), 2);
+}
+
+TEST_F(JamBaseTest, TextFilePastThe32BitOffsetsTakesNoMessage) {
+  auto base = Open();
+  ASSERT_EQ(Post(*base, "John Smith", "first"), 0);
+  const std::string jdx = File(".jdx"), jhr = File(".jhr");
+  // A sparse text file just below 4 GB: the next text would end past it.
+  std::filesystem::resize_file(base_path_ + ".jdt", 0xFFFFFFF0u);
+  EXPECT_EQ(Post(*base, "Mary Major", "this text does not fit"), platform::kDosDiskFull);
+  EXPECT_EQ(std::filesystem::file_size(base_path_ + ".jdt"), 0xFFFFFFF0u);
+  EXPECT_EQ(File(".jdx"), jdx);
+  EXPECT_TRUE(File(".jhr") == jhr);
 }
 
 TEST(BaseFactory, LettersChooseTheFormat) {
