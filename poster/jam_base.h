@@ -35,6 +35,9 @@ inline constexpr std::size_t kSubfieldRoom = 4000;
 inline constexpr std::size_t kIndexRecordSize = 8;
 inline constexpr std::size_t kLastReadRecordSize = 16;
 inline constexpr std::size_t kMaxKludgeText = 2000;
+// The text is built in memory: characters past this many are dropped, so
+// that a huge text file cannot exhaust the memory.
+inline constexpr std::size_t kMaxText = 16 * 1024 * 1024;
 
 enum Subfield : std::uint16_t {
   kOAddress = 0,

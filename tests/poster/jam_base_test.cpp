@@ -336,6 +336,17 @@ TEST_F(JamBaseTest, TextFilePastThe32BitOffsetsTakesNoMessage) {
   EXPECT_TRUE(File(".jhr") == jhr);
 }
 
+TEST_F(JamBaseTest, TextBeyondItsBoundIsDropped) {
+  auto base = Open();
+  base->StartNew();
+  const std::string line(4096, 'x');
+  for (std::size_t added = 0; added <= jam::kMaxText; added += line.size() + 1) base->AddLine(line);
+  base->PutTo("John Smith");
+  ASSERT_EQ(base->SaveNew(), 0);
+  EXPECT_EQ(std::filesystem::file_size(base_path_ + ".jdt"), jam::kMaxText);
+  EXPECT_EQ(GetU32At(File(".jhr"), 1024 + 64), jam::kMaxText) << "TxtLen";
+}
+
 TEST(BaseFactory, LettersChooseTheFormat) {
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('j').get()), nullptr);
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('J').get()), nullptr);
