@@ -92,6 +92,7 @@ MsgError JamBase::OpenBase() {
   if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".jdt"));
   if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".jdx"));
   if (rc == platform::kDosOk) rc = ReadAt(jhr_, 0, base_header_.data(), base_header_.size());
+  if (rc == platform::kDosOk && !NumbersFit()) rc = jam::kBadBaseNumber;
   lock_count_ = 0;
   index_window_count_ = 0;
   text_window_count_ = 0;
@@ -257,6 +258,7 @@ MsgError JamBase::WriteMessage() {
   const std::int64_t text_offset = jdt_.Size();
   const std::int64_t header_offset = jhr_.Size();
   if (text_offset < 0 || header_offset < 0) return platform::kDosReadFault;
+  if (!NumbersFit()) return jam::kBadBaseNumber;
   // Offsets and the text length are 32-bit fields: a base that has grown
   // past them takes no message rather than one stored under a wrong offset.
   constexpr std::int64_t kFieldLimit = 0xFFFFFFFF;
@@ -306,6 +308,12 @@ MsgError JamBase::WriteMessage() {
 }
 
 MsgNumber JamBase::BaseMsgNum() const { return static_cast<MsgNumber>(GetU32(&base_header_[kBaseMsgNum])); }
+
+bool JamBase::NumbersFit() {
+  const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;
+  const std::int64_t records = (size < 0 ? 0 : size) / static_cast<std::int64_t>(jam::kIndexRecordSize);
+  return BaseMsgNum() >= 0 && BaseMsgNum() + records < INT32_MAX;
+}
 
 MsgNumber JamBase::HighNumber() {
   const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;

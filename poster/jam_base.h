@@ -75,6 +75,8 @@ enum Attribute : std::uint32_t {
 };
 
 inline constexpr MsgError kNoBuffer = 500;  // CreateBase: no header buffer
+// BaseMsgNum negative, or so high that the message numbers pass 32 bits.
+inline constexpr MsgError kBadBaseNumber = 501;
 }  // namespace jam
 
 class JamBase : public MessageBase {
@@ -173,6 +175,8 @@ class JamBase : public MessageBase {
   void SetAttribute(std::uint32_t bit, bool on);
   void AddSubfield(std::uint16_t id, std::string_view data);
   MsgNumber BaseMsgNum() const;
+  // The base header image leaves room for the next message number.
+  bool NumbersFit();
   bool IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset);
   bool ExistingMessage(MsgNumber number);
   MsgError WriteMessage();

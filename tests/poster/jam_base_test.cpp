@@ -347,6 +347,22 @@ TEST_F(JamBaseTest, TextBeyondItsBoundIsDropped) {
   EXPECT_EQ(GetU32At(File(".jhr"), 1024 + 64), jam::kMaxText) << "TxtLen";
 }
 
+TEST_F(JamBaseTest, BaseNumberThatLeavesNoRoomForNumbersDoesNotOpen) {
+  {
+    auto base = Open();
+    ASSERT_EQ(Post(*base, "John Smith", "first"), 0);
+  }
+  const std::string jhr = File(".jhr");
+  for (std::uint32_t base_number : {0x7FFFFFFFu, 0x80000000u}) {
+    std::string damaged = jhr;
+    damaged.replace(20, 4, U32(base_number));  // BaseMsgNum
+    WriteFile(base_path_ + ".jhr", damaged);
+    JamBase base;
+    base.AttachPath(base_path_);
+    EXPECT_EQ(base.OpenBase(), jam::kBadBaseNumber) << base_number;
+  }
+}
+
 TEST(BaseFactory, LettersChooseTheFormat) {
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('j').get()), nullptr);
   EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('J').get()), nullptr);
