@@ -201,6 +201,29 @@ TEST_F(PolyxarcTest, DamagedArchiveLeavesNoPartialFile) {
   EXPECT_EQ(Run({cut.string()}), vs::polyxarc::kExtractUsage);
 }
 
+// The scanner runs polyxarc inside its own console (a terminal or a cron
+// log): its "> NUL" word must keep every line of polyxarc out of it.
+TEST_F(PolyxarcTest, NulRedirectionWordSilencesAllOutput) {
+  fs::path file = root_ / "in" / "ARC.ZIP";
+  WriteArchive(file, kDescriptionArchive, [](archive* a) { archive_write_set_format_zip(a); });
+  fs::path junk = root_ / "in" / "JUNK.ZIP";
+  std::ofstream(junk) << "not an archive";
+  auto output_of = [&](const fs::path& archive_file) {
+    std::string command = "cd '" + work_.string() + "' && '" + std::string(VS_BIN_DIR) + "/polyxarc' '" +
+                          archive_file.string() + "' '*.DIZ' '*.SDI' '> NUL' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+    return text;
+  };
+  EXPECT_EQ(output_of(file), "");
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"file_id.diz", "DESC.SDI"}));
+  EXPECT_EQ(output_of(junk), "");
+  EXPECT_EQ(Run({file.string(), "> NUL"}), vs::polyxarc::kExtractUsage);
+}
+
 TEST(MemberFileName, KeepsOnlyTheLastComponent) {
   using vs::polyxarc::MemberFileName;
   EXPECT_EQ(MemberFileName("a/b/FILE_ID.DIZ"), "FILE_ID.DIZ");
