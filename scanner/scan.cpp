@@ -1,5 +1,7 @@
 #include "scanner/scan.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 
@@ -47,6 +49,13 @@ void ScanDirectory(frame::BatchFrame& frame, const char* label, const std::strin
     // Wildcards or separators in a name would let it reach other files.
     if (!frame::IsPlainFileName(file.name) || file.name.find_first_of("*?") != std::string::npos) {
       frame.Log("\xFE Skipped unsafe file name " + dir + file.name);
+      continue;
+    }
+    // Only ordinary files: a link would carry whatever it points at into
+    // the file area.
+    struct stat st;
+    if (lstat(file.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      frame.Log("\xFE Skipped link or special file " + dir + file.name);
       continue;
     }
     table.push_back({file.name, dir});

@@ -110,13 +110,18 @@ TEST(ScannerRun, InboundEdgeCases) {
   ScanSite site;
   site.setup.BbsType = records::kBbsProBoard;  // FILES.BBS registration, nothing else
   site.WriteDoor({Request("sample.zip", "Ann", kStateSent), Request("A\\..\\B.ZIP", "Eve", kStateSent),
-                  Request("NEW.ZIP", "Ned", kStateNew)},
-                 {site.Entry("SAMPLE.ZIP", {"Sample"}), site.Entry("NEW.ZIP", {}), site.Entry("A\\..\\B.ZIP", {})});
+                  Request("NEW.ZIP", "Ned", kStateNew), Request("LINK.ZIP", "Lin", kStateSent)},
+                 {site.Entry("SAMPLE.ZIP", {"Sample"}), site.Entry("NEW.ZIP", {}), site.Entry("A\\..\\B.ZIP", {}),
+                  site.Entry("LINK.ZIP", {})});
   site.Write("INB/SAMPLE.ZIP", "first");
   site.Write("INB/SECURE/SAMPLE.ZIP", "second");
   site.Write("INB/A\\..\\B.ZIP", "evil");  // one name on Linux
   site.Write("INB/SECURE/new.zip", "new");
   site.Write("INB/SECURE/VERY-LONG-NAME.ZIP", "long");
+  // A link in the inbound directory is not the mailer's file: it would put
+  // whatever it points at into the file area.
+  site.Write("SECRET.TXT", "secret");
+  std::filesystem::create_symlink(site / "SECRET.TXT", site / "INB/LINK.ZIP");
   ProcessResult run = site.Scan();
   EXPECT_EQ(run.exit_code, 0) << run.output;
   // The inbound copy wins; the secure copy finds no open request left.
@@ -130,9 +135,12 @@ TEST(ScannerRun, InboundEdgeCases) {
   EXPECT_TRUE(Has(log, "\xFE Skipped unsafe file name C:\\INB\\A\\..\\B.ZIP"));
   EXPECT_TRUE(Has(log, "\xFE 1 file name(s) longer than 12 characters skipped in C:\\INB\\SECURE\\"));
   EXPECT_TRUE(Has(log, "\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\"));
-  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 3 File request(s) have received"));
+  EXPECT_TRUE(Has(log, "\xFE Skipped link or special file C:\\INB\\LINK.ZIP"));
+  EXPECT_FALSE(std::filesystem::exists(site / "RECV/LINK.ZIP"));
+  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 4 File request(s) have received"));
   auto after = site.Queue();
-  ASSERT_EQ(after.size(), 3u);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[3].State, kStateSent);
   EXPECT_EQ(after[0].State, kStateDeleted);
   EXPECT_EQ(after[1].State, kStateSent);
   EXPECT_EQ(after[2].State, kStateDeleted);
