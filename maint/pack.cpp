@@ -75,7 +75,9 @@ void TellCaller(frame::BatchFrame& frame, const std::string& poster, const Expir
     unlink(scanner::kNoticeFile);
   }
 
-  const std::string accounts = frame.setup.DoorDir + std::string(records::kAccountsFileName);
+  // The door directory as found at start-up: an empty DoorDir means the
+  // start directory, where the door keeps the accounts, not the current one.
+  const std::string accounts = frame.door_dir + std::string(records::kAccountsFileName);
   const std::int32_t release = static_cast<std::int32_t>(0u - group.cost_sum);
   if (records::AdjustAccount(accounts, group.caller, 0, release).error != 0)
     frame.Log("\xFE ***ERROR*** Unable to open [" + accounts + "]");

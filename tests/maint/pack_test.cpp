@@ -176,6 +176,21 @@ TEST(Pack, AnUnopenableAccountFileIsLoggedAndTheQueueStillPacked) {
   EXPECT_TRUE(site.Read("DOOR/FREQFILE.DAT").empty());
 }
 
+// A setup without DoorDir keeps its files in the "Vostr" directory; the
+// release must find the accounts there, whatever the current directory.
+TEST(Pack, AnEmptyDoorDirReleasesInTheStartDirectory) {
+  FixedClock clock(kApril10);
+  MaintSite site;
+  site.setup.DoorDir = "";
+  site.Write("DOOR/FREQFILE.DAT", Encoded(std::vector<QueuedRequest>{Queued("A.ZIP", "Ann Lee", kSen, 1, 9)}));
+  site.Write("DOOR/VOSTRAND.USR", Encoded(std::vector<UserAccount>{Account("Ann Lee", 50, 9)}));
+  site.Write("WORK/vsdimprt", "");
+  std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
+  ASSERT_EQ(site.RunInProcess(maint::PackQueue), 0);
+  EXPECT_EQ(Decoded<UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0].CommittedCredits, 0);
+  EXPECT_FALSE(Has(site.Log(), "Unable to open"));
+}
+
 TEST(Pack, RecordsBeyondTheTableSurvive) {
   FixedClock clock(kApril10);
   MaintSite site;
