@@ -230,9 +230,9 @@ void SetupProgram::ShowInfo() {
                       console::kBlack, "Vostrand Info");
   screen_.WriteAt(29, 8, std::string("Vostrand Version ") + kVersion, 0x0B);
   screen_.WriteAt(33, 9, "Setup Utility", 0x0B);
-  screen_.WriteAt(25, 11, "Online file requests for FidoNet", 0x03);
-  screen_.WriteAt(25, 12, "BBS callers, configured here.", 0x03);
-  screen_.WriteAt(25, 14, "Settings are written on Save & Exit.", 0x03);
+  screen_.WriteAt(24, 11, "Online file requests for the", 0x03);
+  screen_.WriteAt(24, 12, "callers of a FidoNet BBS.", 0x03);
+  screen_.WriteAt(24, 14, "Changes are kept on Save & Exit.", 0x03);
   ui_.ReadKey();
   screen_.Restore(saved);
 }
@@ -242,9 +242,9 @@ void SetupProgram::ShowCredits() {
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{21, 9, 60, 16}, true, toolkit::kActiveFrameFg,
                       console::kBlack, "Credits");
   screen_.WriteAt(24, 11, "Vostrand was written for the sysops", 0x0B);
-  screen_.WriteAt(24, 12, "of FidoNet. Thanks to the authors of", 0x03);
-  screen_.WriteAt(24, 13, "the JAM message base format, binkd", 0x03);
-  screen_.WriteAt(24, 14, "and every tester of this suite.", 0x03);
+  screen_.WriteAt(24, 12, "of FidoNet. Thanks go to the JAM", 0x03);
+  screen_.WriteAt(24, 13, "message base authors, to binkd and", 0x03);
+  screen_.WriteAt(24, 14, "to every tester of this suite.", 0x03);
   ui_.ReadKey();
   screen_.Restore(saved);
 }

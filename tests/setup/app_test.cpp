@@ -160,6 +160,17 @@ TEST_F(AppTest, InfoAndCreditsStayUntilAKey) {
   EXPECT_EQ(info.At(9, 2).attr, 0x01);  // pull-down inactive meanwhile
   EXPECT_FALSE(testing::ScreenHas(term.screen_at_key(2), "Vostrand Info"));
   EXPECT_TRUE(testing::ScreenHas(term.screen_at_key(4), "\xB5 Credits \xC6"));
+  // No line runs into the frame or past it.
+  const struct {
+    const toolkit::Screen& screen;
+    toolkit::Box box;
+  } windows[] = {{info, {21, 6, 57, 16}}, {term.screen_at_key(4), {21, 9, 60, 16}}};
+  for (const auto& w : windows)
+    for (int row = w.box.top + 1; row < w.box.bottom; ++row) {
+      EXPECT_EQ(w.screen.At(w.box.right, row).ch, 0xBA) << "row " << row;
+      EXPECT_EQ(w.screen.At(w.box.right - 1, row).ch, ' ') << "row " << row;
+      EXPECT_EQ(w.screen.At(w.box.right + 1, row).attr, 0x08) << "row " << row;  // shadow
+    }
 }
 
 TEST_F(AppTest, DosShellRunsAndScreenComesBack) {
