@@ -20,6 +20,9 @@ unsigned char At(std::string_view line, std::int64_t i) {
 
 bool IsLineEnd(unsigned char c) { return c == 0 || c == '\n' || c == '\r'; }
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// A blank, or a tab or other control character standing where a blank
+// would: no file name or size holds one, and tab-separated listings use it.
+bool IsGap(unsigned char c) { return c == ' ' || (c < ' ' && !IsLineEnd(c)); }
 
 // The line with a blank at column F and its leading white space removed.
 std::string_view Prepared(std::string_view line, std::int64_t name_column) {
@@ -80,7 +83,7 @@ std::size_t ListingParser::ReadNameAndSize(std::string_view line) {
   for (std::size_t i = 0; i < kNameWidth; ++i) {
     const unsigned char c = At(line, f + static_cast<std::int64_t>(i));
     if (IsLineEnd(c)) break;
-    if (c == ' ') {
+    if (IsGap(c)) {
       if (!settings_.fixed_name) break;
       continue;
     }
@@ -91,9 +94,9 @@ std::size_t ListingParser::ReadNameAndSize(std::string_view line) {
   if (settings_.fixed_name) name_end = f + static_cast<std::int64_t>(kNameWidth);
 
   std::int64_t start = name_end;
-  while (At(line, start) == ' ') ++start;
+  while (IsGap(At(line, start))) ++start;
   std::int64_t end = start;
-  while (end - start < f + kSizeWindow && At(line, end) != ' ' && !IsLineEnd(At(line, end))) ++end;
+  while (end - start < f + kSizeWindow && !IsGap(At(line, end)) && !IsLineEnd(At(line, end))) ++end;
   entry_.size_kb = start < end ? SizeKbFromText(line.substr(static_cast<std::size_t>(start),
                                                             static_cast<std::size_t>(end - start)))
                                : 0;

@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                   Line("FOO.ZIP", "5000", "First   part\tof it") + More("and the   rest") + "\n" + "BAR.ZIP    1000\n",
                   {},
                   {E("FOO.ZIP", 5, {"First partof it and the rest "}), E("BAR.ZIP", 1)}},
+        ParseCase{"a tab or other control character ends the name and the size like a blank",
+                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {},
+                  {E("TAB.ZIP", 202), E("ESC", 0)}},
         ParseCase{"/C0 takes the lines below and not the file line's own text",
                   "FILE1.ZIP 100 own text that is not used\n"
                   "   first line below\n"
