@@ -12,6 +12,7 @@ constexpr unsigned char kWill = 251;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kEsc = 27;
 constexpr std::size_t kMaxParams = 16;       // longer sequences are noise
+constexpr std::size_t kMaxSubnegotiation = 1024;
 constexpr std::size_t kMaxQueuedKeys = 4096;  // type-ahead beyond this is dropped
 
 }  // namespace
@@ -34,6 +35,7 @@ std::string TelnetDecoder::Decode(std::string_view bytes) {
           state_ = State::kData;
         } else if (b == kSb) {
           state_ = State::kSub;
+          sub_length_ = 0;
         } else if (b >= kWill && b <= kDont) {
           state_ = State::kOption;
         } else {
@@ -44,7 +46,11 @@ std::string TelnetDecoder::Decode(std::string_view bytes) {
         state_ = State::kData;
         break;
       case State::kSub:
-        if (b == kIac) state_ = State::kSubIac;
+        if (b == kIac) {
+          state_ = State::kSubIac;
+        } else if (++sub_length_ > kMaxSubnegotiation) {
+          state_ = State::kData;
+        }
         break;
       case State::kSubIac:
         state_ = b == kSe ? State::kData : State::kSub;

@@ -29,7 +29,9 @@ enum ScanCode : int {
 };
 
 // Telnet: strips IAC sequences (option negotiation, subnegotiation, other
-// commands) and undoubles IAC IAC, across reads.
+// commands) and undoubles IAC IAC, across reads. A subnegotiation that runs
+// on far longer than any real one is junk: its end is not waited for, so the
+// caller's keys after it are not swallowed.
 class TelnetDecoder {
  public:
   std::string Decode(std::string_view bytes);
@@ -37,6 +39,7 @@ class TelnetDecoder {
  private:
   enum class State { kData, kIac, kOption, kSub, kSubIac };
   State state_ = State::kData;
+  std::size_t sub_length_ = 0;  // bytes of the subnegotiation so far
 };
 
 // Output to a telnet peer: each 0xFF doubled.

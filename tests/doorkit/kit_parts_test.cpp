@@ -54,6 +54,12 @@ TEST(Telnet, StripsCommandsAcrossReads) {
   EXPECT_EQ(decoder.Decode("x\xff"), "x");  // command split over two reads
   EXPECT_EQ(decoder.Decode("\xfb\x03y"), "y");
   EXPECT_EQ(TelnetEncode("a\xff" "b"), std::string("a\xff\xff" "b"));
+
+  // Junk that opens a subnegotiation never closed: keys typed later still come through.
+  TelnetDecoder junk;
+  junk.Decode("\xff\xfa" + std::string(2000, 'j'));
+  const std::string later = junk.Decode("ok");
+  EXPECT_EQ(later, "ok");
 }
 
 std::vector<int> Keys(KeyDecoder& decoder) {
