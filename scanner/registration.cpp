@@ -75,6 +75,23 @@ std::string LongDescription(frame::BatchFrame& frame, std::string_view received_
   return text;
 }
 
+std::string IndexName(std::string_view file_area_path, int file_area) {
+  return std::string(file_area_path) + frame::Format("IDX\\FDB%d.IDX", file_area);
+}
+std::string HeaderName(std::string_view file_area_path, int file_area) {
+  return std::string(file_area_path) + frame::Format("HDR\\FDB%d.HDR", file_area);
+}
+
+// Number of the first whole index record that names the file, or -1.
+std::int64_t FindInIndex(platform::File& index, std::string_view file_name) {
+  index.Seek(0);
+  std::array<Byte, kFdbIndexSize> raw;
+  for (std::int64_t n = 0; index.ReadExact(raw.data(), raw.size()); ++n) {
+    if (SameName(platform::GetPascal(raw.data(), 12), file_name)) return n;
+  }
+  return -1;
+}
+
 int OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name, const char* mode) {
   frame.Log("\xFE " + dos_name);
   return file.OpenDos(dos_name, platform::FlagsForMode(mode));
@@ -136,20 +153,31 @@ std::string FilesBbsLine(const records::ListEntry& entry) {
   return line + "\n";
 }
 
+std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
+                                              std::string_view file_name) {
+  platform::File index;
+  if (index.OpenDos(IndexName(file_area_path, file_area), platform::FlagsForMode("rb")) != 0) return std::nullopt;
+  const std::int64_t n = FindInIndex(index, file_name);
+  if (n < 0) return std::nullopt;
+  // Header record n belongs to index record n.
+  platform::File header;
+  std::array<Byte, kFdbHeaderSize> raw;
+  if (header.OpenDos(HeaderName(file_area_path, file_area), platform::FlagsForMode("rb")) != 0 ||
+      !header.Seek(n * static_cast<std::int64_t>(kFdbHeaderSize)) || !header.ReadExact(raw.data(), raw.size()))
+    return std::string();
+  return platform::GetPascal(&raw[72], 15);
+}
+
 bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, std::string_view file_area_path,
                           std::string_view received_dir, int file_area, const records::ListEntry& entry) {
   const std::string area(file_area_path);
   platform::File index, header, text;
-  if (OpenLogged(frame, index, area + frame::Format("IDX\\FDB%d.IDX", file_area), "a+b") != 0) return false;
-  if (OpenLogged(frame, header, area + frame::Format("HDR\\FDB%d.HDR", file_area), "ab") != 0) return false;
+  if (OpenLogged(frame, index, IndexName(area, file_area), "a+b") != 0) return false;
+  if (OpenLogged(frame, header, HeaderName(area, file_area), "ab") != 0) return false;
   if (OpenLogged(frame, text, area + frame::Format("TXT\\FDB%d.TXT", file_area), "a") != 0) return false;
 
   // Already registered when a whole index record carries the same name.
-  index.Seek(0);
-  std::array<Byte, kFdbIndexSize> raw;
-  while (index.ReadExact(raw.data(), raw.size())) {
-    if (SameName(platform::GetPascal(raw.data(), 12), entry.FileName)) return true;
-  }
+  if (FindInIndex(index, entry.FileName) >= 0) return true;
 
   platform::HostPath moved = platform::ToHostPath(std::string(received_dir) + entry.FileName);
   struct stat st;

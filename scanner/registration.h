@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ std::array<platform::Byte, kPvtFileSize> EncodePvtFile(const std::tm& today, std
 // "NAME.EXT Desc one Desc two \n": the entry's name and its non-empty
 // description lines (one final CR or LF dropped), each followed by a blank.
 std::string FilesBbsLine(const records::ListEntry& entry);
+
+// The password in the header of a file that area file_area already holds
+// (empty when it has none); nullopt when the index does not name the file.
+// A file delivered again must be announced with the password its header
+// keeps, since registering it again changes nothing.
+std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
+                                              std::string_view file_name);
 
 // Registers entry in RemoteAccess file area file_area under file_area_path;
 // the file itself lies in received_dir. True when the file is in the index

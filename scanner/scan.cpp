@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/find_files.h"
@@ -97,8 +98,12 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
   const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
                       HasBit(setup.BbsType, records::kBbsOthers);
   // One password per file: the file database holds one, so every caller told
-  // about the file must get that one.
-  const std::string password = ProtectedMode(setup) && remote_access ? MakeDownloadPassword() : std::string();
+  // about the file must get that one, also when it was registered before.
+  std::string password;
+  if (ProtectedMode(setup) && remote_access) {
+    std::optional<std::string> kept = RegisteredPassword(setup.FileAreaPath, setup.FileArea, entry.FileName);
+    password = kept ? *kept : MakeDownloadPassword();
+  }
 
   for (std::size_t k = r; k < run.table.size(); ++k) {
     const QueuedRequest& told = run.table[k];

@@ -137,7 +137,9 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   // already in the index, is not entered twice.
   site.Write("INB/SAMPLE.ZIP", "zipdata");
   ASSERT_EQ(site.Scan().exit_code, 0);
-  EXPECT_EQ(Notices(site).size(), 3u);
+  ASSERT_EQ(Notices(site).size(), 3u);
+  // Her password is the one the file's header keeps, not a new one.
+  EXPECT_TRUE(Has(Notices(site)[2].second, "[" + password[1].str() + "]")) << Notices(site)[2].second;
   EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX"), idx);
   EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[2], Account("Mary Jones", 70, 0));
   EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
