@@ -108,11 +108,15 @@ void KeyDecoder::FeedByte(unsigned char byte) {
       state_ = State::kNormal;
       break;
     case State::kCsi:
+      if (byte < 0x20) {
+        // A broken sequence is dropped; the control key that broke it (Enter,
+        // a new Esc) is read as usual.
+        state_ = State::kNormal;
+        break;
+      }
       if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kNormal;
         FinishCsi(byte);
-      } else if (byte < 0x20) {
-        state_ = State::kNormal;  // broken sequence: dropped
       } else if (params_.size() >= kMaxParams) {
         state_ = State::kSkip;
       } else {
@@ -124,6 +128,7 @@ void KeyDecoder::FeedByte(unsigned char byte) {
       return;
     case State::kSs3:
       state_ = State::kNormal;
+      if (byte < 0x20) break;
       if (byte >= 'P' && byte <= 'S') {
         Extended(kScanF1 + (byte - 'P'));
       } else {

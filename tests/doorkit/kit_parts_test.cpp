@@ -90,6 +90,7 @@ TEST(KeyDecoder, CursorAndFunctionKeys) {
       {"\n", {10}},                               // a lone LF stays a key
       {"\x7f", {8}},                              // DEL is backspace
       {"\x1b\x1b[B", {27, 0, kScanDown}},
+      {"\x1b[1\r\x1b[2\x1b[A\x1bO\r", {13, 0, kScanUp, 13}},  // broken sequences keep the key that broke them
       {"\xfe\xff", {0xFE, 0xFF}},                 // CP437 bytes stay unsigned
   };
   for (const Case& c : cases) {
