@@ -23,14 +23,21 @@ std::string Upper(std::string_view text) {
 
 bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
+// A description file out of an archive is a few lines; one that an archive
+// inflates to gigabytes must not take the scanner's memory with it.
+constexpr std::size_t kMaxArchiveDescription = 64 * 1024;
+
 // A file read the way DOS text mode reads it: CR LF becomes LF, and the text
-// ends at the first end-of-file mark (26).
+// ends at the first end-of-file mark (26). At most the first
+// kMaxArchiveDescription bytes are read.
 bool ReadDosText(const std::string& dos_path, std::string* text) {
   platform::File file;
   if (file.OpenDos(dos_path, platform::FlagsForMode("r")) != 0) return false;
   std::string raw;
   char buffer[1024];
-  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
+  for (long n; raw.size() < kMaxArchiveDescription && (n = file.Read(buffer, sizeof buffer)) > 0;)
+    raw.append(buffer, static_cast<std::size_t>(n));
+  if (raw.size() > kMaxArchiveDescription) raw.resize(kMaxArchiveDescription);
   text->clear();
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == 26) break;

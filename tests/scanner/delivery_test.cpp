@@ -170,6 +170,9 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
       {"sdi only", {{"desc.sdi", "SDI text\r\n"}}, false, true, std::string("SDI text\r\n\0", 11),
        "\xFE DESC.SDI of SAMPLE.ZIP is used"},
       {"damaged", {{"FILE_ID.DIZ", Noise(20000)}}, true, true, list_lines, nullptr},
+      // An inflated description is cut, not read whole into memory.
+      {"huge", {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}}, false, true, std::string(64 * 1024, 'x') + '\0',
+       "\xFE FILE_ID.DIZ of SAMPLE.ZIP is used"},
       {"no tool", {{"FILE_ID.DIZ", "Great tool\n"}}, false, false, list_lines, nullptr},
   };
   for (const Case& c : cases) {
