@@ -113,6 +113,10 @@ std::int64_t ListingParser::DescriptionColumn(std::string_view line) const {
 
 void ListingParser::TakeDescription(std::string_view line, std::int64_t column, int& entry_line) {
   const std::string_view prepared = Prepared(line, settings_.name_column);
+  // Where text stands before column F, the leading white space ends there and
+  // column F itself is still in the prepared line: it reads as a blank.
+  const std::int64_t blank_at =
+      settings_.name_column - static_cast<std::int64_t>(line.size() - prepared.size());
   if (description_length_ >= kMaxDescription || prepared.size() <= 1) return;
   std::size_t from = 0;
   const std::size_t to = prepared.size() - 1;  // the last character stands for the line feed
@@ -121,7 +125,8 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
   char* const out = description_.data();
   std::size_t length = description_length_;
   for (std::size_t i = from; i < to && length < kMaxDescription; ++i) {
-    const unsigned char c = static_cast<unsigned char>(prepared[i]);
+    const unsigned char c =
+        static_cast<std::int64_t>(i) == blank_at ? ' ' : static_cast<unsigned char>(prepared[i]);
     if (c < ' ' || c == 127 || (c >= 128 && no_high)) continue;
     if (c == ' ' && (length == 0 || out[length - 1] == ' ')) continue;
     out[length++] = static_cast<char>(c);
