@@ -42,6 +42,13 @@ bool FindCallerAccount(DoorState& state) {
   return true;
 }
 
+bool AccountHasUnsavedChanges(const DoorState& state) {
+  const UserAccount& account = state.caller.account;
+  const UserAccount& stored = state.caller.stored;
+  return account.FreqsToday != stored.FreqsToday || account.Credits != stored.Credits ||
+         Add32(account.CommittedCredits, -static_cast<std::int64_t>(PendingCost(state))) != stored.CommittedCredits;
+}
+
 void SaveCallerAccount(DoorState& state, bool interactive) {
   CallerAccount& caller = state.caller;
   records::RecordFile<UserAccount> file;

@@ -18,4 +18,8 @@ bool FindCallerAccount(DoorState& state);
 // path) and the call goes on with the values in memory.
 void SaveCallerAccount(DoorState& state, bool interactive = true);
 
+// The account in memory differs from what the door last saved (costs of
+// entries still NEW aside).
+bool AccountHasUnsavedChanges(const DoorState& state);
+
 }  // namespace vs::door

@@ -23,10 +23,9 @@ std::string QueueUserName(const DoorState& state) { return state.CallerName().su
 
 // Entries already in the queue: another caller's file is marked SEN (the
 // scanner will tell this caller too), the caller's own is dropped.
-std::int32_t CheckQueue(DoorState& state) {
-  std::int32_t refund = 0;
+void CheckQueue(DoorState& state) {
   const records::QueueRead queue = records::ReadQueue(records::kQueueFileName, KitIdle);
-  if (queue.error != 0) return refund;
+  if (queue.error != 0) return;
   const std::string own_name = QueueUserName(state);
   for (const records::QueuedRequest& record : queue.records) {
     for (TaggedRequest& entry : state.RequestList) {
@@ -39,11 +38,10 @@ std::int32_t CheckQueue(DoorState& state) {
         KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
         entry.State = kTagDeleted;
         --state.TaggedCount;
-        refund += entry.Cost;
+        state.caller.account.CommittedCredits -= entry.Cost;
       }
     }
   }
-  return refund;
 }
 
 interbbs::RequestFlags FlagsFor(const DoorState& state, const std::string& address) {
@@ -59,9 +57,11 @@ interbbs::RequestFlags FlagsFor(const DoorState& state, const std::string& addre
   return flags;
 }
 
-// One request per NEW entry. A failed one stays NEW with its cost still
-// committed: it is tried again at the next generate, and released at the
-// end of the call if it never goes out.
+// One request per NEW entry, counted as sent at once: the line may drop
+// before generate ends, and the exit path then saves the account as it
+// stands. A failed one stays NEW with its cost still committed: it is tried
+// again at the next generate, and released at the end of the call if it
+// never goes out.
 int WriteRequests(DoorState& state) {
   int sent = 0;
   for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
@@ -76,6 +76,8 @@ int WriteRequests(DoorState& state) {
       KitLog("FREQ NetMail #%d Generated to %s for file %s", number, entry.SystemAddress.c_str(),
              entry.FileName.c_str());
       entry.State = kTagSent;
+      --state.TaggedCount;
+      ++state.caller.account.FreqsToday;
       ++sent;
     } else {
       KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
@@ -98,13 +100,9 @@ void CreateRescanSemaphore(const DoorState& state) {
 void GenerateRequests(DoorState& state) {
   KitClearScreen();
   KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
-  std::int32_t refund = CheckQueue(state);
-  if (state.TaggedCount > 0) refund += CheckLocalFiles(state);
+  CheckQueue(state);
+  if (state.TaggedCount > 0) CheckLocalFiles(state);
   const int sent = WriteRequests(state);
-  state.TaggedCount = static_cast<std::int16_t>(state.TaggedCount - sent);
-  records::UserAccount& account = state.caller.account;
-  account.FreqsToday = static_cast<std::int16_t>(account.FreqsToday + sent);
-  account.CommittedCredits -= refund;
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
   KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
@@ -135,9 +133,11 @@ void BeforeExit(DoorState& state) {
       state.caller.account.CommittedCredits -= queued_cost;
       for (TaggedRequest& entry : state.RequestList)
         if (entry.State == kTagSent) entry.State = kTagDeleted;
-      SaveCallerAccount(state, false);
     }
   }
+  // A call that ends inside a command (line dropped, time up) may not have
+  // saved what that command changed.
+  if (state.caller.index >= 0 && AccountHasUnsavedChanges(state)) SaveCallerAccount(state, false);
   KitClearScreen();
 }
 

@@ -62,7 +62,6 @@ class LocalCheck {
   using Found = std::function<void(const TaggedRequest&)>;
   explicit LocalCheck(DoorState& state) : state_(state) {}
 
-  std::int32_t refund() const { return refund_; }
   bool done() const { return state_.TaggedCount <= 0; }
 
   // Tests text (upper-cased) against every NEW entry; each entry whose
@@ -77,7 +76,7 @@ class LocalCheck {
       KitLog("  - [%s] exists locally", entry.FileName.c_str());
       entry.State = kTagDeleted;
       --state_.TaggedCount;
-      refund_ += entry.Cost;
+      state_.caller.account.CommittedCredits -= entry.Cost;
     }
   }
 
@@ -99,7 +98,6 @@ class LocalCheck {
 
  private:
   DoorState& state_;
-  std::int32_t refund_ = 0;
   Spinner spinner_;
 };
 
@@ -170,7 +168,7 @@ void CheckRemoteAccess(DoorState& state, LocalCheck& check) {
 
 }  // namespace
 
-std::int32_t CheckLocalFiles(DoorState& state) {
+void CheckLocalFiles(DoorState& state) {
   LocalCheck check(state);
   if (state.BbsType & records::kBbsRemoteAccess)
     CheckRemoteAccess(state, check);
@@ -178,7 +176,6 @@ std::int32_t CheckLocalFiles(DoorState& state) {
     CheckProBoard(state, check);
   else
     CheckDirectoryList(state, check);
-  return check.refund();
 }
 
 }  // namespace vs::door

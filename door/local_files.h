@@ -8,8 +8,8 @@
 
 namespace vs::door {
 
-// Drops (state DEL) every NEW entry found locally and takes it from
-// TaggedCount. Result: the sum of the dropped entries' costs.
-std::int32_t CheckLocalFiles(DoorState& state);
+// Drops (state DEL) every NEW entry found locally, takes it from
+// TaggedCount and releases its cost from the caller's committed credits.
+void CheckLocalFiles(DoorState& state);
 
 }  // namespace vs::door

@@ -250,6 +250,35 @@ TEST(DoorGenerate, CarrierLossStillQueuesWhatWasSent) {
   EXPECT_TRUE(Has(fixture.Log(), "Carrier lost"));
 }
 
+// The line drops while generate waits (here for the second node's busy flag
+// in the outbound): the first request is written and queued at exit, so the
+// account must count it as sent and hold its cost.
+TEST(DoorGenerate, HangUpWhileGeneratingSavesWhatWasSent) {
+  DoorFixture fixture;
+  fixture.setup.CostPer100K = 10;
+  fixture.setup.OutboundDir = "C:\\OUT\\";
+  fixture.Standard({Entry("A.ZIP", 10)});
+  fixture.WriteSystems({System("TEST", "2:250/200", "Test System"), System("OTHER", "2:250/201", "Other")});
+  fixture.WriteList("OTHER", {Entry("B.ZIP", 10)});
+  fixture.WriteAccounts({Account("John Caller", 100, 5, 1)});
+  fixture.WriteFile("OUT/00fa00c9.bsy", "1\n");
+  auto door = fixture.Start();
+  ToMenu(*door, true);
+  Tag(*door, {1});
+  door->Send("c");
+  door->Expect("continue> ");
+  door->Send("b");
+  AtMenu(*door);
+  Tag(*door, {1});
+  door->Send("m");
+  door->Expect("FREQ NetMail #1 Generated to 2:250/200 for file A.ZIP");
+  door->CloseInput();
+  EXPECT_EQ(door->Wait(), 3);
+  ASSERT_EQ(fixture.Queue().size(), 1u);
+  EXPECT_EQ(fixture.Queue()[0].FileName, "A.ZIP");
+  EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 5 + 10, 2));
+}
+
 TEST(DoorGenerate, QueueThatCannotBeWrittenReleasesTheCosts) {
   DoorFixture fixture;
   fixture.setup.CostPer100K = 10;
