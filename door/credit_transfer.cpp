@@ -48,7 +48,9 @@ void TransferCredits(DoorState& state) {
       KitPrint("\n\r %d Credits transferred from BBS to Vostrand account", static_cast<int>(amount));
       KitLog("%d Credits transferred from BBS to Vostrand account", static_cast<int>(amount));
     } else {
-      if (amount > account.Credits) {
+      // Credits held for tagged and queued requests stay: the scanner charges
+      // them when the files arrive.
+      if (amount > static_cast<long>(account.Credits) - account.CommittedCredits) {
         KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
         continue;
       }

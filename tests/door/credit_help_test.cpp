@@ -47,7 +47,29 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   }
   door->Send("q");
   AtMenu(*door);
+  // A tagged file holds 10 of the 25: only 15 may go back to the BBS.
+  door->Send("v");
+  door->Expect("continue> ");
+  door->Send("1\r");
+  door->Expect("continue> ");
+  door->Send("0\r");
+  AtMenu(*door);
+  door->Send("t");
+  door->Expect("Selection > ");
+  for (const auto& [amount, message] : {std::pair{"16\r", "\n\r WARNING:  Not enough Credits"},
+                                        std::pair{"15\r", "\n\r 15 Credits transferred to BBS from Vostrand account"}}) {
+    door->Send("b");
+    door->Expect("transfer > ");
+    door->Send(amount);
+    door->Expect(message);
+    door->Expect("Selection > ");
+  }
+  EXPECT_EQ(fixture.Accounts()[0].Credits, 10);
   door->Send("q");
+  AtMenu(*door);
+  door->Send("q");
+  door->Expect("Your choice? > ");
+  door->Send("b");
   EXPECT_EQ(door->Wait(), 10);
   const std::string log = fixture.Log();
   EXPECT_TRUE(Has(log, "  40 Credits transferred from BBS to Vostrand account\r\n"));
