@@ -1,5 +1,8 @@
 #include "door/request_list.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "door/prompts.h"
 #include "doorkit/kit.h"
 
@@ -10,7 +13,10 @@ using namespace vs::doorkit;
 std::int32_t FileCost(std::int32_t size_kb, std::int32_t cost_per_100k) {
   std::int32_t units = size_kb / 100;
   if (units == 0) units = 1;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(units) * static_cast<std::uint32_t>(cost_per_100k));
+  // A huge listed size must not wrap the cost round to a small or negative
+  // one, which would commit less than nothing.
+  const std::int64_t cost = static_cast<std::int64_t>(units) * cost_per_100k;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(cost, INT32_MIN, INT32_MAX));
 }
 
 bool DailyLimitReached(const DoorState& state) {

@@ -13,7 +13,10 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST(DoorTryTag, CostIsOneUnitPerWhole100KbAtLeastOne) {
   const struct {
     std::int32_t kb, per_100k, cost;
-  } cases[] = {{0, 10, 10}, {99, 10, 10}, {150, 10, 10}, {250, 10, 20}, {1000, 3, 30}, {250, 0, 0}};
+  } cases[] = {{0, 10, 10}, {99, 10, 10}, {150, 10, 10}, {250, 10, 20}, {1000, 3, 30}, {250, 0, 0},
+               // A listing's size at the top of the field: the cost stays the
+               // highest there is, never wraps to a negative (crediting) one.
+               {INT32_MAX, 1000, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX}};
   for (const auto& c : cases) EXPECT_EQ(door::FileCost(c.kb, c.per_100k), c.cost) << c.kb;
 }
 
