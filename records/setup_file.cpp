@@ -157,6 +157,7 @@ bool LockedBpsValid(const Byte* raw) {
 
 int SetupFile::OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& created) {
   const std::string path = FileInDir(start_dir, kSetupFileName);
+  path_ = path;
   created = false;
   OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
@@ -186,8 +187,12 @@ int SetupFile::OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& 
 int SetupFile::Save(const SetupRecord& record) {
   std::array<Byte, SetupRecord::kSize> raw;
   record.Encode(raw.data());
-  if (!file_.Seek(0) || !file_.Write(raw.data(), raw.size()) || !file_.Truncate(raw.size()))
+  if (!platform::ReplaceFileContents(path_, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size())))
     return platform::kDosWriteFault;
+  // Stay on the file that now holds the record.
+  OpenFlags flags;
+  flags.access = platform::Access::kReadWrite;
+  file_.OpenDos(path_, flags);
   return platform::kDosOk;
 }
 

@@ -51,11 +51,13 @@ class SetupFile {
   // and NULs is cleared. created tells whether the file was made now.
   // Result: 0 or a DosError.
   int OpenOrCreate(std::string_view start_dir, SetupRecord& out, bool& created);
-  // Writes the record at offset 0. Result: 0 or a DosError.
+  // Replaces the file with the record, whole or not at all: a failed write
+  // leaves the old record. Result: 0 or a DosError.
   int Save(const SetupRecord& record);
 
  private:
   platform::File file_;
+  std::string path_;
 };
 
 }  // namespace vs::records

@@ -101,6 +101,18 @@ TEST_F(SetupFileTest, CreatesFallbackRecordWithoutMailer) {
   ASSERT_EQ(again.OpenOrCreate(dir_.path(), loaded, created), 0);
   EXPECT_FALSE(created);
   EXPECT_EQ(loaded, r);
+
+  // Saves replace the whole record; a save that cannot be written says so.
+  loaded.SystemName = "Saved Twice BBS";
+  ASSERT_EQ(again.Save(loaded), 0);
+  loaded.KeepDays = 9;
+  ASSERT_EQ(again.Save(loaded), 0);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "VSDSETUP.CFG"), 1018u);
+  SetupRecord third;
+  ASSERT_EQ(SetupFile().OpenOrCreate(dir_.path(), third, created), 0);
+  EXPECT_EQ(third, loaded);
+  std::filesystem::remove_all(dir_.path());
+  EXPECT_NE(again.Save(loaded), 0);
 }
 
 TEST_F(SetupFileTest, SeedsFromFrontDoorSetup) {
