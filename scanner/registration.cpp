@@ -47,10 +47,12 @@ bool ReadDosText(const std::string& dos_path, std::string* text) {
   return true;
 }
 
-// Removes a file of the current directory, name matched without regard to case.
+// Removes every file of the current directory whose name matches without
+// regard to case: an archive may leave FILE_ID.DIZ and file_id.diz, and a
+// leftover must not describe the next file.
 void RemoveDos(std::string_view name) {
-  platform::HostPath path = platform::ToHostPath(name);
-  if (path.ok) unlink(path.path.c_str());
+  for (platform::HostPath path = platform::ToHostPath(name); path.ok && unlink(path.path.c_str()) == 0;)
+    path = platform::ToHostPath(name);
 }
 
 std::string DescriptionLines(const records::ListEntry& entry) {

@@ -192,6 +192,7 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
       site.Write("INB/SAMPLE.ZIP", zip.substr(0, zip.size() / 2));
     }
     site.Write("WORK/FILE_ID.DIZ", "stale, from an earlier run\n");
+    site.Write("WORK/file_id.diz", "stale too, in other case\n");
     ASSERT_EQ(site.Scan(true, c.tool).exit_code, 0);
     EXPECT_EQ(site.Read("FDB/TXT/FDB5.TXT"), c.expected);
     std::string log = site.Read("LOG/VSD001.LOG");
@@ -201,6 +202,7 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
     EXPECT_TRUE(Has(log, "\xFE RA FDB updated for file SAMPLE.ZIP"));
     if (c.tool) {
       EXPECT_FALSE(std::filesystem::exists(site / "WORK/FILE_ID.DIZ"));
+      EXPECT_FALSE(std::filesystem::exists(site / "WORK/file_id.diz"));
       EXPECT_FALSE(std::filesystem::exists(site / "WORK/DESC.SDI"));
     }
   }
