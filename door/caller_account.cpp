@@ -13,11 +13,11 @@ namespace vs::door {
 using namespace vs::doorkit;
 using records::UserAccount;
 
-namespace {
-
 std::int32_t Add32(std::int32_t value, std::int64_t change) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(change));
 }
+
+namespace {
 
 // The record now in the file: at index when it still carries the name,
 // else the first one that does. -1 when the account is gone.

@@ -38,7 +38,7 @@ void CheckQueue(DoorState& state) {
         KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
         entry.State = kTagDeleted;
         --state.TaggedCount;
-        state.caller.account.CommittedCredits -= entry.Cost;
+        state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
       }
     }
   }
@@ -130,7 +130,7 @@ void BeforeExit(DoorState& state) {
   if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
     KitLog("Unable to access FREQFILE.DAT");
     if (queued_cost != 0 && state.caller.index >= 0) {
-      state.caller.account.CommittedCredits -= queued_cost;
+      state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));
       for (TaggedRequest& entry : state.RequestList)
         if (entry.State == kTagSent) entry.State = kTagDeleted;
     }

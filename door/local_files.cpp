@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "door/caller_account.h"
 #include "doorkit/kit.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -76,7 +77,7 @@ class LocalCheck {
       KitLog("  - [%s] exists locally", entry.FileName.c_str());
       entry.State = kTagDeleted;
       --state_.TaggedCount;
-      state_.caller.account.CommittedCredits -= entry.Cost;
+      state_.caller.account.CommittedCredits = Add32(state_.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     }
   }
 

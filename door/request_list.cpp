@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "door/caller_account.h"
 #include "door/prompts.h"
 #include "doorkit/kit.h"
 
@@ -45,7 +46,7 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry) {
   }
   state.RequestList.push_back(TaggedRequest{entry.FileName, state.Current().SystemAddress, kTagNew, cost});
   ++state.TaggedCount;
-  account.CommittedCredits += cost;
+  account.CommittedCredits = Add32(account.CommittedCredits, cost);
   return result;
 }
 
@@ -109,7 +110,7 @@ void DeleteRequests(DoorState& state) {
     KitPrint("\n\r `bright white` Delete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
     if (!Confirm()) continue;
     entry.State = kTagDeleted;
-    state.caller.account.CommittedCredits -= entry.Cost;
+    state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     KitPrint(" `bright red`... Deleted");
     --state.TaggedCount;
   }
@@ -128,7 +129,7 @@ void UndeleteRequests(DoorState& state) {
     if (!Confirm()) continue;
     if (state.TaggedCount + state.caller.account.FreqsToday < state.DailyLimit || state.SysopAccess) {
       entry.State = kTagNew;
-      state.caller.account.CommittedCredits += entry.Cost;
+      state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, entry.Cost);
       KitPrint(" `bright red`... Undeleted");
       ++state.TaggedCount;
     } else {
