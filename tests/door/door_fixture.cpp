@@ -97,6 +97,15 @@ void DoorFixture::WriteDoor32(const DropFile& drop) const {
                                std::to_string(drop.emulation) + "\r\n" + std::to_string(drop.node) + "\r\n");
 }
 
+void DoorFixture::WriteEmptyJamBase(const std::string& base) const {
+  std::string header(1024, '\0');
+  header.replace(0, 4, std::string("JAM\0", 4));
+  platform::PutU32(reinterpret_cast<Byte*>(header.data()) + 16, 0xFFFFFFFFu);  // ModCounter
+  platform::PutU32(reinterpret_cast<Byte*>(header.data()) + 20, 1);            // BaseMsgNum
+  dir_.Write(base + ".JHR", header);
+  for (const char* ext : {".JDT", ".JDX", ".JLR"}) dir_.Write(base + ext, "");
+}
+
 void DoorFixture::Standard(const std::vector<records::ListEntry>& entries, const DropFile& drop) {
   WriteSetup();
   WriteSystems({System("TEST", "2:250/200", "Test System")});

@@ -47,6 +47,8 @@ class DoorFixture {
   void WriteQueue(const std::vector<records::QueuedRequest>& requests) const;
   void WriteDoor32(const DropFile& drop = {}) const;
   void WriteFile(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
+  // An empty JAM base: base name without extension, relative to the door.
+  void WriteEmptyJamBase(const std::string& base) const;
   // Setup, one system "Test System" (list TEST) with the entries, DOOR32.SYS.
   void Standard(const std::vector<records::ListEntry>& entries, const DropFile& drop = {});
 

@@ -18,6 +18,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "tests/door/door_fixture.h"
+#include "tests/scanner/scan_fixture.h"
 
 namespace vs::testing {
 namespace {
@@ -146,12 +147,7 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   site.WriteAccounts({caller});
   for (const char* dir : {"OUTB", "INB", "RECV", "MSG", "NETMAIL", "WORK", "BIN", "A/tmp"})
     fs::create_directories(site.Host(dir));
-  std::string header(1024, '\0');  // an empty JAM base
-  header.replace(0, 4, std::string("JAM\0", 4));
-  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 16, 0xFFFFFFFFu);
-  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 20, 1);
-  site.WriteFile("MSG/FREQ.JHR", header);
-  for (const char* ext : {".JDT", ".JDX", ".JLR"}) site.WriteFile(std::string("MSG/FREQ") + ext, "");
+  site.WriteEmptyJamBase("MSG/FREQ");
 
   // 1. The caller tags HELLO.ZIP in node B's list and generates.
   {
@@ -211,22 +207,11 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
 
   // 4. vsdscan moves it, registers it, posts the notice and charges.
   fs::create_symlink(std::string(VS_BIN_DIR) + "/vsdimprt", site.Host("BIN/vsdimprt"));
-  pid_t scan = fork();
-  if (scan == 0) {
-    if (chdir(site.Host("WORK").c_str()) != 0) _exit(126);
-    int fd = open(site.Host("scan.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    const std::string drives = "VOSTRAND_DRIVES=C=" + site.path();
-    const std::string path = "PATH=" + site.Host("BIN") + ":/usr/bin:/bin";
-    char* envp[] = {const_cast<char*>(drives.c_str()), const_cast<char*>("Vostr=C:\\"),
-                    const_cast<char*>(path.c_str()), nullptr};
-    const std::string program = std::string(VS_BIN_DIR) + "/vsdscan";
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(argv[0], argv, envp);
-    _exit(127);
-  }
-  ASSERT_EQ(WaitFor(scan, 60000), 0) << site.Read("scan.txt");
+  ProcessResult scan =
+      RunProcess(std::string(VS_BIN_DIR) + "/vsdscan", {},
+                 {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\", "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"},
+                 site.Host("WORK"), site.Host("scan.txt"));
+  ASSERT_EQ(scan.exit_code, 0) << scan.output;
   EXPECT_EQ(site.Read("RECV/HELLO.ZIP"), "the requested file\n");
   EXPECT_FALSE(site.Exists("INB/HELLO.ZIP"));
   const std::string jhr = site.Read("MSG/FREQ.JHR"), jdt = site.Read("MSG/FREQ.JDT");

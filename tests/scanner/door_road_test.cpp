@@ -29,12 +29,7 @@ TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
   site.WriteAccounts({caller});
   for (const char* dir : {"INB", "RECV", "FDB/IDX", "FDB/HDR", "FDB/TXT", "MSG", "NETMAIL", "WORK", "BIN"})
     std::filesystem::create_directories(site.Host(dir));
-  std::string header(1024, '\0');  // an empty JAM base
-  header.replace(0, 4, std::string("JAM\0", 4));
-  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 16, 0xFFFFFFFFu);
-  platform::PutU32(reinterpret_cast<platform::Byte*>(header.data()) + 20, 1);
-  site.WriteFile("MSG/FREQ.JHR", header);
-  for (const char* ext : {".JDT", ".JDX", ".JLR"}) site.WriteFile(std::string("MSG/FREQ") + ext, "");
+  site.WriteEmptyJamBase("MSG/FREQ");
 
   // The caller adds the file by name, sends the requests and leaves.
   {
