@@ -44,7 +44,7 @@ void DrawWindowOf(Screen& screen, const Box& box, const char* title) {
 }
 
 template <class Record>
-struct EditorSpec {
+struct EditorLayout {
   Box window;
   const char* title;
   std::string header;
@@ -61,16 +61,16 @@ struct EditorSpec {
 // Runs a row form over the list: the area it may cover is saved and the
 // list window shown inactive meanwhile.
 template <class Record>
-void EditInForm(Ui& ui, const EditorSpec<Record>& spec, Record& record) {
+void EditInForm(Ui& ui, const EditorLayout<Record>& layout, Record& record) {
   Screen& screen = ui.screen();
   const toolkit::SavedArea saved = screen.Save(Box{8, 2, 76, 24});
-  toolkit::ShowInactive(screen, spec.window);
-  spec.edit(ui, record);
+  toolkit::ShowInactive(screen, layout.window);
+  layout.edit(ui, record);
   screen.Restore(saved);
 }
 
 template <class Record>
-void RunMarkedEditor(Ui& ui, const std::string& path, const EditorSpec<Record>& spec) {
+void RunMarkedEditor(Ui& ui, const std::string& path, const EditorLayout<Record>& layout) {
   Screen& screen = ui.screen();
   std::vector<Record> rows;
   int rc = ReadRecords(path, rows, true);
@@ -78,25 +78,25 @@ void RunMarkedEditor(Ui& ui, const std::string& path, const EditorSpec<Record>& 
     ReportFileError(ui, "Cannot open or create", path, DescribeError(path, rc));
     return;
   }
-  DrawWindowOf(screen, spec.window, spec.title);
-  screen.WriteAt(12, 4, spec.header, console::Attr(console::kBrightYellow, console::kBlack));
-  screen.WriteAt(12, 5, Rule(spec.header, spec.crossing), console::Attr(console::kBrightYellow, console::kBlack));
+  DrawWindowOf(screen, layout.window, layout.title);
+  screen.WriteAt(12, 4, layout.header, console::Attr(console::kBrightYellow, console::kBlack));
+  screen.WriteAt(12, 5, Rule(layout.header, layout.crossing), console::Attr(console::kBrightYellow, console::kBlack));
   toolkit::ListView list(static_cast<int>(rows.size()));
   bool marked = false;
   bool keep_row24 = false;
   for (;;) {
     for (int line = 0; line < list.page(); ++line) {
       const int index = list.first() + line;
-      const int row = spec.area.top + line;
-      screen.Fill(Box{spec.area.left, row, spec.area.right, row}, ' ', 0x07);
-      if (index < list.count()) spec.draw_line(screen, row, rows[index], index == list.current());
+      const int row = layout.area.top + line;
+      screen.Fill(Box{layout.area.left, row, layout.area.right, row}, ' ', 0x07);
+      if (index < list.count()) layout.draw_line(screen, row, rows[index], index == list.current());
     }
-    if (!keep_row24) toolkit::StatusBar(screen, spec.status);
+    if (!keep_row24) toolkit::StatusBar(screen, layout.status);
     keep_row24 = false;
     const Key key = ui.ReadKey();
     if (toolkit::IsEscape(key)) break;
     if (list.HandleKey(key)) continue;
-    if (spec.extra_key && spec.extra_key(ui, key, rows, list)) {
+    if (layout.extra_key && layout.extra_key(ui, key, rows, list)) {
       keep_row24 = true;
       continue;
     }
@@ -105,13 +105,13 @@ void RunMarkedEditor(Ui& ui, const std::string& path, const EditorSpec<Record>& 
     if (toolkit::IsPlain(key, toolkit::keys::kEnter) && !rows.empty()) {
       rc = ReadRecord(path, current, record);
       if (rc == platform::kDosOk) {
-        EditInForm(ui, spec, record);
+        EditInForm(ui, layout, record);
         rc = WriteRecord(path, current, record);
         if (rc == platform::kDosOk) rows[current] = record;
       }
     } else if (toolkit::IsExt(key, toolkit::keys::kIns)) {
-      EditInForm(ui, spec, record);
-      if (!spec.worth_adding(record)) continue;
+      EditInForm(ui, layout, record);
+      if (!layout.worth_adding(record)) continue;
       std::vector<Record> now;
       rc = ReadRecords(path, now);
       if (rc == platform::kDosOk) rc = WriteRecord(path, static_cast<std::int64_t>(now.size()), record);
@@ -134,7 +134,7 @@ void RunMarkedEditor(Ui& ui, const std::string& path, const EditorSpec<Record>& 
     if (rc != platform::kDosOk) ReportFileError(ui, "Cannot update", path, DescribeError(path, rc));
   }
   if (!marked) return;
-  const bool drop = toolkit::AskYesNo(ui, "Would you like to save the changes?", &spec.window);
+  const bool drop = toolkit::AskYesNo(ui, "Would you like to save the changes?", &layout.window);
   const std::string error = PackRecords<Record>(path, drop);
   if (!error.empty()) ReportFileError(ui, "Cannot pack", path, error + "; the file is unchanged");
 }
@@ -234,14 +234,14 @@ int FindAccount(const std::vector<UserAccount>& accounts, int after, const std::
 }
 
 void RunLimitsEditor(Ui& ui, const std::string& door_dir) {
-  EditorSpec<LimitRule> spec;
-  spec.window = Box{10, 3, 67, 21};
-  spec.title = "User Limits";
-  spec.header = "Del Level \xB3           Flag Setting           \xB3 # FREQ ";
-  spec.crossing = '\xC5';
-  spec.area = Box{12, 6, 65, 20};
-  spec.status = "[ESC] Exit   [Enter] Edit    [DEL] Delete   [INS] Add New";
-  spec.draw_line = [](Screen& s, int row, const LimitRule& r, bool current) {
+  EditorLayout<LimitRule> layout;
+  layout.window = Box{10, 3, 67, 21};
+  layout.title = "User Limits";
+  layout.header = "Del Level \xB3           Flag Setting           \xB3 # FREQ ";
+  layout.crossing = '\xC5';
+  layout.area = Box{12, 6, 65, 20};
+  layout.status = "[ESC] Exit   [Enter] Edit    [DEL] Delete   [INS] Add New";
+  layout.draw_line = [](Screen& s, int row, const LimitRule& r, bool current) {
     const std::string first = Format(" %c  %-5ld", r.Deleted ? kMark : ' ', long(r.SecurityLevel));
     s.WriteAt(12, row, first + " \xB3", 0x07);
     if (current) s.WriteAt(12, row, first, toolkit::kHighlight);
@@ -249,29 +249,29 @@ void RunLimitsEditor(Ui& ui, const std::string& door_dir) {
     for (int i = 0; i < 4; ++i) toolkit::FlagString(s, 12 + 12 + 8 * i, row, flags[i]);
     s.WriteAt(56, row, " \xB3 " + Format("%-5d", r.MaxFreqs), 0x07);
   };
-  spec.edit = EditLimitRule;
-  spec.worth_adding = [](const LimitRule& r) { return r.SecurityLevel != 0; };
-  RunMarkedEditor(ui, door_dir + std::string(records::kLimitsFileName), spec);
+  layout.edit = EditLimitRule;
+  layout.worth_adding = [](const LimitRule& r) { return r.SecurityLevel != 0; };
+  RunMarkedEditor(ui, door_dir + std::string(records::kLimitsFileName), layout);
 }
 
 void RunUserEditor(Ui& ui, const std::string& door_dir) {
-  EditorSpec<UserAccount> spec;
-  spec.window = Box{10, 3, 69, 21};
-  spec.title = "User Records";
-  spec.header = "Del User Name                           \xB3 FREQ \xB3 Credit";
-  spec.crossing = '\xC1';
-  spec.area = Box{12, 6, 67, 20};
-  spec.status = "[ESC] Exit   [Enter] Edit    [DEL] Delete   [INS] Add New  [ALT-F] Find";
-  spec.draw_line = [](Screen& s, int row, const UserAccount& a, bool current) {
+  EditorLayout<UserAccount> layout;
+  layout.window = Box{10, 3, 69, 21};
+  layout.title = "User Records";
+  layout.header = "Del User Name                           \xB3 FREQ \xB3 Credit";
+  layout.crossing = '\xC1';
+  layout.area = Box{12, 6, 67, 20};
+  layout.status = "[ESC] Exit   [Enter] Edit    [DEL] Delete   [INS] Add New  [ALT-F] Find";
+  layout.draw_line = [](Screen& s, int row, const UserAccount& a, bool current) {
     s.WriteAt(12, row,
               Format(" %c  %-35s   %-4d    %-5ld", a.Deleted ? kMark : ' ', a.UserName.c_str(), a.FreqsToday,
                      long(a.Credits)),
               current ? toolkit::kHighlight : 0x07);
   };
-  spec.edit = EditUserAccount;
-  spec.worth_adding = [](const UserAccount& a) { return !a.UserName.empty(); };
+  layout.edit = EditUserAccount;
+  layout.worth_adding = [](const UserAccount& a) { return !a.UserName.empty(); };
   auto search = std::make_shared<std::string>();
-  spec.extra_key = [search](Ui& u, Key key, const std::vector<UserAccount>& rows, toolkit::ListView& list) {
+  layout.extra_key = [search](Ui& u, Key key, const std::vector<UserAccount>& rows, toolkit::ListView& list) {
     if (!toolkit::IsExt(key, toolkit::keys::kAltF)) return false;
     Screen& s = u.screen();
     s.Fill(Box{1, 24, toolkit::kColumns, 24}, ' ', 0x00);
@@ -286,7 +286,7 @@ void RunUserEditor(Ui& ui, const std::string& door_dir) {
     s.WriteAt(7, 24, " Not Found", console::Attr(console::kBrightRed, console::kBlack), true);
     return true;
   };
-  RunMarkedEditor(ui, door_dir + std::string(records::kAccountsFileName), spec);
+  RunMarkedEditor(ui, door_dir + std::string(records::kAccountsFileName), layout);
 }
 
 }  // namespace vs::setup
