@@ -117,9 +117,12 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
   // column F itself is still in the prepared line: it reads as a blank.
   const std::int64_t blank_at =
       settings_.name_column - static_cast<std::int64_t>(line.size() - prepared.size());
-  if (description_length_ >= kMaxDescription || prepared.size() <= 1) return;
+  // Only a real line feed is left out: the last line of a listing without
+  // one, and a piece of a long line, keep their last character.
+  std::size_t to = prepared.size();
+  if (to > 0 && prepared[to - 1] == '\n') --to;
+  if (description_length_ >= kMaxDescription || to == 0) return;
   std::size_t from = 0;
-  const std::size_t to = prepared.size() - 1;  // the last character stands for the line feed
   if (entry_line == 0) from = column < 0 ? to : static_cast<std::size_t>(column);
   const bool no_high = settings_.no_high;
   char* const out = description_.data();

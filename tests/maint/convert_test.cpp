@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a line of 89 characters and more is read as several lines",
                   std::string("FIRST.ZIP 1000") + std::string(75, ' ') + "SECOND.ZIP 2000\n", {"/C0"},
                   {E("FIRST.ZIP", 1), E("SECOND.ZIP", 2)}},
-        ParseCase{"the last line without a line end loses its last character",
-                  Line("LAST.ZIP", "1000", "Final words").substr(0, 44), {}, {E("LAST.ZIP", 1, {"Final word "})}}),
+        ParseCase{"the last line without a line end keeps its last character",
+                  Line("LAST.ZIP", "1000", "Final words").substr(0, 44), {}, {E("LAST.ZIP", 1, {"Final words "})}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return "case" + std::to_string(info.index); });
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
