@@ -14,11 +14,12 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 }  // namespace
 
 // "%.2d" prints what the log format's "%02.2d" prints (the 0 flag is moot
-// with a precision).
+// with a precision). The year is its last two digits: the years since 1900
+// read "126" from 2026 on, which no log reader takes for a year.
 std::string LogHeader(const std::tm& when, std::string_view program_name) {
   char head[64];
   std::snprintf(head, sizeof head, "\r\n----------  %s %.2d %s %.2d, ", kWeekdays[when.tm_wday % 7],
-                when.tm_mday, kMonths[when.tm_mon % 12], when.tm_year);
+                when.tm_mday, kMonths[when.tm_mon % 12], (when.tm_year % 100 + 100) % 100);
   return head + std::string(program_name) + "\r\n";
 }
 

@@ -194,7 +194,12 @@ TEST(KitLog, HeaderAndStampFormats) {
   when.tm_hour = 9;
   when.tm_min = 4;
   when.tm_sec = 3;
-  EXPECT_EQ(LogHeader(when, "Vostrand(TM) V1.01"), "\r\n----------  Sat 05 Dec 126, Vostrand(TM) V1.01\r\n");
+  EXPECT_EQ(LogHeader(when, "Vostrand(TM) V1.01"), "\r\n----------  Sat 05 Dec 26, Vostrand(TM) V1.01\r\n");
+  when.tm_year = 96;
+  EXPECT_EQ(LogHeader(when, "V"), "\r\n----------  Sat 05 Dec 96, V\r\n");
+  when.tm_year = 100;
+  EXPECT_EQ(LogHeader(when, "V"), "\r\n----------  Sat 05 Dec 00, V\r\n");
+  when.tm_year = 126;
   EXPECT_EQ(LogLine(when, "Ann entering door"), ">  9:04:03  Ann entering door\r\n");
   when.tm_hour = 0;
   EXPECT_EQ(LogLine(when, "x"), ">  0:04:03  x\r\n");

@@ -160,13 +160,13 @@ TEST(KitProcess, LogFileLineForLine) {
   }
   EXPECT_EQ(LogLines(dir.Read("PROBE7.LOG")), (std::vector<std::string>{
                                                   "",
-                                                  "----------  Sat 12 Dec 126, Probe(TM) V1.01",
+                                                  "----------  Sat 12 Dec 26, Probe(TM) V1.01",
                                                   ">  9:05:07  Jane Caller entering door",
                                                   ">  9:05:07  User requested to return to the board",
                                                   ">  9:05:07  hook ran",
                                                   ">  9:05:07  Exiting door with errorlevel 10",
                                                   "",
-                                                  "----------  Sat 12 Dec 126, Probe(TM) V1.01",
+                                                  "----------  Sat 12 Dec 26, Probe(TM) V1.01",
                                                   "> 14:30:00  Jane Caller entering door",
                                                   "> 14:30:00  User requested to return to the board",
                                                   "> 14:30:00  hook ran",
