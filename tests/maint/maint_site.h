@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,17 @@
 #include "tests/scanner/scan_fixture.h"
 
 namespace vs::testing {
+
+// Noon local time of the date, for the injected clock.
+inline std::time_t LocalDate(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
 
 class MaintSite {
  public:

@@ -19,16 +19,6 @@ namespace {
 
 using records::FreqSystem;
 
-std::time_t LocalDate(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 FreqSystem System(std::string name, std::string list, std::uint16_t flags, std::int16_t last_day = 0,
                   std::int16_t last_month = 0) {
   FreqSystem s;

@@ -22,17 +22,6 @@ namespace {
 using records::QueuedRequest;
 using records::UserAccount;
 
-// Noon local time of the date.
-std::time_t LocalDate(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
-
 class FixedClock {
  public:
   explicit FixedClock(std::time_t t) {
