@@ -22,6 +22,19 @@
 
 namespace vs::testing {
 
+// In a forked child: runs program with exactly env as its environment.
+[[noreturn]] inline void ExecWithEnvironment(const std::string& program, const std::vector<std::string>& args,
+                                             const std::vector<std::string>& env) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
 struct ProcessResult {
   int exit_code = -1;
   std::string output;
@@ -38,14 +51,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    ExecWithEnvironment(program, args, env);
   }
   int status = 0;
   waitpid(pid, &status, 0);
