@@ -12,6 +12,8 @@ namespace vs::poster {
 namespace {
 
 using testing::Notice;
+using testing::NumberedArea;
+using testing::Pascal;
 using testing::PostNotice;
 using testing::ReadFile;
 using testing::ScratchDir;
@@ -21,18 +23,7 @@ using testing::Zeros;
 
 constexpr std::uint32_t kPosted950305 = (((15u << 9) | (3u << 5) | 5u) << 16) | (14u << 11) | (7u << 5);
 
-std::string Pascal(std::string_view text, std::size_t capacity) {
-  std::string field(1, static_cast<char>(text.size()));
-  field += text;
-  field.resize(capacity + 1, '\0');
-  return field;
-}
-
-std::string AreaText(int area, const ScratchDir& dir) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04d", area);
-  return digits + dir.path();
-}
+std::string AreaText(int area, const ScratchDir& dir) { return NumberedArea(area, 4, dir); }
 
 std::unique_ptr<MessageBase> OpenEzycom(int area, const ScratchDir& dir) {
   auto base = MakeMessageBase('e');

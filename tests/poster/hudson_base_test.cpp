@@ -15,6 +15,8 @@ namespace vs::poster {
 namespace {
 
 using testing::Notice;
+using testing::NumberedArea;
+using testing::Pascal;
 using testing::PostNotice;
 using testing::ReadFile;
 using testing::ScratchDir;
@@ -22,18 +24,7 @@ using testing::U16;
 using testing::WriteFile;
 using testing::Zeros;
 
-std::string Pascal(std::string_view text, std::size_t capacity) {
-  std::string field(1, static_cast<char>(text.size()));
-  field += text;
-  field.resize(capacity + 1, '\0');
-  return field;
-}
-
-std::string AreaText(int board, const ScratchDir& dir) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", board);
-  return digits + dir.path();
-}
+std::string AreaText(int board, const ScratchDir& dir) { return NumberedArea(board, 3, dir); }
 
 std::unique_ptr<MessageBase> OpenHudson(int board, const ScratchDir& dir) {
   auto base = MakeMessageBase('h');

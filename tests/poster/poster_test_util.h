@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +66,22 @@ inline std::string Field(std::string_view text, std::size_t width) {
 }
 
 // 5 March 1995 14:07:09 on a clock that runs in UTC.
+// A length-prefixed string field of capacity characters.
+inline std::string Pascal(std::string_view text, std::size_t capacity) {
+  std::string field(1, static_cast<char>(text.size()));
+  field += text;
+  field.resize(capacity + 1, '\0');
+  return field;
+}
+
+// Area text of the numbered formats: the number in digits places, then the
+// directory.
+inline std::string NumberedArea(int number, int digits, const ScratchDir& dir) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", digits, number);
+  return text + dir.path();
+}
+
 inline constexpr std::time_t kFixedNow = 794412429;
 
 class FixedClock {
