@@ -534,34 +534,31 @@ void JamBase::SetCurrent(MsgNumber number) { current_ = number; }
 std::int32_t JamBase::TextPos() { return text_pos_; }
 void JamBase::SetTextPos(std::int32_t position) { text_pos_ = position; }
 
-void JamBase::RewriteHeader() {
+bool JamBase::LockAtCurrentHeader(std::uint32_t* header_offset) {
   std::uint32_t to_crc = 0;
-  std::uint32_t header_offset = 0;
-  if (!IndexRecord(current_, &to_crc, &header_offset)) {
+  if (!IndexRecord(current_, &to_crc, header_offset)) {
     last_error_ = platform::kDosReadFault;
-    return;
+    return false;
   }
   if (!LockBase()) {
     last_error_ = platform::kDosAccessDenied;
-    return;
+    return false;
   }
+  return true;
+}
+
+void JamBase::RewriteHeader() {
+  std::uint32_t header_offset = 0;
+  if (!LockAtCurrentHeader(&header_offset)) return;
   const int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
   if (!UnlockBase() && rc == platform::kDosOk) last_error_ = platform::kDosAccessDenied;
   if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
 }
 
 void JamBase::DeleteCurrent() {
-  std::uint32_t to_crc = 0;
   std::uint32_t header_offset = 0;
   if (TestDeleted()) return;
-  if (!IndexRecord(current_, &to_crc, &header_offset)) {
-    last_error_ = platform::kDosReadFault;
-    return;
-  }
-  if (!LockBase()) {
-    last_error_ = platform::kDosAccessDenied;
-    return;
-  }
+  if (!LockAtCurrentHeader(&header_offset)) return;
   SetAttribute(jam::kDeleted, true);
   int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
   std::uint8_t deleted_crc[4];

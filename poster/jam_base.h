@@ -178,6 +178,9 @@ class JamBase : public MessageBase {
   // The base header image leaves room for the next message number.
   bool NumbersFit();
   bool IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset);
+  // Finds the current message's header and takes the base lock; on failure
+  // sets the last error and holds no lock.
+  bool LockAtCurrentHeader(std::uint32_t* header_offset);
   bool ExistingMessage(MsgNumber number);
   MsgError WriteMessage();
   void AppendKludgeText(std::string_view prefix, std::string_view value);
