@@ -106,6 +106,16 @@ void DoorFixture::WriteEmptyJamBase(const std::string& base) const {
   for (const char* ext : {".JDT", ".JDX", ".JLR"}) dir_.Write(base + ext, "");
 }
 
+void DoorFixture::PrepareDelivery() {
+  setup.InboundDir = "C:\\INB\\";
+  setup.ReceivedDir = "C:\\RECV\\";
+  setup.JamBaseName = "C:\\MSG\\FREQ";
+  setup.CostPer100K = 10;
+  setup.OptionFlags = records::kNoProtect;
+  for (const char* dir : {"INB", "RECV", "MSG", "WORK", "BIN"}) std::filesystem::create_directories(dir_ / dir);
+  WriteEmptyJamBase("MSG/FREQ");
+}
+
 void DoorFixture::Standard(const std::vector<records::ListEntry>& entries, const DropFile& drop) {
   WriteSetup();
   WriteSystems({System("TEST", "2:250/200", "Test System")});

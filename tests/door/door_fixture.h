@@ -49,6 +49,10 @@ class DoorFixture {
   void WriteFile(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
   // An empty JAM base: base name without extension, relative to the door.
   void WriteEmptyJamBase(const std::string& base) const;
+  // What vsdscan needs to deliver on this drive: INB, RECV, WORK and BIN
+  // directories, a JAM base MSG/FREQ, costs of 10 per 100 KB, no passwords.
+  // Call before the setup record is written.
+  void PrepareDelivery();
   // Setup, one system "Test System" (list TEST) with the entries, DOOR32.SYS.
   void Standard(const std::vector<records::ListEntry>& entries, const DropFile& drop = {});
 

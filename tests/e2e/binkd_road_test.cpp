@@ -135,19 +135,13 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   // This BBS, node A 2:250/100, with its outbound in the door's drive.
   DoorFixture site;
   site.setup.OutboundDir = "C:\\OUTB\\";
-  site.setup.InboundDir = "C:\\INB\\";
-  site.setup.ReceivedDir = "C:\\RECV\\";
-  site.setup.JamBaseName = "C:\\MSG\\FREQ";
-  site.setup.CostPer100K = 10;
-  site.setup.OptionFlags = records::kNoProtect;
+  site.PrepareDelivery();
   site.Standard({Entry("HELLO.ZIP", 1, "Greetings from node B", "a small file")});
   records::UserAccount caller;
   caller.UserName = "John Caller";
   caller.Credits = 100;
   site.WriteAccounts({caller});
-  for (const char* dir : {"OUTB", "INB", "RECV", "MSG", "NETMAIL", "WORK", "BIN", "A/tmp"})
-    fs::create_directories(site.Host(dir));
-  site.WriteEmptyJamBase("MSG/FREQ");
+  for (const char* dir : {"OUTB", "A/tmp"}) fs::create_directories(site.Host(dir));
 
   // 1. The caller tags HELLO.ZIP in node B's list and generates.
   {

@@ -16,20 +16,14 @@ TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
   DoorFixture site;
   site.setup.BbsType = records::kBbsRemoteAccess;
   site.setup.FileAreaPath = "C:\\FDB\\";
-  site.setup.InboundDir = "C:\\INB\\";
-  site.setup.ReceivedDir = "C:\\RECV\\";
-  site.setup.JamBaseName = "C:\\MSG\\FREQ";
   site.setup.FileArea = 5;
-  site.setup.CostPer100K = 10;
-  site.setup.OptionFlags = records::kNoProtect;
+  site.PrepareDelivery();
   site.Standard({Entry("NODELIST.ZIP", 250, "Nodelist of zone 2", "weekly")});
   records::UserAccount caller;
   caller.UserName = "John Caller";
   caller.Credits = 100;
   site.WriteAccounts({caller});
-  for (const char* dir : {"INB", "RECV", "FDB/IDX", "FDB/HDR", "FDB/TXT", "MSG", "NETMAIL", "WORK", "BIN"})
-    std::filesystem::create_directories(site.Host(dir));
-  site.WriteEmptyJamBase("MSG/FREQ");
+  for (const char* dir : {"FDB/IDX", "FDB/HDR", "FDB/TXT"}) std::filesystem::create_directories(site.Host(dir));
 
   // The caller adds the file by name, sends the requests and leaves.
   {
