@@ -17,7 +17,7 @@
 
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "door/request_list.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
+#include "platform/ascii_text.h"
 #include "records/wild_match.h"
 
 namespace vs::door {
@@ -30,13 +31,13 @@ bool OpenList(DoorState& state) {
 
 bool TaggedAsNew(const DoorState& state, const std::string& name) {
   for (const TaggedRequest& entry : state.RequestList)
-    if (entry.State == kTagNew && records::EqualsIgnoreCase(entry.FileName, name)) return true;
+    if (entry.State == kTagNew && platform::EqualsIgnoreCase(entry.FileName, name)) return true;
   return false;
 }
 
 bool TaggedInAnyState(const DoorState& state, const std::string& name) {
   for (const TaggedRequest& entry : state.RequestList)
-    if (records::EqualsIgnoreCase(entry.FileName, name)) return true;
+    if (platform::EqualsIgnoreCase(entry.FileName, name)) return true;
   return false;
 }
 
@@ -129,7 +130,7 @@ void AddByName(DoorState& state) {
         ListEntry entry;
         while (const platform::Byte* raw = state.list.NextRaw()) {
           mark.Step();
-          if (records::EqualsIgnoreCase(platform::GetText(raw, 13), name)) {
+          if (platform::EqualsIgnoreCase(platform::GetText(raw, 13), name)) {
             entry = ListEntry::Decode(raw);
             found = true;
             break;
@@ -156,7 +157,7 @@ enum class SearchKind { kFileName, kKeyword };
 bool MatchRecord(SearchKind kind, const platform::Byte* raw, const std::string& word_upper, ListEntry& out) {
   using platform::Byte;
   if (kind == SearchKind::kFileName) {
-    std::string name = records::UpperAscii(platform::GetText(raw, 13));
+    std::string name = platform::UpperAscii(platform::GetText(raw, 13));
     if (!records::WildMatch(word_upper, name)) return false;
     out = ListEntry::Decode(raw);
     out.FileName = std::move(name);
@@ -168,8 +169,8 @@ bool MatchRecord(SearchKind kind, const platform::Byte* raw, const std::string& 
   while (field < 5 && !FieldContains(raw + kOffsets[field], kWidths[field], word_upper)) ++field;
   if (field == 5) return false;
   out = ListEntry::Decode(raw);
-  out.FileName = records::UpperAscii(out.FileName);
-  for (int line = 1; line <= field; ++line) out.DescLine(line) = records::UpperAscii(out.DescLine(line));
+  out.FileName = platform::UpperAscii(out.FileName);
+  for (int line = 1; line <= field; ++line) out.DescLine(line) = platform::UpperAscii(out.DescLine(line));
   return true;
 }
 
@@ -185,7 +186,7 @@ void Search(DoorState& state, SearchKind kind) {
                      : "\n\r `bright white`Enter key word to search > ");
     const std::string word = ReadField(12, 0, 255);
     if (word.empty()) break;
-    const std::string word_upper = records::UpperAscii(word);
+    const std::string word_upper = platform::UpperAscii(word);
     state.list.SeekNumber(1);
     ListEntry entry;
     std::int64_t read = 0;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::door {
 namespace {
@@ -20,7 +20,7 @@ std::uint16_t Number16(const std::string& text) {
 DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
   DoorOptions options;
   for (const std::string& raw : args) {
-    const std::string arg = records::UpperAscii(raw.substr(0, kArgumentWidth));
+    const std::string arg = platform::UpperAscii(raw.substr(0, kArgumentWidth));
     if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
     const std::string word = arg.substr(1);
     if (word == "NOOFF" || word == "NO") {

@@ -3,13 +3,13 @@
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"
-#include "door/interbbs/file_request.h"
+#include "interbbs/file_request.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "records/request_queue.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::door {
 
@@ -29,8 +29,8 @@ void CheckQueue(DoorState& state) {
   const std::string own_name = QueueUserName(state);
   for (const records::QueuedRequest& record : queue.records) {
     for (TaggedRequest& entry : state.RequestList) {
-      if (entry.State != kTagNew || !records::EqualsIgnoreCase(entry.FileName, record.FileName)) continue;
-      if (!records::EqualsIgnoreCase(record.UserName, own_name)) {
+      if (entry.State != kTagNew || !platform::EqualsIgnoreCase(entry.FileName, record.FileName)) continue;
+      if (!platform::EqualsIgnoreCase(record.UserName, own_name)) {
         entry.State = kTagSent;
         KitPrint("\n\r \xFE `bright yellow`%s `bright white`already requsted by another user, you will be notified",
                  entry.FileName.c_str());

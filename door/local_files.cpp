@@ -9,7 +9,7 @@
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "records/setup_record.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::door {
 
@@ -68,10 +68,10 @@ class LocalCheck {
   // Tests text (upper-cased) against every NEW entry; each entry whose
   // upper-cased name occurs in it is dropped.
   void Test(std::string_view text, const Found& found) {
-    const std::string upper = records::UpperAscii(text);
+    const std::string upper = platform::UpperAscii(text);
     for (TaggedRequest& entry : state_.RequestList) {
       if (entry.State != kTagNew) continue;
-      entry.FileName = records::UpperAscii(entry.FileName);
+      entry.FileName = platform::UpperAscii(entry.FileName);
       if (upper.find(entry.FileName) == std::string::npos) continue;
       found(entry);
       KitLog("  - [%s] exists locally", entry.FileName.c_str());

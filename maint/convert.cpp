@@ -10,7 +10,7 @@
 #include "platform/find_files.h"
 #include "records/bad_files.h"
 #include "records/list_entry.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::maint {
 namespace {
@@ -91,9 +91,9 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
     frame.Log("\xFE Unable to open [" + listing_name + "]");
     return kExitConvertCannotOpen;
   }
-  frame.Print("\n\r \xFE Reading file [" + records::UpperAscii(listing_name) + "]");
+  frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
 
-  const std::string database_path = records::UpperAscii(frame.door_dir + out_name + ".DAT");
+  const std::string database_path = platform::UpperAscii(frame.door_dir + out_name + ".DAT");
   DatabaseWriter database;
   std::string error;
   if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "maint/convert_settings.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::maint {
 

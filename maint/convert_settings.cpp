@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::maint {
 namespace {
@@ -40,7 +40,7 @@ std::int32_t ColumnIndex(std::int32_t number) { return number <= 1 ? 0 : number 
 }  // namespace
 
 void ApplyConvertSwitch(const std::string& argument, ConvertSettings& settings) {
-  const std::string upper = records::UpperAscii(argument);
+  const std::string upper = platform::UpperAscii(argument);
   if (upper == "/SHOW" || upper == "-SHOW") {
     settings.show = true;
   } else if (upper == "/APPEND" || upper == "-APPEND") {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::maint {
 namespace {
@@ -165,7 +165,7 @@ void ListingParser::Run(ListingReader& reader, std::int64_t end_count, const Ent
 
     entry_.status = EntryStatus::kAccepted;
     if (!bad_files_.empty()) {
-      entry_.name = records::UpperAscii(entry_.name);
+      entry_.name = platform::UpperAscii(entry_.name);
       if (bad_files_.Matches(entry_.name)) entry_.status = EntryStatus::kBadFile;
     }
     if (entry_.status != EntryStatus::kBadFile && entry_.size_kb > settings_.size_limit_kb)

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "maint/maint_program.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 int main(int argc, char** argv) {
   vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance);

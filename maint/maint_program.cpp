@@ -7,7 +7,7 @@
 #include "maint/convert_settings.h"
 #include "maint/master_lists.h"
 #include "maint/pack.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::maint {
 namespace {
@@ -101,7 +101,7 @@ void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& argumen
 
 int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   HiddenCursor cursor(frame.console);
-  const std::string command = arguments.empty() ? std::string() : records::UpperAscii(arguments[0]);
+  const std::string command = arguments.empty() ? std::string() : platform::UpperAscii(arguments[0]);
   frame::ShowStartScreen(frame);
   if (command != "PACK" && command != "FREQ" && command != "CONVERT") {
     ShowUsage(frame, arguments);

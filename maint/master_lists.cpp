@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "door/interbbs/file_request.h"
+#include "interbbs/file_request.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "records/systems_file.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "records/freq_system.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::maint {
 

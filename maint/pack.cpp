@@ -1,14 +1,12 @@
 #include "maint/pack.h"
 
-#include <unistd.h>
-
+#include "notice/caller_notice.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "records/accounts.h"
 #include "records/request_queue.h"
-#include "records/wild_match.h"
-#include "scanner/notice.h"
+#include "platform/ascii_text.h"
 
 namespace vs::maint {
 namespace {
@@ -35,7 +33,7 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
     ExpiredGroup group;
     group.caller = table[i].UserName;
     for (std::size_t j = i; j < table.size(); ++j) {
-      if (!records::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], today, keep_days))
+      if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], today, keep_days))
         continue;
       group.files.push_back(table[j].FileName);
       group.cost_sum += static_cast<std::uint32_t>(table[j].Cost);
@@ -51,28 +49,18 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
 // else would ever release their costs.
 void TellCaller(frame::BatchFrame& frame, const std::string& poster, const ExpiredGroup& group, int keep_days) {
   const std::string text = ExpiryNoticeText(group.caller, keep_days, frame.setup.SystemName, group.files);
-  bool written = false;
-  {
-    platform::File notice;
-    written = notice.OpenDos(scanner::kNoticeFile, platform::FlagsForMode("w")) == 0 &&
-              notice.Write(frame::DosText(text)) && notice.Close() == 0;
-  }
-  const std::string recipient = scanner::RecipientSwitch(group.caller);
-  const std::string area = scanner::AreaSwitch(frame.setup);
-  platform::SpawnResult run;
-  if (written) run = frame.run_program(poster, {scanner::kNoticeFile, recipient, area});
-  if (written && run.started) {
+  const notice::PosterRun posted = notice::PostToCaller(frame, poster, text, group.caller);
+  if (posted.run.started) {
     frame.Print("\n\r \xFE Importing Message Completed");
     frame.Log("\xFE Message posted to " + group.caller);
   } else {
     frame.Print("\n\r \xFE Posting Message Failed");
-    frame.Log("\xFE ERROR: Run of VSDIMPRT.EXE " + recipient + " " + area);
-    if (written) {
-      frame::LogSpawnError(frame, run);
+    frame.Log("\xFE ERROR: Run of VSDIMPRT.EXE " + posted.recipient + " " + posted.area);
+    if (posted.written) {
+      frame::LogSpawnError(frame, posted.run);
     } else {
-      frame.Log(std::string("\xFE ERROR: Unable to write ") + scanner::kNoticeFile);
+      frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
     }
-    unlink(scanner::kNoticeFile);
   }
 
   // The door directory as found at start-up: an empty DoorDir means the

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/queued_request.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::maint {
 

@@ -2,14 +2,15 @@
 
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/ascii_text.h"
 #include "records/wild_match.h"
 
 namespace vs::records {
 
 bool BadFilePatterns::Matches(std::string_view name) const {
-  const std::string upper_name = UpperAscii(name);
+  const std::string upper_name = platform::UpperAscii(name);
   for (const std::string& pattern : patterns)
-    if (WildMatch(UpperAscii(pattern), upper_name)) return true;
+    if (WildMatch(platform::UpperAscii(pattern), upper_name)) return true;
   return false;
 }
 

@@ -1,7 +1,7 @@
 #include "records/list_database.h"
 
 #include "platform/dos_error.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::records {
 
@@ -35,7 +35,7 @@ ListLookup FindListEntry(std::string_view dos_path, std::string_view file_name) 
   if (result.error != platform::kDosOk) return result;
   ListEntry entry;
   while (database.Next(entry)) {
-    if (EqualsIgnoreCase(entry.FileName, file_name)) {
+    if (platform::EqualsIgnoreCase(entry.FileName, file_name)) {
       result.found = true;
       result.entry = entry;
       break;

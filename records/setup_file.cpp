@@ -7,7 +7,7 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/replace_file.h"
-#include "records/wild_match.h"
+#include "platform/ascii_text.h"
 
 namespace vs::records {
 
@@ -109,11 +109,11 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
 
   std::string mailer_dir, config_name, semaphore_name;
   if (platform::HasEnv("IM")) {
-    mailer_dir = UpperAscii(platform::GetEnv("IM"));
+    mailer_dir = platform::UpperAscii(platform::GetEnv("IM"));
     config_name = "FD.SYS";
     semaphore_name = "IMRESCAN.NOW";
   } else if (platform::HasEnv("FD")) {
-    mailer_dir = UpperAscii(platform::GetEnv("FD"));
+    mailer_dir = platform::UpperAscii(platform::GetEnv("FD"));
     config_name = "SETUP.FD";
     semaphore_name = "FDRESCAN.NOW";
   }

@@ -6,15 +6,10 @@
 // trying a later one (so *.ZIP does not match A.B.ZIP); any other character
 // must match itself. Pattern and name must end together. Compared byte for
 // byte: callers upper-case both first where case is to be ignored.
-#include <string>
 #include <string_view>
 
 namespace vs::records {
 
 bool WildMatch(std::string_view pattern, std::string_view name);
-
-// ASCII letters upper-cased; CP437 bytes above 0x7F are left as they are.
-std::string UpperAscii(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace vs::records

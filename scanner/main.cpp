@@ -1,6 +1,6 @@
 // vsdscan: moves arrived requested files into the file area and tells the
 // callers who asked for them.
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "scanner/scan.h"
 
 int main() {

@@ -1,9 +1,7 @@
 #include "scanner/notice.h"
 
-#include <unistd.h>
-
-#include <cctype>
-
+#include "notice/caller_notice.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -12,15 +10,6 @@
 
 namespace vs::scanner {
 namespace {
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // USERON.BBS: 214-byte records, name as a length-prefixed string at 0, node
 // number at 72.
@@ -51,43 +40,24 @@ std::string NoticeText(const records::SetupRecord& setup, const records::QueuedR
   return text;
 }
 
-std::string RecipientSwitch(std::string_view user_name) {
-  std::string name(user_name);
-  for (char& c : name) {
-    if (c == ' ') c = '_';
-  }
-  return "/T" + name;
-}
-
-std::string AreaSwitch(const records::SetupRecord& setup) {
-  if (setup.MessageBaseType & records::kBaseJam) return "/AJ" + setup.JamBaseName;
-  if (setup.MessageBaseType & records::kBaseSquish) return "/AS" + setup.JamBaseName;
-  if (setup.MessageBaseType & records::kBaseEzycom) {
-    return frame::Format("/AE%04d%s", setup.MessageArea, setup.HudsonPath.c_str());
-  }
-  return frame::Format("/AH%03d%s", setup.MessageArea, setup.HudsonPath.c_str());
-}
-
 bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
                 std::string_view user_name) {
-  {
-    platform::File notice;
-    if (notice.OpenDos(kNoticeFile, platform::FlagsForMode("w")) == 0) notice.Write(frame::DosText(text));
-  }
-  const std::string recipient = RecipientSwitch(user_name);
-  const std::string area = AreaSwitch(frame.setup);
   frame.Print("\n\r \xFE Importing Message: ");
-  platform::SpawnResult run = frame.run_program(poster, {kNoticeFile, recipient, area});
-  if (!run.started) {
-    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + recipient + " " + area);
-    frame.Print(" Failed: " + frame::SystemErrorText(run.error) + "\n");
-    frame::LogSpawnError(frame, run);
+  const notice::PosterRun posted = notice::PostToCaller(frame, poster, text, user_name);
+  const std::string switches = posted.recipient + " " + posted.area;
+  if (!posted.written) {
+    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
+    frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
+    frame.Print(" Failed\n");
+  } else if (!posted.run.started) {
+    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
+    frame.Print(" Failed: " + frame::SystemErrorText(posted.run.error) + "\n");
+    frame::LogSpawnError(frame, posted.run);
   } else {
-    frame.Log("\xFE Run of VSDIMPRT.EXE " + recipient + " " + area);
+    frame.Log("\xFE Run of VSDIMPRT.EXE " + switches);
     frame.Print("Completed");
   }
-  unlink(kNoticeFile);
-  return run.started;
+  return posted.run.started;
 }
 
 bool ChargeAccount(frame::BatchFrame& frame, std::string_view directory, std::string_view user_name,
@@ -126,7 +96,7 @@ void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::Que
     const int node = record[72];
     if (node == 0) continue;
     for (const records::QueuedRequest& request : table) {
-      if (request.State != records::kStateReceived || !SameNameIgnoringCase(request.UserName, name)) continue;
+      if (request.State != records::kStateReceived || !platform::EqualsIgnoreCase(request.UserName, name)) continue;
       frame.Log(frame::Format("\xFE User %s found on node %d", name.c_str(), node));
       const std::string node_file = frame.setup.RaSemaphoreDir + frame::Format("NODE%d.RA", node);
       std::string error;

@@ -8,11 +8,9 @@
 #include "records/list_entry.h"
 #include "records/queued_request.h"
 #include "records/setup_record.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::scanner {
-
-inline constexpr const char* kNoticeFile = "VOSTRAND.TMP";
 
 // True when callers pay for requests and files are protected by a password.
 bool ProtectedMode(const records::SetupRecord& setup);
@@ -23,13 +21,8 @@ std::string NoticeText(const records::SetupRecord& setup, const records::QueuedR
                        const records::QueuedRequest& told, const records::ListEntry& entry,
                        std::string_view password);
 
-// "/TJohn_Smith": the recipient switch of the poster.
-std::string RecipientSwitch(std::string_view user_name);
-// "/AJ...", "/AS...", "/AE0001...", "/AH001...": by MessageBaseType.
-std::string AreaSwitch(const records::SetupRecord& setup);
-
-// Writes VOSTRAND.TMP in the current directory and runs the poster (host
-// path) on it; logs the run. False when the poster could not be started.
+// Posts the notice through the poster (host path) and logs the run. False
+// when the poster could not be started.
 bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
                 std::string_view user_name);
 

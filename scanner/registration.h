@@ -12,7 +12,7 @@
 #include "platform/bytes.h"
 #include "records/list_entry.h"
 #include "records/queued_request.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::scanner {
 

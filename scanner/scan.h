@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::scanner {
 

@@ -6,8 +6,8 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "records/setup_file.h"
-#include "records/wild_match.h"
-#include "scanner/frame/frame.h"
+#include "platform/ascii_text.h"
+#include "frame/frame.h"
 #include "setup/door_config.h"
 #include "setup/file_errors.h"
 #include "setup/forms.h"
@@ -26,7 +26,7 @@ using toolkit::Ui;
 
 std::string FindStartDirectory() {
   if (platform::HasEnv("Vostr")) {
-    return records::UpperAscii(platform::GetEnv("Vostr"));
+    return platform::UpperAscii(platform::GetEnv("Vostr"));
   }
   return platform::CurrentDirectory();
 }

@@ -1,8 +1,8 @@
 #include "setup/forms.h"
 
 #include "console/colours.h"
-#include "records/wild_match.h"
-#include "scanner/frame/frame.h"
+#include "platform/ascii_text.h"
+#include "frame/frame.h"
 #include "setup/jam_base.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/editors.h"
@@ -45,7 +45,7 @@ FormField TextField(int row, std::string label, std::string help, int col, std::
 }  // namespace
 
 std::string NormalizePath(std::string value, bool names_file) {
-  value = records::UpperAscii(value);
+  value = platform::UpperAscii(value);
   const auto separator = [&value] { return !value.empty() && (value.back() == '\\' || value.back() == '/'); };
   if (!value.empty() && !separator()) value += '\\';
   if (names_file && separator()) value.pop_back();

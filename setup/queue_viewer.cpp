@@ -3,7 +3,7 @@
 #include "console/colours.h"
 #include "platform/dos_error.h"
 #include "records/request_queue.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/form.h"

@@ -8,8 +8,8 @@
 #include "platform/clock.h"
 #include "records/accounts.h"
 #include "records/limits.h"
-#include "records/wild_match.h"
-#include "scanner/frame/frame.h"
+#include "platform/ascii_text.h"
+#include "frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/record_io.h"
 #include "setup/toolkit/dialogs.h"
@@ -227,9 +227,9 @@ void EditUserAccount(Ui& ui, UserAccount& a) {
 }
 
 int FindAccount(const std::vector<UserAccount>& accounts, int after, const std::string& text) {
-  const std::string wanted = records::UpperAscii(text);
+  const std::string wanted = platform::UpperAscii(text);
   for (std::size_t i = static_cast<std::size_t>(after + 1); i < accounts.size(); ++i)
-    if (records::UpperAscii(accounts[i].UserName).find(wanted) != std::string::npos) return static_cast<int>(i);
+    if (platform::UpperAscii(accounts[i].UserName).find(wanted) != std::string::npos) return static_cast<int>(i);
   return -1;
 }
 

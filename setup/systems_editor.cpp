@@ -4,7 +4,7 @@
 
 #include "console/colours.h"
 #include "records/systems_file.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "setup/file_errors.h"
 #include "setup/record_io.h"
 #include "setup/toolkit/editors.h"

@@ -16,7 +16,7 @@
 #include "records/list_entry.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "tests/scanner/scan_fixture.h"
 
 namespace vs::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/netmail_request.h"
 #include "maint/master_lists.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"

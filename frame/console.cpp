@@ -1,4 +1,4 @@
-#include "scanner/frame/console.h"
+#include "frame/console.h"
 
 #include <langinfo.h>
 #include <unistd.h>

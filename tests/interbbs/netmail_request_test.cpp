@@ -4,8 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "door/interbbs/file_request.h"
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/file_request.h"
+#include "interbbs/netmail_request.h"
 #include "platform/clock.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/records/golden.h"

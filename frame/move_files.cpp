@@ -13,7 +13,7 @@
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "platform/replace_file.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 namespace vs::frame {
 namespace {

@@ -1,4 +1,4 @@
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/netmail_request.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "door/interbbs/file_request.h"
+#include "interbbs/file_request.h"
 
-#include "door/interbbs/bso_request.h"
+#include "interbbs/bso_request.h"
 
 namespace vs::interbbs {
 

@@ -1,4 +1,4 @@
-#include "door/interbbs/bso_request.h"
+#include "interbbs/bso_request.h"
 
 #include <dirent.h>
 #include <fcntl.h>

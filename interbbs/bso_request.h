@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/netmail_request.h"
 #include "records/net_address.h"
 
 namespace vs::interbbs {

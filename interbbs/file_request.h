@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/netmail_request.h"
 #include "records/setup_record.h"
 
 namespace vs::interbbs {

@@ -1,4 +1,4 @@
-#include "scanner/frame/batch_log.h"
+#include "frame/batch_log.h"
 
 #include <cstdio>
 

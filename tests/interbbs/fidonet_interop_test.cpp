@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "door/interbbs/netmail_request.h"
+#include "interbbs/netmail_request.h"
 #include "platform/child_process.h"
 #include "tests/platform/temp_dir.h"
 

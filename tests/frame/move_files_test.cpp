@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "tests/platform/temp_dir.h"
 
 namespace vs::frame {

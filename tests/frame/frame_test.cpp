@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 #include "tests/platform/temp_dir.h"
 
 namespace vs::frame {

@@ -10,8 +10,8 @@
 
 #include "platform/child_process.h"
 #include "records/setup_record.h"
-#include "scanner/frame/batch_log.h"
-#include "scanner/frame/console.h"
+#include "frame/batch_log.h"
+#include "frame/console.h"
 
 namespace vs::frame {
 

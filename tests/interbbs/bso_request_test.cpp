@@ -1,4 +1,4 @@
-#include "door/interbbs/bso_request.h"
+#include "interbbs/bso_request.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "door/interbbs/file_request.h"
+#include "interbbs/file_request.h"
 #include "platform/clock.h"
 #include "tests/platform/temp_dir.h"
 

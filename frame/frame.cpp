@@ -1,4 +1,4 @@
-#include "scanner/frame/frame.h"
+#include "frame/frame.h"
 
 #include <cerrno>
 #include <cstdarg>

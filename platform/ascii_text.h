@@ -1,0 +1,12 @@
+#pragma once
+// Case rules for ASCII letters only: CP437 bytes above 0x7F are letters of
+// other alphabets and drawing characters whose case DOS never changed.
+#include <string>
+#include <string_view>
+
+namespace vs::platform {
+
+std::string UpperAscii(std::string_view text);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace vs::platform
