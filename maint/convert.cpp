@@ -83,13 +83,19 @@ void ToListEntry(const ParsedEntry& parsed, records::ListEntry& entry) {
 
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
                    const ConvertSettings& settings) {
+  return ConvertListingChecked(frame, listing_name, out_name, settings, false).exit_code;
+}
+
+ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string& listing_name,
+                                     const std::string& out_name, const ConvertSettings& settings,
+                                     bool keep_old_when_empty) {
   frame.Log("\xFE Performing All Listing converting");
 
   platform::File listing;
   if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
     frame.Print("\n\r \xFE ERROR: Unable to locate/open input file [" + listing_name + "]");
     frame.Log("\xFE Unable to open [" + listing_name + "]");
-    return kExitConvertCannotOpen;
+    return {kExitConvertCannotOpen, 0};
   }
   frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
 
@@ -100,7 +106,7 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
     frame.Print("\n\r \xFE ERROR Creating [" + database_path + "]");
     frame.Print("\n\r " + error);
     frame.Log("\xFE Unable to Create [" + database_path + "]");
-    return kExitConvertCannotOpen;
+    return {kExitConvertCannotOpen, 0};
   }
   frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
 
@@ -114,7 +120,7 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
   ListingReader reader(listing);
   std::int64_t line_total = 0;
   for (std::string_view piece; reader.Next(piece);) ++line_total;
-  if (line_total == 0) return kExitConvertEmptyListing;
+  if (line_total == 0) return {kExitConvertEmptyListing, 0};
   reader.Rewind();
   frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
 
@@ -157,12 +163,19 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
     ++entries_read;
   });
 
-  const bool written = database.Finish(&error);
-  if (reader.failed() || !written) {
+  const long converted = entries_read - bad_count - oversize_count;
+  if (keep_old_when_empty && converted == 0 && !settings.append) {
+    frame.Print("\n\r \xFE No file record converted, [" + database_path + "] kept as it was");
+    frame.Log("\xFE No file record in [" + listing_name + "], [" + database_path + "] kept as it was");
+    return {kExitConvertEmptyListing, 0};
+  }
+  // A listing that could not be read to its end must not replace the
+  // database with its first part: the new database is dropped unwritten.
+  if (reader.failed() || !database.Finish(&error)) {
     const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
     frame.Print("\n\r \xFE ERROR Writing [" + database_path + "]: " + reason);
     frame.Log("\xFE Unable to write [" + database_path + "]: " + reason);
-    return kExitConvertCannotOpen;
+    return {kExitConvertCannotOpen, 0};
   }
 
   frame.Print(Format("\n\r \xFE Total %ld file record(s) were read", entries_read));
@@ -170,7 +183,6 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
   if (settings.size_limit_kb != kNoSizeLimit)
     frame.Print(Format("\n\r \xFE Total %ld file record(s) over %ldkb", oversize_count,
                        static_cast<long>(settings.size_limit_kb)));
-  const long converted = entries_read - bad_count - oversize_count;
   frame.Print(Format("\n\r \xFE Total %ld file record(s) converted", converted));
   frame.Log(Format("\xFE Total %ld file Record(s) were converted", converted));
   if (settings.append)
@@ -178,7 +190,7 @@ int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, co
   if (settings.size_limit_kb != kNoSizeLimit)
     frame.Log(Format("\xFE Total %ld file record(s) over %ldkb", oversize_count,
                      static_cast<long>(settings.size_limit_kb)));
-  return 0;
+  return {0, converted};
 }
 
 }  // namespace vs::maint

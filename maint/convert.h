@@ -16,4 +16,16 @@ inline constexpr int kExitConvertEmptyListing = 3;
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
                    const ConvertSettings& settings);
 
+struct ConvertOutcome {
+  int exit_code = 0;
+  long converted = 0;  // entries written
+};
+
+// The same; with keep_old_when_empty a run that converts no entry leaves the
+// old database as it was and ends with kExitConvertEmptyListing, so a broken
+// listing from outside never takes the place of a working database.
+ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string& listing_name,
+                                     const std::string& out_name, const ConvertSettings& settings,
+                                     bool keep_old_when_empty);
+
 }  // namespace vs::maint

@@ -5,9 +5,11 @@
 
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
+#include "maint/list_arrival.h"
 #include "maint/master_lists.h"
 #include "maint/pack.h"
 #include "platform/ascii_text.h"
+#include "records/list_switches.h"
 
 namespace vs::maint {
 namespace {
@@ -22,6 +24,8 @@ constexpr UsagePart kUsage[] = {
     {15, "\n\r   VSDMAINT "}, {14, "PACK                         "}, {9, " - Pack/Purge FREQ listing database"},
     {9, "\n\r                                            & Send FREQ on specified days"},
     {15, "\n\r   VSDMAINT "}, {14, "FREQ                         "}, {9, " - Send ALL FILE request message NOW"},
+    {15, "\n\r   VSDMAINT "}, {14, "ARRIVED "}, {11, "ADDRESS FILE         "},
+    {9, " - Take a received master list as the system's base"},
     {15, "\n\r   VSDMAINT "}, {14, "CONVERT "}, {11, "LISTNAME.EXT OUTFNAME"},
     {9, " - Convert File list to Vostrand base"},
     {11, "\n\r                    LISTNAME.EXT"}, {9, " - FULL Name of the input TEXT all file listing"},
@@ -36,9 +40,36 @@ constexpr UsagePart kUsage[] = {
     {10, "\n\r                    /F[#]       "}, {9, " - Start reading file name on column #"},
     {10, "\n\r                    /12         "}, {9, " - Read full 12 characters of Filename.Ext"},
     {10, "\n\r                    /D[c]       "}, {9, " - Treat line start with letter c as desc."},
+    {10, "\n\r                    /SAVE       "}, {9, " - Keep the switches for the system's arrived lists"},
 };
 
 constexpr int kBlinkingLightRed = 140;
+
+bool IsSaveSwitch(const std::string& argument) {
+  const std::string upper = platform::UpperAscii(argument);
+  return upper == "/SAVE" || upper == "-SAVE";
+}
+
+// CONVERT with the switches from the fourth argument on; with /SAVE they
+// are kept, after a good conversion, as the ones the system's arrived master
+// lists are converted with.
+int Convert(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
+  std::vector<std::string> switches(arguments.begin() + 3, arguments.end());
+  const bool save = std::erase_if(switches, IsSaveSwitch) > 0;
+  const int exit_code = ConvertListing(frame, arguments[1], arguments[2], ParseConvertSwitches(switches));
+  if (exit_code != 0 || !save) return exit_code;
+  const std::string path = records::ListSwitchesPath(frame.door_dir, arguments[2]);
+  records::ListSwitches kept = records::LoadListSwitches(path);
+  kept.switches = switches;
+  std::string error;
+  if (records::SaveListSwitches(path, kept, &error)) {
+    frame.Log("\xFE Switches saved in " + path);
+  } else {
+    frame.Print("\n\r \xFE ERROR: Unable to save " + path + ": " + error);
+    frame.Log("\xFE ERROR: Unable to save " + path + ": " + error);
+  }
+  return exit_code;
+}
 
 // The text cursor, hidden while the program runs (only a terminal has one).
 class HiddenCursor {
@@ -103,7 +134,7 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   HiddenCursor cursor(frame.console);
   const std::string command = arguments.empty() ? std::string() : platform::UpperAscii(arguments[0]);
   frame::ShowStartScreen(frame);
-  if (command != "PACK" && command != "FREQ" && command != "CONVERT") {
+  if (command != "PACK" && command != "FREQ" && command != "CONVERT" && command != "ARRIVED") {
     ShowUsage(frame, arguments);
     return kExitUsage;
   }
@@ -118,13 +149,12 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
     RequestAllLists(frame);
     return 0;
   }
-  if (arguments.size() < 3) {
+  if (command == "ARRIVED" && arguments.size() == 3) return TakeArrivedList(frame, arguments[1], arguments[2]);
+  if (command == "ARRIVED" || arguments.size() < 3) {
     ShowUsage(frame, arguments);
     return kExitUsage;
   }
-  const ConvertSettings settings =
-      ParseConvertSwitches(std::vector<std::string>(arguments.begin() + 3, arguments.end()));
-  return ConvertListing(frame, arguments[1], arguments[2], settings);
+  return Convert(frame, arguments);
 }
 
 }  // namespace vs::maint

@@ -5,6 +5,7 @@
 #include "interbbs/file_request.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "records/list_requests.h"
 #include "records/systems_file.h"
 
 namespace vs::maint {
@@ -18,6 +19,14 @@ int DaysSince(int last_day, int day_of_year) {
   return days < 0 ? days + 365 : days;
 }
 
+// Remembered as open, so that the answer is known also under another name.
+void NoteOutstanding(frame::BatchFrame& frame, const records::FreqSystem& system) {
+  const std::string path = frame.door_dir + std::string(records::kListRequestsName);
+  std::string error;
+  const records::ListRequest request{system.ListName, system.SystemAddress, records::RequestDate(platform::LocalNow())};
+  if (!records::AddListRequest(path, request, &error)) frame.Log("\xFE ERROR: Unable to update " + path + ": " + error);
+}
+
 // Writes the request; prints and logs the outcome. True when written.
 bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system) {
   interbbs::RequestFlags flags;
@@ -29,6 +38,7 @@ bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system) {
     const std::string names = system.SystemName + " for " + system.AllFilesName;
     frame.Print("\n\r \xFE Generating request to " + names);
     frame.Log("\xFE Generating request to " + names);
+    NoteOutstanding(frame, system);
     return true;
   }
   const std::string names = system.SystemAddress + " for file " + system.AllFilesName;

@@ -33,6 +33,7 @@ void ForEachText(Record& r, Visit visit) {
   visit(420, w, r.FileAreaPath);
   visit(462, w, r.RaSemaphoreDir);
   visit(504, w, r.OutboundDir);
+  visit(546, w, r.ReceivedListsDir);
   visit(672, w, r.SystemName);
   visit(714, w, r.SysopName);
   visit(756, 27, r.Phone);

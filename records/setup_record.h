@@ -5,7 +5,7 @@
 // 126 DoorDir[42]          168 SwapDir[42]        210 LogFileName[42]
 // 252 InboundDir[42]       294 SecureInboundDir[42] 336 ReceivedDir[42]
 // 378 RescanSemaphore[42]  420 FileAreaPath[42]   462 RaSemaphoreDir[42]
-// 504 OutboundDir[42]      546 reserved[126]
+// 504 OutboundDir[42]      546 ReceivedListsDir[42] 588 reserved[84]
 // 672 SystemName[42]       714 SysopName[42]      756 Phone[27]
 // 783 SiteAddress[20]      803 OptionFlags u16    805 MessageBaseType u16
 // 807 BbsType u16          809 LockedBps[7]       816 MaxFreqsPerDay i16
@@ -16,8 +16,10 @@
 // 1010 ChatUserFg i16     1012 ChatSysopFg i16   1014 ChatUserBg i16
 // 1016 ChatSysopBg i16
 //
-// OutboundDir lives in what older versions left reserved (zero there reads as
-// empty): a mailer outbound directory for request files; empty = netmail.
+// OutboundDir and ReceivedListsDir live in what older versions left reserved
+// (zero there reads as empty): a mailer outbound directory for request files
+// (empty = netmail), and where arrived master lists are kept (empty = the
+// LISTS directory in the door directory).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,7 @@ struct SetupRecord {
   std::string FileAreaPath;
   std::string RaSemaphoreDir;
   std::string OutboundDir;
+  std::string ReceivedListsDir;
   std::string SystemName;
   std::string SysopName;
   std::string Phone;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/ascii_text.h"
+#include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "records/list_database.h"
@@ -137,6 +139,44 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
   }
 }
 
+// A file named like the master list of exactly one system is that system's
+// new list: vsdmaint ARRIVED converts it. A name several systems share is
+// left alone (only the mailer, which knows the sender, can tell). What
+// vsdmaint leaves in the inbound goes on to the delivery.
+void HandOverMasterLists(frame::BatchFrame& frame, std::vector<InboundFile>& inbound) {
+  const records::SystemsRead read = records::ReadSystems(frame.door_dir + std::string(records::kSystemsFileName));
+  if (read.error != 0) return;
+  std::string maint;
+  std::erase_if(inbound, [&](const InboundFile& file) {
+    std::vector<const records::FreqSystem*> named;
+    for (const records::FreqSystem& system : read.systems) {
+      if (!system.AllFilesName.empty() && platform::EqualsIgnoreCase(system.AllFilesName, file.name))
+        named.push_back(&system);
+    }
+    if (named.size() > 1) {
+      frame.Log(frame::Format("\xFE %s%s names the master list of %d systems, left alone", file.dir.c_str(),
+                              file.name.c_str(), static_cast<int>(named.size())));
+    }
+    if (named.size() != 1) return false;
+    if (maint.empty()) maint = frame::FindExternalProgram(frame, "VSDMAINT.EXE", false);
+    if (maint.empty()) {
+      frame.Log("\xFE VSDMAINT.EXE not found, master list " + file.dir + file.name + " left alone");
+      return false;
+    }
+    const platform::HostPath host = platform::ToHostPath(file.dir + file.name);
+    if (!host.ok) return false;
+    frame.Print("\n\r \xFE Master list [" + file.dir + file.name + "] of " + named[0]->SystemName);
+    const platform::SpawnResult run = frame.run_program(maint, {"ARRIVED", named[0]->SystemAddress, host.path});
+    if (!run.started) {
+      frame::LogSpawnError(frame, run);
+      return false;
+    }
+    frame.Log(frame::Format("\xFE VSDMAINT ARRIVED %s %s: exit code %d", named[0]->SystemAddress.c_str(),
+                            file.name.c_str(), run.exit_code));
+    return !platform::FileExists(file.dir + file.name);
+  });
+}
+
 int Finish(frame::BatchFrame& frame, int exit_code) {
   frame.Print("\n\r\n\r");
   return exit_code;
@@ -160,6 +200,7 @@ int RunScanner(frame::BatchFrame& frame) {
   if (run.poster.empty()) return frame::kExitProgramMissing;
 
   run.inbound = ScanInbound(frame);
+  HandOverMasterLists(frame, run.inbound);
   if (run.inbound.empty()) {
     frame.Print("\n\r \xFE No Incoming File detected");
     frame.Log("\xFE No Incoming File found");

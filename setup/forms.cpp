@@ -53,7 +53,7 @@ std::string NormalizePath(std::string value, bool names_file) {
 }
 
 void RunPathsForm(Ui& ui, SetupRecord& s) {
-  const Box box{5, 7, 76, 21};
+  const Box box{5, 7, 76, 22};
   DrawFormWindow(ui.screen(), box, "System Paths");
   const bool others = (s.BbsType & records::kBbsRemoteAccess) == 0 && (s.BbsType & records::kBbsProBoard) == 0 &&
                       (s.BbsType & records::kBbsOthers) != 0;
@@ -82,6 +82,7 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
       {"Local Dir", &s.FileAreaPath, local_help, others},
       {"RA Sema  ", &s.RaSemaphoreDir, "Path to the RA Semaphore directory, must match RA setup", false},
       {"Outbound ", &s.OutboundDir, "BinkleyTerm-style outbound of binkd (empty = write *.MSG netmail)", false},
+      {"Lists    ", &s.ReceivedListsDir, "Where arrived master file lists are kept (empty = LISTS in Door dir)", false},
   };
   toolkit::Form form;
   form.label_col = 7;

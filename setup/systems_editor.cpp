@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "records/list_switches.h"
 #include "records/systems_file.h"
 #include "frame/frame.h"
 #include "setup/file_errors.h"
@@ -21,7 +22,7 @@ using toolkit::Ui;
 namespace {
 
 constexpr Box kListBox{35, 4, 58, 20};
-constexpr Box kFormBox{10, 8, 65, 18};
+constexpr Box kFormBox{10, 8, 65, 19};
 constexpr std::uint16_t kFrequencies[3] = {records::kSysWeekly, records::kSysBiWeekly, records::kSysMonthly};
 constexpr const char* kFrequencyNames[3] = {"Weekly   ", "Bi-Weekly", "Monthly  "};
 constexpr std::uint16_t kFrequencyBits = records::kSysWeekly | records::kSysBiWeekly | records::kSysMonthly;
@@ -121,7 +122,7 @@ std::uint16_t KeepEarliestDay(std::uint16_t flags) {
   return flags;
 }
 
-void EditSystemRecord(Ui& ui, FreqSystem& r) {
+void EditSystemRecord(Ui& ui, FreqSystem& r, std::string& switches) {
   Screen& screen = ui.screen();
   DrawWindowOf(screen, kFormBox, "FREQ Systems Setup");
   if (!(r.SystemFlags & kFrequencyBits)) r.SystemFlags |= records::kSysWeekly;
@@ -199,6 +200,8 @@ void EditSystemRecord(Ui& ui, FreqSystem& r) {
       security_field,
       days,
       frequency,
+      text_field(18, "Switches   ", switches, 40,
+                 "CONVERT switches for arrived lists (/C# /L# /K# /F# /B# /12 /Dc MEMBER=name)"),
   };
   toolkit::RunForm(ui, form);
 }
@@ -243,10 +246,21 @@ void RunSystemsEditor(Ui& ui, const std::string& door_dir) {
       if (rc == platform::kDosOk) {
         const toolkit::SavedArea saved = screen.Save(Box{});
         toolkit::ShowInactive(screen, kListBox);
-        EditSystemRecord(ui, record);
+        const std::string old_list = record.ListName;
+        const std::string old_switches = records::FormatListSwitches(
+            records::LoadListSwitches(records::ListSwitchesPath(door_dir, record.ListName)));
+        std::string switches = old_switches;
+        EditSystemRecord(ui, record, switches);
         rc = WriteRecord(path, slot, record);
         screen.Restore(saved);
         if (rc == platform::kDosOk) rc = ReadRecord(path, slot, record);
+        if (rc == platform::kDosOk && !record.ListName.empty() &&
+            (switches != old_switches || record.ListName != old_list)) {
+          const std::string switches_path = records::ListSwitchesPath(door_dir, record.ListName);
+          std::string error;
+          if (!records::SaveListSwitches(switches_path, records::ParseListSwitches(switches), &error))
+            ReportFileError(ui, "Cannot update", switches_path, error);
+        }
       }
     } else if (toolkit::IsExt(key, toolkit::keys::kDel)) {
       rc = ReadRecord(path, slot, record);

@@ -1,7 +1,9 @@
 // A caller's request leaves through binkd: the door writes it into the
 // outbound, binkd of this BBS (node A) polls node B, whose binkd answers the
 // request through a small SRIF processor; the file arrives in A's inbound
-// and vsdscan delivers it to the caller.
+// and vsdscan delivers it to the caller. Then vsdmaint FREQ asks B for its
+// master list, binkd's exec hands the arrived ZIP to vsdmaint ARRIVED, and
+// the caller finds a file that only the new list holds.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "platform/clock.h"
 #include "tests/door/door_fixture.h"
 #include "tests/scanner/scan_fixture.h"
+#include "tests/tools/test_archive.h"
 
 namespace vs::testing {
 namespace {
@@ -218,6 +221,46 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   auto done = site.Queue();
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0].State, records::kStateDeleted);
+
+  // 5. B's master list, a ZIP; vsdmaint FREQ on A requests it into the outbound.
+  records::FreqSystem b_system = System("TEST", "2:250/200", "Test System");
+  b_system.AllFilesName = "ALLFILES.ZIP";
+  site.WriteSystems({b_system});
+  WriteText(b + "/files/ALLFILES.ZIP",
+            Zip({{"ALLFILES.TXT", "HELLO.ZIP        1000  01-02-26  Greetings from node B\r\n"
+                                  "FRESH.ZIP       54321  01-02-26  Only in the new list\r\n"}}));
+  const std::vector<std::string> env = {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\",
+                                        "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"};
+  ProcessResult freq = RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site.Host("WORK"),
+                                  site.Host("freq.txt"));
+  ASSERT_EQ(freq.exit_code, 0) << freq.output;
+  EXPECT_EQ(site.Read("OUTB/00fa00c8.req"), "ALLFILES.ZIP\r\n");
+
+  // 6. binkd brings it; its exec line runs vsdmaint ARRIVED with the address and the file.
+  WriteText(a + "/arrived.sh", "#!/bin/sh\nexport VOSTRAND_DRIVES='C=" + site.path() + "' Vostr='C:\\'\n"
+                               "cd '" + site.Host("WORK") + "' && exec '" + VS_BIN_DIR + "/vsdmaint' ARRIVED \"$1\" \"$2\"\n");
+  chmod((a + "/arrived.sh").c_str(), 0755);
+  WriteText(a + "/binkd.cfg",
+            BinkdConfig(a, site.Host("OUTB"), site.Host("INB"), "2:250/100", port_a, "2:250/200", port_b) +
+                "exec \"" + a + "/arrived.sh *A0 *F\" *.zip *.ZIP\n");
+  server = Start({binkd, "-s", b + "/binkd.cfg"}, b + "/console2.txt");
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 100 && !Listening(port_b); ++i) platform::SleepMs(50);
+  ASSERT_TRUE(Listening(port_b)) << ReadText(b + "/console2.txt");
+  client = Start({binkd, "-p", a + "/binkd.cfg"}, a + "/console2.txt");
+  const int second_exit = WaitFor(client, 60000);
+  kill(server, SIGTERM);
+  WaitFor(server, 10000);
+  ASSERT_EQ(second_exit, 0) << ReadText(a + "/binkd.log");
+  EXPECT_FALSE(site.Exists("INB/ALLFILES.ZIP")) << ReadText(a + "/binkd.log") << site.Log();
+  EXPECT_TRUE(site.Exists("LISTS/ALLFILES.ZIP"));
+  EXPECT_NE(site.Log().find("New file list of Test System: 2 file record(s) in "), std::string::npos) << site.Log();
+
+  // 7. A caller finds the file only the new list holds.
+  auto door = site.Start();
+  ToMenu(*door);
+  door->Send("v");
+  EXPECT_TRUE(door->Expect("FRESH.ZIP"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(RecordLayout, SetupRecordMatchesOffsets) {
   r.FileAreaPath = "C:\\RA\\FILES\\";
   r.RaSemaphoreDir = "C:\\RA\\SEM\\";
   r.OutboundDir = "C:\\OUTBOUND\\";
+  r.ReceivedListsDir = "C:\\VOSTRAND\\LISTS\\";
   r.SystemName = "Vostrand \xFE BBS";  // CP437 above 0x7F
   r.SysopName = "John Q. Sysop";
   r.Phone = "(555)555-0100";
@@ -60,7 +61,7 @@ TEST(RecordLayout, SetupRecordMatchesOffsets) {
   g.Text(0, r.HudsonPath).Text(42, r.JamBaseName).Text(84, r.NetmailDir).Text(126, r.DoorDir);
   g.Text(168, r.SwapDir).Text(210, r.LogFileName).Text(252, r.InboundDir).Text(294, r.SecureInboundDir);
   g.Text(336, r.ReceivedDir).Text(378, r.RescanSemaphore).Text(420, r.FileAreaPath).Text(462, r.RaSemaphoreDir);
-  g.Text(504, r.OutboundDir).Text(672, r.SystemName).Text(714, r.SysopName).Text(756, r.Phone);
+  g.Text(504, r.OutboundDir).Text(546, r.ReceivedListsDir).Text(672, r.SystemName).Text(714, r.SysopName).Text(756, r.Phone);
   g.Text(783, r.SiteAddress).U16(803, 0x0011).U16(805, 4).U16(807, 0x8000).Text(809, "38400");
   g.U16(816, 7).U32(818, 65000).U16(822, 12).U16(824, 0xFFFD);
   for (int d = 0; d < 7; ++d) g.Text(898 + 7 * d, r.PagingStart[d]).Text(947 + 7 * d, r.PagingEnd[d]);
@@ -73,7 +74,7 @@ TEST(RecordLayout, SetupRecordMatchesOffsets) {
 
 TEST(RecordLayout, SetupRecordReservedBytesReadAsNothing) {
   Golden g(1018);
-  g.Text(546, "junk in the old reserved area").Text(826, "more").Text(1004, "xx");
+  g.Text(588, "junk in the old reserved area").Text(826, "more").Text(1004, "xx");
   const SetupRecord r = SetupRecord::Decode(g.data());
   EXPECT_TRUE(r.OutboundDir.empty());
   EXPECT_EQ(Encoded(r), std::string(1018, '\0'));

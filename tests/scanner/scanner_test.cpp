@@ -148,3 +148,35 @@ TEST(ScannerRun, InboundEdgeCases) {
 
 }  // namespace
 }  // namespace vs::testing
+
+namespace vs::testing {
+namespace {
+
+TEST(ScannerMasterLists, ANameOfOneSystemIsConvertedASharedNameIsLeftAlone) {
+  ScanSite site;
+  site.systems[0].AllFilesName = "ALLFILES.TXT";
+  for (const char* list : {"SYS2", "SYS3"}) {
+    records::FreqSystem shared = site.systems[0];
+    shared.ListName = list;
+    shared.SystemAddress = std::string("2:250/") + (list[3] == '2' ? "102" : "103");
+    shared.AllFilesName = "FILES.ZIP";
+    site.systems.push_back(shared);
+  }
+  site.WriteDoor({}, {site.Entry("OLD.ZIP", {"the old list"})});
+  site.Write("INB/ALLFILES.TXT", "NEW1.ZIP     2000  01-02-26  New file\r\nNEW2.ZIP     3000  01-02-26  Newer\r\n");
+  site.Write("INB/FILES.ZIP", "a list two systems may have sent");
+  ProcessResult run = site.Scan(true, true);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const auto list = Decoded<records::ListEntry>(site.Read("DOOR/SYS1.DAT"));
+  ASSERT_EQ(list.size(), 2u) << site.Read("LOG/VSD001.LOG");
+  EXPECT_EQ(list[1].FileName, "NEW2.ZIP");
+  EXPECT_FALSE(std::filesystem::exists(site / "INB/ALLFILES.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(site / "DOOR/LISTS/ALLFILES.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(site / "INB/FILES.ZIP"));
+  const std::string log = site.Read("LOG/VSD001.LOG");
+  EXPECT_TRUE(Has(log, "C:\\INB\\FILES.ZIP names the master list of 2 systems, left alone")) << log;
+  EXPECT_TRUE(Has(log, "New file list of Remote One: 2 file record(s) in ")) << log;
+}
+
+}  // namespace
+}  // namespace vs::testing

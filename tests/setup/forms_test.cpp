@@ -40,35 +40,37 @@ TEST(NormalizePath, Rules) {
 }
 
 TEST_F(FormsTest, PathsFormEditsEveryKindOfField) {
-  // Hudson; then up (wraps) to Outbound; then LogFile and Local Dir.
+  // Hudson; then up (wraps) to Lists and Outbound; then LogFile and Local Dir.
   term.Enter().Type("c:\\bbs\\msg").Enter();
+  term.Ext(kUp).Enter().Type("c:\\vostrand\\lists").Enter();
   term.Ext(kUp).Enter().Type("c:\\binkd\\out").Enter();
-  term.Ext(kDown).Ext(kDown, 5).Enter().Type("c:\\bbs\\log\\vsd%.log\\").Enter();
+  term.Ext(kDown, 2).Ext(kDown, 5).Enter().Type("c:\\bbs\\log\\vsd%.log\\").Enter();
   term.Ext(kDown, 3).Enter().Ext(kCtrlEnd).Enter();  // clear FREQ File (already empty)
   term.Ext(kDown, 2).Enter().Type("c:\\ra\\files\\").Enter();
   term.Esc();
   RunPathsForm(ui, setup);
   EXPECT_EQ(setup.HudsonPath, "C:\\BBS\\MSG\\");
   EXPECT_EQ(setup.OutboundDir, "C:\\BINKD\\OUT\\");
+  EXPECT_EQ(setup.ReceivedListsDir, "C:\\VOSTRAND\\LISTS\\");
   EXPECT_EQ(setup.LogFileName, "C:\\BBS\\LOG\\VSD%.LOG");
   EXPECT_EQ(setup.ReceivedDir, "");
   EXPECT_EQ(setup.FileAreaPath, "C:\\RA\\FILES\\");  // RemoteAccess: a directory
-  const toolkit::Screen& s = term.screen_at_key(13);  // Enter on the Outbound row
+  const toolkit::Screen& s = term.screen_at_key(33);  // Enter on the Outbound row
   EXPECT_EQ(s.Text(20, 7, 15), "Outbound ");
   EXPECT_EQ(s.At(7, 20).attr, 0x71);
   EXPECT_EQ(s.Text(24, 1, 65), "BinkleyTerm-style outbound of binkd (empty = write *.MSG netmail)");
-  EXPECT_EQ(s.At(5, 21).ch, 0xC8);  // the window grew by one row
+  EXPECT_EQ(s.At(5, 22).ch, 0xC8);  // the window grew by two rows
   EXPECT_EQ(s.Text(8, 17, 28), "C:\\BBS\\MSG\\ ");
 }
 
 TEST_F(FormsTest, LocalDirFollowsBbsType) {
   setup.BbsType = records::kBbsOthers;
-  term.Ext(kUp, 3).Enter().Type("c:\\bbs\\dirs.txt\\").Enter().Esc();
+  term.Ext(kUp, 4).Enter().Type("c:\\bbs\\dirs.txt\\").Enter().Esc();
   RunPathsForm(ui, setup);
   EXPECT_EQ(setup.FileAreaPath, "C:\\BBS\\DIRS.TXT");
-  EXPECT_EQ(term.screen_at_key(3).Text(24, 1, 24), "Full Name & Path of the ");
+  EXPECT_EQ(term.screen_at_key(4).Text(24, 1, 24), "Full Name & Path of the ");
   setup.BbsType = records::kBbsRemoteAccess;
-  term.Ext(kUp, 3).Esc();
+  term.Ext(kUp, 4).Esc();
   RunPathsForm(ui, setup);
   EXPECT_EQ(term.last_screen().Text(24, 1, 27), "Path to RA's File Database ");
 }

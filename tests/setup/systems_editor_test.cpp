@@ -149,5 +149,19 @@ TEST_F(SystemsTest, UnusableFileGivesMessage) {
   EXPECT_EQ(term.pending(), 0u);
 }
 
+TEST_F(SystemsTest, SwitchesOfArrivedListsAreKeptBesideTheList) {
+  term.Enter();
+  term.Ext(kDown, 2).Enter().Type("REMOTE").Enter();
+  term.Ext(kUp, 3).Enter().Type("/c40 /L3 member=files.txt").Enter();
+  term.Esc();
+  RunSystemsEditor(ui, dir.path());
+  EXPECT_EQ(testing::ReadBytes(dir / "REMOTE.CVT"), "/c40 /L3 MEMBER=files.txt\r\n");
+  // Shown again on the next visit; an unchanged line is not rewritten.
+  testing::WriteBytes(dir / "REMOTE.CVT", "/C40\n");
+  term.Enter().Esc();
+  RunSystemsEditor(ui, dir.path());
+  EXPECT_EQ(testing::ReadBytes(dir / "REMOTE.CVT"), "/C40\n");
+}
+
 }  // namespace
 }  // namespace vs::setup

@@ -1,11 +1,14 @@
 // polyxarc ARCHIVE PATTERN...: extracts the members whose names match the
 // patterns into the current directory.
+// polyxarc -L ARCHIVE DIR [MEMBER]: extracts the listing of an archived
+// master file list (MEMBER, else the largest text member) into DIR.
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tools/polyxarc/extract.h"
+#include "tools/polyxarc/listing_member.h"
 
 namespace {
 
@@ -22,10 +25,33 @@ bool IsNullDevice(const std::string& redirection) {
   return target == "NUL" || target == "/DEV/NULL";
 }
 
+int ExtractListing(const std::string& archive_path, const std::string& dir, const std::string& member) {
+  using namespace vs::polyxarc;
+  const ListingChoice choice = ChooseListingMember(archive_path, member);
+  if (choice.status != kExtractOk || choice.name.empty()) {
+    std::fprintf(stderr, "polyxarc: %s\n", choice.error.c_str());
+    return choice.status != kExtractOk ? choice.status : kExtractBadArchive;
+  }
+  const ExtractResult result = ExtractMatching(archive_path, {choice.name}, dir);
+  if (result.status != kExtractOk) {
+    std::fprintf(stderr, "polyxarc: %s\n", result.error.c_str());
+    return result.status;
+  }
+  std::printf("%s\n", choice.name.c_str());
+  return kExtractOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vs::polyxarc;
+  if (argc >= 2 && (std::string(argv[1]) == "-L" || std::string(argv[1]) == "-l")) {
+    if (argc < 4 || argc > 5) {
+      std::fprintf(stderr, "usage: polyxarc -L ARCHIVE DIR [MEMBER]\n");
+      return kExtractUsage;
+    }
+    return ExtractListing(argv[2], argv[3], argc == 5 ? argv[4] : "");
+  }
   std::vector<std::string> patterns;
   bool quiet = false;
   for (int i = 2; i < argc; ++i) {
@@ -38,8 +64,10 @@ int main(int argc, char** argv) {
   }
   if (argc < 2 || patterns.empty()) {
     std::fprintf(stderr, "usage: polyxarc ARCHIVE PATTERN...\n"
+                         "       polyxarc -L ARCHIVE DIR [MEMBER]\n"
                          "Extracts the members matching the DOS wildcard patterns (case ignored)\n"
-                         "into the current directory, each under its bare file name.\n");
+                         "into the current directory, each under its bare file name; with -L the\n"
+                         "listing of a master file list (MEMBER, else the largest text member) into DIR.\n");
     return kExtractUsage;
   }
   ExtractResult result = ExtractMatching(argv[1], patterns, ".");

@@ -127,6 +127,41 @@ TEST_F(PolyxarcTest, ExtractsOnlyMatchingMembersOfEveryKind) {
   }
 }
 
+TEST_F(PolyxarcTest, ListingModeTakesTheLargestTextOrTheNamedMember) {
+  const std::string listing = "ALLFILES.ZIP  1234  The master list\r\n"
+                              "TOOLS.ZIP     5678  Archive tools\r\n";
+  const std::vector<Member> members = {
+      {"README.TXT", "read me\r\n"},
+      {"lists/Files.Lst", listing},
+      {"*.TXT", listing + listing},  // a wildcard name is never chosen
+      {"LOGO.BIN", std::string("\x89PNG", 4) + std::string(500, '\0')},
+  };
+  const fs::path file = root_ / "in" / "LIST.TGZ";
+  WriteArchive(file, members, [](archive* a) {
+    archive_write_set_format_pax_restricted(a);
+    archive_write_add_filter_gzip(a);
+  });
+  const fs::path out = root_ / "out";
+  fs::create_directories(out);
+  EXPECT_EQ(Run({"-L", file.string(), out.string()}), 0);
+  EXPECT_EQ(Listing(out), std::set<std::string>{"Files.Lst"});
+  EXPECT_EQ(ReadAll(out / "Files.Lst"), listing);
+  fs::remove_all(out);
+  fs::create_directories(out);
+  EXPECT_EQ(Run({"-L", file.string(), out.string(), "readme.txt"}), 0);
+  EXPECT_EQ(Listing(out), std::set<std::string>{"README.TXT"});
+
+  // Nothing fits: no text member, or the named one is missing.
+  fs::remove_all(out);
+  fs::create_directories(out);
+  EXPECT_EQ(Run({"-L", file.string(), out.string(), "NOSUCH.TXT"}), 2);
+  const fs::path binary = root_ / "in" / "BIN.ZIP";
+  WriteArchive(binary, {{"LOGO.BIN", std::string(100, '\0')}}, [](archive* a) { archive_write_set_format_zip(a); });
+  EXPECT_EQ(Run({"-L", binary.string(), out.string()}), 2);
+  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_EQ(Run({"-L", binary.string()}), 1);
+}
+
 TEST_F(PolyxarcTest, ReadsArchivesMadeByOutsideTools) {
   std::ofstream(root_ / "in" / "FILE_ID.DIZ") << "from zip\r\n";
   std::ofstream(root_ / "in" / "OTHER.TXT") << "x";

@@ -1,0 +1,350 @@
+#include "maint/list_arrival.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "maint/convert.h"
+#include "maint/convert_settings.h"
+#include "platform/ascii_text.h"
+#include "platform/clock.h"
+#include "platform/dos_path.h"
+#include "platform/file.h"
+#include "records/list_requests.h"
+#include "records/list_switches.h"
+#include "records/net_address.h"
+#include "records/request_queue.h"
+#include "records/systems_file.h"
+
+namespace vs::maint {
+namespace {
+
+namespace fs = std::filesystem;
+using frame::Format;
+using records::FreqSystem;
+
+constexpr std::size_t kSniffSize = 4096;
+
+struct Arrival {
+  std::string host_path;
+  std::string name;  // last component, as on disk
+};
+
+bool HasControlBytes(std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+bool HasParentComponent(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The directory with every link resolved; empty when it does not exist.
+std::string RealDirectory(const std::string& host_dir) {
+  char resolved[PATH_MAX];
+  return realpath(host_dir.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// Only an ordinary file lying directly in one of the inbound directories is
+// taken: a path from outside must not lead the run anywhere else.
+bool CheckArrival(const frame::BatchFrame& frame, const std::string& file, Arrival& arrival, std::string& why) {
+  if (file.empty() || HasControlBytes(file) || HasParentComponent(file)) {
+    why = "unsafe path";
+    return false;
+  }
+  const platform::HostPath host = platform::ToHostPath(file);
+  if (!host.ok) {
+    why = host.error;
+    return false;
+  }
+  const std::size_t cut = host.path.find_last_of('/');
+  arrival.host_path = host.path;
+  arrival.name = cut == std::string::npos ? host.path : host.path.substr(cut + 1);
+  if (!frame::IsPlainFileName(arrival.name) || arrival.name.find_first_of("*?") != std::string::npos) {
+    why = "unsafe file name";
+    return false;
+  }
+  struct stat st;
+  if (lstat(host.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "no ordinary file (a link, a directory or missing)";
+    return false;
+  }
+  const std::string dir = RealDirectory(cut == std::string::npos ? "." : cut == 0 ? "/" : host.path.substr(0, cut));
+  for (const std::string* inbound : {&frame.setup.InboundDir, &frame.setup.SecureInboundDir}) {
+    if (inbound->empty()) continue;
+    const platform::HostPath inbound_host = platform::ToHostPath(*inbound);
+    if (inbound_host.ok && !dir.empty() && RealDirectory(inbound_host.path) == dir) return true;
+  }
+  why = "not in an inbound directory";
+  return false;
+}
+
+// binkd's *A0 carries the domain ("2:250/200@fidonet").
+bool ParseSender(std::string_view text, records::NetAddress& address) {
+  if (HasControlBytes(text)) return false;
+  const std::size_t at = text.find('@');
+  return records::ParseNetAddress(text.substr(0, at), address) >= 3;
+}
+
+bool SameAddress(const std::string& system_address, const records::NetAddress& address) {
+  records::NetAddress parsed;
+  return records::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
+}
+
+// A caller's open request for this name to this system: the file is the
+// caller's, left for vsdscan to deliver.
+bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, const records::NetAddress& address) {
+  const records::QueueRead queue = records::ReadQueue(frame.door_dir + std::string(records::kQueueFileName));
+  for (const records::QueuedRequest& request : queue.records) {
+    if (request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, name) &&
+        SameAddress(request.SystemAddress, address))
+      return true;
+  }
+  return false;
+}
+
+// Mail a system sends along (packets, bundles, requests, TIC files) is
+// never a file list, whatever request is open.
+bool IsMailFile(const std::string& name) {
+  const std::string upper = platform::UpperAscii(name);
+  const std::size_t dot = upper.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string ext = upper.substr(dot + 1);
+  if (ext == "PKT" || ext == "REQ" || ext == "TIC") return true;
+  static const char* const kBundleDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  if (dot != 8 || ext.size() != 3) return false;
+  for (std::size_t i = 0; i < dot; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(upper[i]))) return false;
+  }
+  for (const char* day : kBundleDays) {
+    if (ext.compare(0, 2, day) == 0) return true;
+  }
+  return false;
+}
+
+bool RequestOpenFor(const std::vector<records::ListRequest>& requests, const FreqSystem& system, int keep_days) {
+  const std::tm today = platform::LocalNow();
+  for (const records::ListRequest& request : requests) {
+    if (platform::EqualsIgnoreCase(request.list_name, system.ListName) &&
+        platform::EqualsIgnoreCase(request.address, system.SystemAddress) &&
+        records::ListRequestOpen(request, today, keep_days))
+      return true;
+  }
+  return false;
+}
+
+// The unpack directory, removed with everything in it at the end of the run.
+class WorkDirectory {
+ public:
+  explicit WorkDirectory(const std::string& parent) {
+    std::string pattern = (fs::path(parent) / ".unpack-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  WorkDirectory(const WorkDirectory&) = delete;
+  WorkDirectory& operator=(const WorkDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Listing {
+  int status = 0;  // 0, kExitListUnreadable or frame::kExitProgramMissing
+  std::string path;
+};
+
+bool ReadsAsListing(const std::string& host_path) {
+  platform::File file;
+  if (file.Open(host_path, platform::FlagsForMode("rb")) != 0) return false;
+  std::string first(kSniffSize, '\0');
+  const long got = file.Read(first.data(), first.size());
+  if (got < 0) return false;
+  first.resize(static_cast<std::size_t>(got));
+  return first.empty() || platform::LooksLikeText(first);
+}
+
+// The arrival itself when it reads as text (or is empty); otherwise the
+// listing polyxarc takes out of it into the work directory.
+Listing PrepareListing(frame::BatchFrame& frame, const Arrival& arrival, const std::string& member,
+                       const std::string& work_dir) {
+  if (ReadsAsListing(arrival.host_path)) return {0, arrival.host_path};
+  const std::string polyxarc = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
+  if (polyxarc.empty()) {
+    frame.Log("\xFE ERROR: POLYXARC.EXE not found, " + arrival.name + " left where it is");
+    return {frame::kExitProgramMissing, {}};
+  }
+  std::vector<std::string> args = {"-L", arrival.host_path, work_dir};
+  if (!member.empty()) args.push_back(member);
+  const platform::SpawnResult run = frame.run_program(polyxarc, args);
+  if (!run.started) {
+    frame::LogSpawnError(frame, run);
+    return {frame::kExitProgramMissing, {}};
+  }
+  if (run.exit_code != 0) {
+    frame.Log(Format("\xFE POLYXARC.EXE found no listing in %s (exit code %d)", arrival.name.c_str(), run.exit_code));
+    return {kExitListUnreadable, {}};
+  }
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(work_dir, error)) {
+    if (entry.is_regular_file(error) && !entry.is_symlink(error)) return {0, entry.path().string()};
+  }
+  return {kExitListUnreadable, {}};
+}
+
+// Moves the arrival into the received-lists directory, replacing an older
+// file of its name.
+bool KeepArrival(frame::BatchFrame& frame, const Arrival& arrival, const std::string& lists_host) {
+  const std::string target = (fs::path(lists_host) / arrival.name).string();
+  bool kept = std::rename(arrival.host_path.c_str(), target.c_str()) == 0;
+  if (!kept && errno == EXDEV) kept = frame::CopyAndRemove(frame, arrival.host_path, target) == 0;
+  if (kept) {
+    frame.Log("\xFE " + arrival.name + " kept in " + ReceivedListsDir(frame));
+  } else {
+    frame.Log("\xFE ERROR: Unable to move " + arrival.host_path + " to " + ReceivedListsDir(frame));
+  }
+  return kept;
+}
+
+void Refuse(frame::BatchFrame& frame, const std::string& what, const std::string& why) {
+  frame.Print("\n\r \xFE Not taken: " + what + " (" + why + ")");
+  frame.Log("\xFE Not taken: " + what + " (" + why + ")");
+}
+
+}  // namespace
+
+std::string ReceivedListsDir(const frame::BatchFrame& frame) {
+  return frame.setup.ReceivedListsDir.empty() ? frame.door_dir + "LISTS\\" : frame.setup.ReceivedListsDir;
+}
+
+int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, const std::string& file) {
+  frame.Log("\xFE Checking received file " + file + " from " + address_text);
+  Arrival arrival;
+  std::string why;
+  if (!CheckArrival(frame, file, arrival, why)) {
+    Refuse(frame, file, why);
+    return kExitArrivalRefused;
+  }
+  records::NetAddress address;
+  if (!ParseSender(address_text, address)) {
+    Refuse(frame, file, "no FidoNet address: " + address_text);
+    return kExitArrivalRefused;
+  }
+
+  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
+  const records::SystemsRead read = records::ReadSystems(systems_path);
+  if (read.error != 0) {
+    frame.Print("\n\r \xFE ERROR: Unable to open " + systems_path);
+    frame.Log("\xFE ERROR: Unable to open " + systems_path);
+    return kExitArrivalNoSystems;
+  }
+  std::vector<const FreqSystem*> at_address;
+  for (const FreqSystem& system : read.systems) {
+    if (SameAddress(system.SystemAddress, address) && !system.AllFilesName.empty() &&
+        frame::IsPlainFileName(system.ListName))
+      at_address.push_back(&system);
+  }
+  const std::string sender = records::FormatNetAddress(address);
+  if (at_address.empty()) {
+    Refuse(frame, arrival.name, "no master list expected from " + sender);
+    return kExitNotAMasterList;
+  }
+  if (CallerAskedFor(frame, arrival.name, address)) {
+    Refuse(frame, arrival.name, "a caller's request, left for delivery");
+    return kExitNotAMasterList;
+  }
+
+  std::vector<const FreqSystem*> named;
+  for (const FreqSystem* system : at_address) {
+    if (platform::EqualsIgnoreCase(system->AllFilesName, arrival.name)) named.push_back(system);
+  }
+  const bool by_name = !named.empty();
+  if (!by_name && !IsMailFile(arrival.name)) {
+    const auto requests = records::ReadListRequests(frame.door_dir + std::string(records::kListRequestsName));
+    const int keep_days = frame.setup.KeepDays == 0 ? 2 : frame.setup.KeepDays;
+    for (const FreqSystem* system : at_address) {
+      if (RequestOpenFor(requests, *system, keep_days)) named.push_back(system);
+    }
+  }
+  if (named.size() != 1) {
+    Refuse(frame, arrival.name,
+           named.empty() ? "not the master list of " + sender
+                         : Format("the master list of %d systems at %s", static_cast<int>(named.size()), sender.c_str()));
+    return kExitNotAMasterList;
+  }
+  const FreqSystem& system = *named[0];
+
+  const std::string lists_dir = ReceivedListsDir(frame);
+  const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
+  std::error_code error;
+  if (!lists_host.ok || (fs::create_directories(lists_host.path, error), error)) {
+    frame.Print("\n\r \xFE ERROR: Unable to create " + lists_dir);
+    frame.Log("\xFE ERROR: Unable to create " + lists_dir + (lists_host.ok ? "" : ": " + lists_host.error));
+    return kExitListNotKept;
+  }
+  const WorkDirectory work(lists_host.path);
+  if (work.path().empty()) {
+    frame.Log("\xFE ERROR: Unable to create a directory in " + lists_dir + ": " + frame::SystemErrorText(errno));
+    return kExitListNotKept;
+  }
+
+  const std::string database = platform::UpperAscii(frame.door_dir + system.ListName + ".DAT");
+  const records::ListSwitches switches =
+      records::LoadListSwitches(records::ListSwitchesPath(frame.door_dir, system.ListName));
+  frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
+  frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
+  const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
+  if (listing.status == frame::kExitProgramMissing) return frame::kExitProgramMissing;
+  if (listing.status != 0) {
+    // Only a file named as the list is set aside when it holds none; any
+    // other file stays for vsdscan.
+    if (!by_name) return kExitNotAMasterList;
+    frame.Print("\n\r \xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    frame.Log("\xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, lists_host.path);
+    return kExitListUnreadable;
+  }
+
+  ConvertSettings settings = ParseConvertSwitches(switches.switches);
+  settings.append = false;  // a master list is the whole offer
+  settings.show = false;
+  const ConvertOutcome outcome = ConvertListingChecked(frame, listing.path, system.ListName, settings, true);
+  if (outcome.exit_code == kExitConvertEmptyListing) {
+    frame.Log("\xFE Empty listing in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, lists_host.path);
+    return kExitListEmpty;
+  }
+  if (outcome.exit_code != 0) {
+    // Left in the inbound: a full disk may be gone by the next run.
+    frame.Log("\xFE " + database + " kept as it was, " + arrival.name + " left where it is");
+    return kExitListNotConverted;
+  }
+  frame.Log(Format("\xFE New file list of %s: %ld file record(s) in %s", system.SystemName.c_str(), outcome.converted,
+                   database.c_str()));
+  const std::string requests_path = frame.door_dir + std::string(records::kListRequestsName);
+  if (!records::RemoveListRequests(requests_path, system.ListName, system.SystemAddress, &why))
+    frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);
+  return KeepArrival(frame, arrival, lists_host.path) ? 0 : kExitListNotKept;
+}
+
+}  // namespace vs::maint
