@@ -237,7 +237,8 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   EXPECT_EQ(site.Read("OUTB/00fa00c8.req"), "ALLFILES.ZIP\r\n");
 
   // 6. binkd brings it; its exec line runs vsdmaint ARRIVED with the address and the file.
-  WriteText(a + "/arrived.sh", "#!/bin/sh\nexport VOSTRAND_DRIVES='C=" + site.path() + "' Vostr='C:\\'\n"
+  WriteText(a + "/arrived.sh", "#!/bin/sh\nexport VOSTRAND_DRIVES='C=" + site.path() + "' Vostr='C:\\' PATH='" +
+                               VS_BIN_DIR + ":/usr/bin:/bin'\n"
                                "cd '" + site.Host("WORK") + "' && exec '" + VS_BIN_DIR + "/vsdmaint' ARRIVED \"$1\" \"$2\"\n");
   chmod((a + "/arrived.sh").c_str(), 0755);
   WriteText(a + "/binkd.cfg",

@@ -114,7 +114,9 @@ TEST_F(Arrival, ArrivalCases) {
     EXPECT_EQ(Names(), c.names);
     EXPECT_EQ(site_.Exists("INB/" + c.file), !c.kept);
     EXPECT_EQ(site_.Exists("DOOR/LISTS/" + c.file), c.kept);
-    if (c.kept) EXPECT_EQ(site_.Read("DOOR/LISTS/" + c.file), c.bytes);
+    if (c.kept) {
+      EXPECT_EQ(site_.Read("DOOR/LISTS/" + c.file), c.bytes);
+    }
     if (c.exit_code == 0) {
       EXPECT_NE(site_.Log().find("New file list of Node B: " + std::to_string(c.names.size()) +
                                  " file record(s) in "),

@@ -165,10 +165,12 @@ TEST(ScannerMasterLists, ANameOfOneSystemIsConvertedASharedNameIsLeftAlone) {
   site.WriteDoor({}, {site.Entry("OLD.ZIP", {"the old list"})});
   site.Write("INB/ALLFILES.TXT", "NEW1.ZIP     2000  01-02-26  New file\r\nNEW2.ZIP     3000  01-02-26  Newer\r\n");
   site.Write("INB/FILES.ZIP", "a list two systems may have sent");
+  std::filesystem::create_directories(site / "TOOLS");
+  std::filesystem::create_symlink(std::string(VS_BIN_DIR) + "/vsdmaint", site / "TOOLS/vsdmaint");
   ProcessResult run = site.Scan(true, true);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const auto list = Decoded<records::ListEntry>(site.Read("DOOR/SYS1.DAT"));
-  ASSERT_EQ(list.size(), 2u) << site.Read("LOG/VSD001.LOG");
+  ASSERT_EQ(list.size(), 2u) << run.output << site.Read("LOG/VSD001.LOG");
   EXPECT_EQ(list[1].FileName, "NEW2.ZIP");
   EXPECT_FALSE(std::filesystem::exists(site / "INB/ALLFILES.TXT"));
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/LISTS/ALLFILES.TXT"));
