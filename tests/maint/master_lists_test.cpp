@@ -12,6 +12,7 @@
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "records/freq_system.h"
+#include "records/list_requests.h"
 #include "tests/maint/maint_site.h"
 
 namespace vs::testing {
@@ -78,6 +79,11 @@ TEST(Freq, RequestsEveryListWithCrashAndHold) {
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating request to Holdy for HOLD.ZIP"));
   EXPECT_TRUE(site.Exists("NET/RESCAN.NOW"));
+  // Each request written is open until its list arrives.
+  const std::string today = records::RequestDate(platform::LocalNow());
+  EXPECT_EQ(site.Read("DOOR/LISTREQ.VSD"), "LCras 2:250/106 " + today + "\r\nLPlai 2:250/105 " + today +
+                                               "\r\nLBoth 2:250/104 " + today + "\r\nLHold 2:250/105 " + today +
+                                               "\r\n");
 }
 
 TEST(Freq, NothingToRequestWritesNoSemaphore) {
@@ -99,6 +105,7 @@ TEST(Freq, AFailedRequestIsReported) {
   EXPECT_TRUE(Has(r.output, "\n \xFE ERROR Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
   EXPECT_FALSE(site.Exists("NET/RESCAN.NOW"));
+  EXPECT_FALSE(site.Exists("DOOR/LISTREQ.VSD"));
 }
 
 class Schedule : public ::testing::Test {
