@@ -1,11 +1,6 @@
 #include "maint/list_arrival.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +8,7 @@
 
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
+#include "maint/received_file.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
@@ -32,77 +28,6 @@ using records::FreqSystem;
 
 constexpr std::size_t kSniffSize = 4096;
 
-struct Arrival {
-  std::string host_path;
-  std::string name;  // last component, as on disk
-};
-
-bool HasControlBytes(std::string_view text) {
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
-
-bool HasParentComponent(std::string_view path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// The directory with every link resolved; empty when it does not exist.
-std::string RealDirectory(const std::string& host_dir) {
-  char resolved[PATH_MAX];
-  return realpath(host_dir.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-// Only an ordinary file lying directly in one of the inbound directories is
-// taken: a path from outside must not lead the run anywhere else.
-bool CheckArrival(const frame::BatchFrame& frame, const std::string& file, Arrival& arrival, std::string& why) {
-  if (file.empty() || HasControlBytes(file) || HasParentComponent(file)) {
-    why = "unsafe path";
-    return false;
-  }
-  const platform::HostPath host = platform::ToHostPath(file);
-  if (!host.ok) {
-    why = host.error;
-    return false;
-  }
-  const std::size_t cut = host.path.find_last_of('/');
-  arrival.host_path = host.path;
-  arrival.name = cut == std::string::npos ? host.path : host.path.substr(cut + 1);
-  if (!frame::IsPlainFileName(arrival.name) || arrival.name.find_first_of("*?") != std::string::npos) {
-    why = "unsafe file name";
-    return false;
-  }
-  struct stat st;
-  if (lstat(host.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "no ordinary file (a link, a directory or missing)";
-    return false;
-  }
-  const std::string dir = RealDirectory(cut == std::string::npos ? "." : cut == 0 ? "/" : host.path.substr(0, cut));
-  for (const std::string* inbound : {&frame.setup.InboundDir, &frame.setup.SecureInboundDir}) {
-    if (inbound->empty()) continue;
-    const platform::HostPath inbound_host = platform::ToHostPath(*inbound);
-    if (inbound_host.ok && !dir.empty() && RealDirectory(inbound_host.path) == dir) return true;
-  }
-  why = "not in an inbound directory";
-  return false;
-}
-
-// binkd's *A0 carries the domain ("2:250/200@fidonet").
-bool ParseSender(std::string_view text, records::NetAddress& address) {
-  if (HasControlBytes(text)) return false;
-  const std::size_t at = text.find('@');
-  return records::ParseNetAddress(text.substr(0, at), address) >= 3;
-}
-
 bool SameAddress(const std::string& system_address, const records::NetAddress& address) {
   records::NetAddress parsed;
   return records::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
@@ -116,25 +41,6 @@ bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, con
     if (request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, name) &&
         SameAddress(request.SystemAddress, address))
       return true;
-  }
-  return false;
-}
-
-// Mail a system sends along (packets, bundles, requests, TIC files) is
-// never a file list, whatever request is open.
-bool IsMailFile(const std::string& name) {
-  const std::string upper = platform::UpperAscii(name);
-  const std::size_t dot = upper.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string ext = upper.substr(dot + 1);
-  if (ext == "PKT" || ext == "REQ" || ext == "TIC") return true;
-  static const char* const kBundleDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-  if (dot != 8 || ext.size() != 3) return false;
-  for (std::size_t i = 0; i < dot; ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(upper[i]))) return false;
-  }
-  for (const char* day : kBundleDays) {
-    if (ext.compare(0, 2, day) == 0) return true;
   }
   return false;
 }
@@ -186,7 +92,7 @@ bool ReadsAsListing(const std::string& host_path) {
 
 // The arrival itself when it reads as text (or is empty); otherwise the
 // listing polyxarc takes out of it into the work directory.
-Listing PrepareListing(frame::BatchFrame& frame, const Arrival& arrival, const std::string& member,
+Listing PrepareListing(frame::BatchFrame& frame, const ReceivedFile& arrival, const std::string& member,
                        const std::string& work_dir) {
   if (ReadsAsListing(arrival.host_path)) return {0, arrival.host_path};
   const std::string polyxarc = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
@@ -214,7 +120,7 @@ Listing PrepareListing(frame::BatchFrame& frame, const Arrival& arrival, const s
 
 // Moves the arrival into the received-lists directory, replacing an older
 // file of its name.
-bool KeepArrival(frame::BatchFrame& frame, const Arrival& arrival, const std::string& lists_host) {
+bool KeepArrival(frame::BatchFrame& frame, const ReceivedFile& arrival, const std::string& lists_host) {
   const std::string target = (fs::path(lists_host) / arrival.name).string();
   bool kept = std::rename(arrival.host_path.c_str(), target.c_str()) == 0;
   if (!kept && errno == EXDEV) kept = frame::CopyAndRemove(frame, arrival.host_path, target) == 0;
@@ -239,9 +145,9 @@ std::string ReceivedListsDir(const frame::BatchFrame& frame) {
 
 int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, const std::string& file) {
   frame.Log("\xFE Checking received file " + file + " from " + address_text);
-  Arrival arrival;
+  ReceivedFile arrival;
   std::string why;
-  if (!CheckArrival(frame, file, arrival, why)) {
+  if (!CheckReceivedFile(frame.setup, file, arrival, why)) {
     Refuse(frame, file, why);
     return kExitArrivalRefused;
   }
