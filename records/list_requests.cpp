@@ -1,11 +1,13 @@
 #include "records/list_requests.h"
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "platform/ascii_text.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/find_files.h"
 #include "platform/replace_file.h"
 
 namespace vs::records {
@@ -20,6 +22,35 @@ bool WriteListRequests(std::string_view dos_path, const std::vector<ListRequest>
   std::string text;
   for (const ListRequest& r : requests) text += r.list_name + " " + r.address + " " + r.date + "\r\n";
   return platform::ReplaceFileContents(dos_path, text, error);
+}
+
+std::vector<ListRequest> ParseListRequests(platform::File& file) {
+  std::string text;
+  char buffer[4096];
+  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  std::vector<ListRequest> requests;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    ListRequest request;
+    if (words >> request.list_name >> request.address >> request.date) requests.push_back(request);
+  }
+  return requests;
+}
+
+// Read, change and replace under the file's lock, so that FREQ, PACK and an
+// arriving list running at once cannot lose each other's change. change
+// returns false when it changed nothing.
+bool UpdateListRequests(std::string_view dos_path, std::string* error,
+                        const std::function<bool(std::vector<ListRequest>&)>& change) {
+  platform::File locked;
+  const int rc = platform::LockForReplace(locked, dos_path);
+  if (rc != platform::kDosOk) {
+    if (error) *error = "cannot lock it (DOS error " + std::to_string(rc) + ")";
+    return false;
+  }
+  std::vector<ListRequest> requests = ParseListRequests(locked);
+  return !change(requests) || WriteListRequests(dos_path, requests, error);
 }
 
 // Days since 1970 of a local calendar day; -1 when the text is no date.
@@ -39,34 +70,25 @@ long DayNumber(const std::string& date) {
 }  // namespace
 
 std::vector<ListRequest> ReadListRequests(std::string_view dos_path) {
-  std::vector<ListRequest> requests;
   platform::File file;
-  if (platform::OpenShared(file, dos_path, platform::OpenFlags{}, {}, 0) != platform::kDosOk) return requests;
-  std::string text;
-  char buffer[4096];
-  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    ListRequest request;
-    if (words >> request.list_name >> request.address >> request.date) requests.push_back(request);
-  }
-  return requests;
+  if (platform::OpenShared(file, dos_path, platform::OpenFlags{}, {}, 0) != platform::kDosOk) return {};
+  return ParseListRequests(file);
 }
 
 bool AddListRequest(std::string_view dos_path, const ListRequest& request, std::string* error) {
-  std::vector<ListRequest> requests = ReadListRequests(dos_path);
-  std::erase_if(requests, [&](const ListRequest& r) { return SameSystem(r, request.list_name, request.address); });
-  requests.push_back(request);
-  return WriteListRequests(dos_path, requests, error);
+  return UpdateListRequests(dos_path, error, [&](std::vector<ListRequest>& requests) {
+    std::erase_if(requests, [&](const ListRequest& r) { return SameSystem(r, request.list_name, request.address); });
+    requests.push_back(request);
+    return true;
+  });
 }
 
 bool RemoveListRequests(std::string_view dos_path, std::string_view list_name, std::string_view address,
                         std::string* error) {
-  std::vector<ListRequest> requests = ReadListRequests(dos_path);
-  const std::size_t removed =
-      std::erase_if(requests, [&](const ListRequest& r) { return SameSystem(r, list_name, address); });
-  return removed == 0 || WriteListRequests(dos_path, requests, error);
+  if (!platform::FileExists(dos_path)) return true;
+  return UpdateListRequests(dos_path, error, [&](std::vector<ListRequest>& requests) {
+    return std::erase_if(requests, [&](const ListRequest& r) { return SameSystem(r, list_name, address); }) > 0;
+  });
 }
 
 bool ListRequestOpen(const ListRequest& request, const std::tm& today, int keep_days) {
