@@ -31,6 +31,16 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.no_dates = true;
     } else if (word == "LOCAL" || word == "L") {
       options.local = true;
+    } else if (word == "DOOR32" || word == "DOORSYS" || word == "DORINFO" || word == "EXITINFO") {
+      options.drop_kind = word == "DOOR32"    ? doorkit::kDropDoor32
+                          : word == "DOORSYS" ? doorkit::kDropDoorSys
+                          : word == "DORINFO" ? doorkit::kDropDorInfo
+                                              : doorkit::kDropExitInfo;
+    } else if (word == "STDIO" || word == "SOCKET") {
+      options.line = word == "STDIO" ? doorkit::LineChoice::kStdio : doorkit::LineChoice::kSocket;
+    } else if (word == "ALIAS" || word == "REALNAME") {
+      options.has_name_choice = true;
+      options.name_choice = word == "ALIAS" ? doorkit::NameChoice::kAlias : doorkit::NameChoice::kRealName;
     } else {
       const std::string value = arg.substr(2);
       switch (arg[1]) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/kit.h"
+
 namespace vs::door {
 
 struct DoorOptions {
@@ -16,9 +18,17 @@ struct DoorOptions {
   bool has_sysop_level = false;
   std::uint16_t sysop_level = 0;  // -C
   std::int16_t credit = 0;        // -U, used when above 0
+  // -DOOR32, -DOORSYS, -DORINFO, -EXITINFO: only that drop file kind
+  int drop_kind = doorkit::kDropNone;
+  // -STDIO or -SOCKET: the caller's line, whatever the drop file says
+  doorkit::LineChoice line = doorkit::LineChoice::kAuto;
+  // -ALIAS or -REALNAME: the caller's name where the drop file holds both
+  bool has_name_choice = false;
+  doorkit::NameChoice name_choice = doorkit::NameChoice::kAlias;
 };
 
-// Each argument upper-cased and cut to 65 characters; arguments without a
+// -S names the drop-file directory or the drop file itself. Each argument
+// upper-cased and cut to 65 characters; arguments without a
 // leading "-" or "/" and unknown ones are ignored. A -S value longer than 59
 // or a -D value longer than 80 characters is refused (ignored) rather than
 // cut into another path.

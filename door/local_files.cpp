@@ -90,6 +90,9 @@ class LocalCheck {
     if (!ReadShared(platform::WithTrailingBackslash(directory) + "FILES.BBS", text)) return;
     ForEachLine(text, [&](std::string_view line) {
       if (done()) return false;
+      // A line that begins with a blank continues the description above
+      // ("              | more text"): it names no file.
+      if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) return true;
       Test(line, found);
       return true;
     });

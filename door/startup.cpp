@@ -117,6 +117,10 @@ void RunDoor(const std::vector<std::string>& args) {
 
   state.door_dir = DoorDirectory(options);
   settings.drop_dir = options.drop_dir.empty() ? platform::CurrentDirectory() : options.drop_dir;
+  settings.drop_kind = options.drop_kind;
+  settings.line = options.line;
+  settings.has_name_choice = options.has_name_choice;
+  settings.name_choice = options.name_choice;
   EnterDoorDirectory(state.door_dir);
 
   if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded)

@@ -13,6 +13,7 @@
 #include "console/cp437.h"
 #include "doorkit/hangup_signal.h"
 #include "platform/environment.h"
+#include "platform/file.h"
 
 namespace vs::doorkit {
 namespace {
@@ -60,6 +61,27 @@ bool LocaleIsUtf8() {
     return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
   }
   return false;
+}
+
+bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_named) {
+  switch (choice) {
+    case LineChoice::kStdio: return false;
+    case LineChoice::kSocket: return open_socket_named;
+    case LineChoice::kAuto: break;
+  }
+  return open_socket_named && !stdin_is_terminal;
+}
+
+std::string AskBbsToHangUp() {
+  const std::string node_dir = platform::GetEnv("SBBSNODE");
+  if (node_dir.empty()) return {};
+  const std::string path = node_dir + (node_dir.back() == '/' ? "" : "/") + "hangup.now";
+  platform::File file;
+  platform::OpenFlags flags;
+  flags.access = platform::Access::kWrite;
+  flags.create = true;
+  if (file.Open(path, flags) != 0 || file.Close() != 0) return "Unable to create " + path + " to end the call";
+  return "Asked the BBS to end the call (" + path + ")";
 }
 
 bool IsSocket(int fd) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doorkit/input_decoder.h"
+#include "doorkit/kit.h"
 
 namespace vs::doorkit {
 
@@ -45,6 +46,18 @@ class Connection {
   std::string buffer_;
   TelnetDecoder telnet_decoder_;
 };
+
+// Whether the caller is reached through the socket a DOOR32.SYS names rather
+// than standard input and output. A BBS that relays the call through a pty
+// may still leave its socket open in the door (Magicka's stdio doors): then
+// the pty is the line, since reading the socket too would split the keys
+// between door and BBS.
+bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_named);
+
+// The BBS's own way for a door to end the call, where it has one: Synchronet
+// hangs up when the node directory it names in SBBSNODE holds "hangup.now".
+// Result: what was done, for the log (empty when the BBS has no such way).
+std::string AskBbsToHangUp();
 
 // True when the locale variables (LC_ALL, LC_CTYPE, LANG) name UTF-8.
 bool LocaleIsUtf8();

@@ -1,5 +1,8 @@
 #include "doorkit/drop_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -41,6 +44,7 @@ class Lines {
   }
 
   std::string_view Text(std::size_t line) const { return Trim(lines_[line - 1]); }
+  std::size_t Count() const { return lines_.size(); }
 
   // A whole-line number within [low, high].
   bool Number(std::size_t line, const char* what, long low, long high, long* value, DropResult* failure) const {
@@ -67,12 +71,10 @@ class Lines {
   std::string_view file_name_;
 };
 
-bool SetName(std::string_view name, std::string_view file_name, DropData* data, DropResult* failure) {
+// A name field: empty is allowed here (the caller decides whether the other
+// name stands in); control bytes are not.
+bool CheckName(std::string_view name, std::string_view file_name, std::string* out, DropResult* failure) {
   name = Trim(name);
-  if (name.empty()) {
-    *failure = Fail(file_name, "holds no caller name");
-    return false;
-  }
   // Control bytes would reach the caller's screen, the log and the record
   // files as part of the name.
   for (const char c : name) {
@@ -81,7 +83,21 @@ bool SetName(std::string_view name, std::string_view file_name, DropData* data, 
       return false;
     }
   }
-  data->name = std::string(name.substr(0, kNameMax));
+  *out = std::string(name.substr(0, kNameMax));
+  return true;
+}
+
+bool SetNames(std::string_view real_name, std::string_view alias, std::string_view file_name, DropData* data,
+              DropResult* failure) {
+  if (!CheckName(real_name, file_name, &data->real_name, failure) ||
+      !CheckName(alias, file_name, &data->alias, failure)) {
+    return false;
+  }
+  if (data->real_name.empty() && data->alias.empty()) {
+    *failure = Fail(file_name, "holds no caller name");
+    return false;
+  }
+  ChooseCallerName(*data, NameChoice::kAlias);
   return true;
 }
 
@@ -100,6 +116,17 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// DORINFOn.DEF: n is 1-9, then A-Z for nodes 10-35; 0 when the name has none.
+int DorInfoNode(std::string_view file_name) {
+  if (file_name.size() < 8) return 0;
+  const int c = std::toupper(static_cast<unsigned char>(file_name[7]));
+  if (c >= '1' && c <= '9') return c - '0';
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
+}
+
+// Drop files this close in age were written for the same call.
+constexpr std::time_t kSameCallSeconds = 2;
+
 }  // namespace
 
 DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name) {
@@ -116,8 +143,7 @@ DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name) {
       !lines.Number(11, "node", 0, 65535, &node, &failure)) {
     return failure;
   }
-  // The real name, or the alias when a BBS leaves the real name out.
-  if (!SetName(lines.Text(6).empty() ? lines.Text(7) : lines.Text(6), file_name, &data, &failure)) return failure;
+  if (!SetNames(lines.Text(6), lines.Text(7), file_name, &data, &failure)) return failure;
   data.comm_type = static_cast<int>(comm_type);
   data.comm_handle = static_cast<int>(handle);
   data.baud = lines.LeadingNumber(3);
@@ -140,7 +166,9 @@ DropResult ParseDoorSys(std::string_view bytes, std::string_view file_name) {
   if (!lines.Require(20, &failure) || !lines.Number(4, "node", 0, 65535, &node, &failure) ||
       !lines.Number(15, "security level", 0, 65535, &security, &failure) ||
       !lines.Number(19, "minutes left", 0, 0x7FFFFFFF, &minutes, &failure) ||
-      !SetName(lines.Text(10), file_name, &data, &failure)) {
+      // The 52-line form adds the alias on line 36.
+      !SetNames(lines.Text(10), lines.Count() >= 36 ? lines.Text(36) : std::string_view(), file_name, &data,
+                &failure)) {
     return failure;
   }
   const std::string_view graphics = lines.Text(20);
@@ -171,7 +199,7 @@ DropResult ParseDorInfo(std::string_view bytes, std::string_view file_name, int 
   }
   std::string name(lines.Text(7));
   if (!lines.Text(8).empty()) name += " " + std::string(lines.Text(8));
-  if (!SetName(name, file_name, &data, &failure)) return failure;
+  if (!SetNames(name, {}, file_name, &data, &failure)) return failure;
   data.bbs_name = std::string(lines.Text(1));
   data.baud = lines.LeadingNumber(5);
   data.terminal = graphics != 0 ? Terminal::kAnsi : Terminal::kAscii;
@@ -194,11 +222,19 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
   data.kind = ra2 ? kDropExitInfoRa2 : kDropExitInfo;
   if (p[kExitInfoName] > kNameMax) return Fail(file_name, "has a damaged name field");
   DropResult failure;
-  if (!SetName(platform::GetPascal(p + kExitInfoName, kNameMax), file_name, &data, &failure)) return failure;
+  if (ra2 && p[kExitInfoRa2Handle] > kNameMax) return Fail(file_name, "has a damaged alias field");
+  const std::string alias = ra2 ? platform::GetPascal(p + kExitInfoRa2Handle, kNameMax) : std::string();
+  if (!SetNames(platform::GetPascal(p + kExitInfoName, kNameMax), alias, file_name, &data, &failure)) return failure;
   data.baud = platform::GetU16(p + kExitInfoBaud);
   data.terminal = (p[layout.attribute] & 0x08) != 0 ? Terminal::kAnsi : Terminal::kAscii;
   for (std::size_t i = 0; i < 4; ++i) data.flags[i] = p[layout.flags + i];
-  data.credit = layout.credit_width == 2 ? platform::GetU16(p + layout.credit) : platform::GetU32(p + layout.credit);
+  data.credit_offset = layout.credit;
+  data.credit_width = layout.credit_width;
+  if (!ra2 && platform::GetU16(p + layout.credit) == 0 && bytes.size() >= kExitInfoLongCredit + 4) {
+    data.credit_offset = kExitInfoLongCredit;
+    data.credit_width = 4;
+  }
+  data.credit = data.credit_width == 2 ? platform::GetU16(p + data.credit_offset) : platform::GetU32(p + data.credit_offset);
   data.has_credit = true;
   data.security = platform::GetU16(p + layout.security);
   const int minutes = platform::GetI16(p + layout.minutes_left);
@@ -206,78 +242,96 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
   return Done(std::move(data));
 }
 
-DropResult ReadDropFile(std::string_view dir) {
-  const std::string prefix = dir.empty() ? std::string() : platform::WithTrailingBackslash(dir);
-  const auto find = [&](const char* pattern) { return platform::FindFiles(prefix + pattern); };
-  const auto read = [](const platform::FoundFile& found, std::string* bytes) {
-    return ReadWholeFile(found.host_path, bytes);
-  };
-  std::string bytes;
+int DropKindOfName(std::string_view file_name) {
+  if (SameName(file_name, "EXITINFO.BBS")) return kDropExitInfo;
+  if (SameName(file_name, "DOOR32.SYS")) return kDropDoor32;
+  if (SameName(file_name, "DOOR.SYS")) return kDropDoorSys;
+  if (platform::DosPatternMatches("DORINFO?.DEF", file_name) && DorInfoNode(file_name) > 0) return kDropDorInfo;
+  return kDropNone;
+}
+
+void ChooseCallerName(DropData& data, NameChoice choice) {
+  const bool alias = choice == NameChoice::kAlias ? !data.alias.empty() : data.real_name.empty();
+  data.name = alias ? data.alias : data.real_name;
+}
+
+DropResult ReadDropFile(const DropSearch& search) {
+  const std::string& location = search.location;
   DropResult result;
-  platform::FindResult found;
-  static constexpr const char* kKinds[] = {"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS"};
-  for (const char* name : kKinds) {
-    found = find(name);
-    if (!found.ok) {
-      result.error = "Drop file directory " + std::string(dir) + " cannot be read: " + found.error;
+  std::vector<platform::FoundFile> candidates;
+  const platform::HostPath named = platform::ToHostPath(location);
+  struct stat info {};
+  if (!location.empty() && named.ok && stat(named.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    platform::FoundFile file;
+    file.name = std::string(platform::DosNamePart(location));
+    file.host_path = named.path;
+    if (DropKindOfName(file.name) == kDropNone) {
+      result.error = "Drop file " + location + " is not EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF";
       return result;
     }
-    if (found.files.empty()) continue;
-    const platform::FoundFile& file = found.files.front();
-    if (const int rc = read(file, &bytes); rc != platform::kDosOk) {
-      result.error = "Drop file " + file.name + " cannot be read (DOS error " + std::to_string(rc) + ")";
-      return result;
+    candidates.push_back(file);
+  } else {
+    const std::string prefix = location.empty() ? std::string() : platform::WithTrailingBackslash(location);
+    for (const char* pattern : {"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "DORINFO?.DEF"}) {
+      const platform::FindResult found = platform::FindFiles(prefix + pattern);
+      if (!found.ok) {
+        result.error = "Drop file directory " + location + " cannot be read: " + found.error;
+        return result;
+      }
+      for (const platform::FoundFile& file : found.files) {
+        const int kind = DropKindOfName(file.name);
+        if (kind == kDropNone || (search.kind != kDropNone && kind != search.kind)) continue;
+        candidates.push_back(file);
+      }
     }
-    if (SameName(name, "EXITINFO.BBS")) result = ParseExitInfo(bytes, file.name);
-    if (SameName(name, "DOOR32.SYS")) result = ParseDoor32Sys(bytes, file.name);
-    if (SameName(name, "DOOR.SYS")) result = ParseDoorSys(bytes, file.name);
-    result.data.file_path = file.host_path;
-    return result;
   }
-  // DORINFO1.DEF first, else the DORINFOn.DEF of this node (n: 1-9, then A-Z
-  // for nodes 10-35).
-  found = find("DORINFO?.DEF");
   const platform::FoundFile* pick = nullptr;
-  int node = 0;
-  for (const platform::FoundFile& file : found.files) {
-    const int c = std::toupper(static_cast<unsigned char>(file.name[7]));
-    const int n = std::isdigit(c) ? c - '0' : (c >= 'A' && c <= 'Z' ? c - 'A' + 10 : -1);
-    if (n < 0) continue;
-    if (pick == nullptr || n == 1) {
+  std::time_t newest = 0;
+  for (const platform::FoundFile& file : candidates) newest = std::max(newest, file.mtime);
+  for (const platform::FoundFile& file : candidates) {
+    if (file.mtime + kSameCallSeconds >= newest) {
       pick = &file;
-      node = n;
+      break;
     }
   }
   if (pick == nullptr) {
-    result.error = "No drop file (EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF) found in " +
-                   (dir.empty() ? std::string("the current directory") : std::string(dir));
+    result.error = "No drop file (EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF) found in " +
+                   (location.empty() ? std::string("the current directory") : location);
     return result;
   }
-  if (const int rc = read(*pick, &bytes); rc != platform::kDosOk) {
+  std::string bytes;
+  if (const int rc = ReadWholeFile(pick->host_path, &bytes); rc != platform::kDosOk) {
     result.error = "Drop file " + pick->name + " cannot be read (DOS error " + std::to_string(rc) + ")";
     return result;
   }
-  result = ParseDorInfo(bytes, pick->name, node);
+  switch (DropKindOfName(pick->name)) {
+    case kDropExitInfo: result = ParseExitInfo(bytes, pick->name); break;
+    case kDropDoor32: result = ParseDoor32Sys(bytes, pick->name); break;
+    case kDropDoorSys: result = ParseDoorSys(bytes, pick->name); break;
+    default: result = ParseDorInfo(bytes, pick->name, DorInfoNode(pick->name)); break;
+  }
+  if (result.ok) ChooseCallerName(result.data, search.name_choice);
   result.data.file_path = pick->host_path;
   return result;
 }
 
 std::string WriteBackCredit(const DropData& data, std::uint32_t credit) {
-  if (data.kind != kDropExitInfo && data.kind != kDropExitInfoRa2) return {};
+  if (!data.has_credit) return {};
   const ExitInfoLayout& layout = data.kind == kDropExitInfoRa2 ? kExitInfoRa2 : kExitInfoClassic;
   platform::File file;
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   if (file.Open(data.file_path, flags) != platform::kDosOk) return "Unable to open " + data.file_path;
-  if (file.Size() < static_cast<std::int64_t>(layout.min_size)) return data.file_path + " was cut short";
+  const std::size_t end = std::max(layout.min_size, data.credit_offset + static_cast<std::size_t>(data.credit_width));
+  if (file.Size() < static_cast<std::int64_t>(end)) return data.file_path + " was cut short";
   platform::Byte field[4];
-  if (layout.credit_width == 2) {
+  if (data.credit_width == 2) {
     platform::PutU16(field, static_cast<std::uint16_t>(credit > 0xFFFF ? 0xFFFF : credit));
   } else {
     platform::PutU32(field, credit);
   }
-  if (!file.Seek(static_cast<std::int64_t>(layout.credit)) ||
-      !file.Write(field, static_cast<std::size_t>(layout.credit_width)) || file.Close() != platform::kDosOk) {
+  if (!file.Seek(static_cast<std::int64_t>(data.credit_offset)) ||
+      !file.Write(field, static_cast<std::size_t>(data.credit_width)) || file.Close() != platform::kDosOk) {
     return "Unable to write the credit into " + data.file_path;
   }
   return {};

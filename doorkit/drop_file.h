@@ -15,13 +15,17 @@ namespace vs::doorkit {
 struct DropData {
   int kind = kDropNone;
   std::string file_path;   // host path of the file read
-  std::string name;        // caller's name, up to 35 characters
+  std::string name;        // the caller's name by the chosen rule, up to 35 characters
+  std::string real_name;   // empty when the file holds only an alias
+  std::string alias;       // empty when the file holds none
   std::string bbs_name;    // empty when the file holds none
   int node = 0;
   std::uint16_t security = 0;
   std::array<std::uint8_t, 4> flags{};
   std::uint32_t credit = 0;
   bool has_credit = false;  // EXITINFO.BBS: credit is written back at exit
+  std::size_t credit_offset = 0;  // where the credit was read, and is written back
+  int credit_width = 0;           // bytes
   int minutes_left = 0;
   long baud = 0;
   Terminal terminal = Terminal::kAscii;
@@ -35,10 +39,28 @@ struct DropResult {
   std::string error;  // names the file and what is wrong with it
 };
 
-// Looks for EXITINFO.BBS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF, then any
-// DORINFOn.DEF, in that order, in dir (DOS or host path text; empty = the
-// current directory).
-DropResult ReadDropFile(std::string_view dir);
+struct DropSearch {
+  // The drop-file directory, or the drop file itself (DOS or host path
+  // text); empty = the current directory.
+  std::string location;
+  int kind = kDropNone;  // only this kind is looked for; kDropNone = any
+  NameChoice name_choice = NameChoice::kAlias;
+};
+
+// The drop file the BBS wrote last: of the drop files present, the newest.
+// A BBS that writes only the kind its door entry names leaves the other
+// kinds of earlier calls behind; files within a few seconds of the newest
+// count as written together, and then EXITINFO.BBS, DOOR32.SYS, DOOR.SYS,
+// DORINFO1.DEF, any DORINFOn.DEF is the order of preference.
+DropResult ReadDropFile(const DropSearch& search);
+
+// The kind a drop file's name stands for (kDropNone when none); both
+// EXITINFO.BBS layouts give kDropExitInfo.
+int DropKindOfName(std::string_view file_name);
+
+// Sets data.name from real_name and alias by the choice; a file holding
+// only one of them gives that one.
+void ChooseCallerName(DropData& data, NameChoice choice);
 
 // The readers, on the file's bytes (file_name names it in errors).
 DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name);
@@ -48,7 +70,10 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name);
 
 // EXITINFO.BBS offsets: name (length-prefixed, 35), flags A-D, credit (16-bit
 // classic, 32-bit RA 2), security, minutes left; baud at 0 and the ANSI bit
-// (0x08) of the user attribute byte in both.
+// (0x08) of the user attribute byte in both. RA 2 keeps the alias (handle)
+// too. The classic file also has a 32-bit credit in the session data after
+// the user record (441); some BBSes (Synchronet) fill only that one and leave
+// the user record's 16-bit credit at 0.
 struct ExitInfoLayout {
   std::size_t min_size;
   std::size_t attribute;
@@ -63,9 +88,12 @@ constexpr std::size_t kExitInfoName = 241;
 constexpr std::size_t kExitInfoRa2Size = 2363;
 constexpr ExitInfoLayout kExitInfoClassic{437, 360, 361, 365, 2, 373, 435};
 constexpr ExitInfoLayout kExitInfoRa2{kExitInfoRa2Size, 675, 677, 681, 4, 691, 1293};
+constexpr std::size_t kExitInfoRa2Handle = 507;
+constexpr std::size_t kExitInfoLongCredit = 441;
 
-// Writes the credit into the EXITINFO.BBS the data came from (16-bit field:
-// values above 65535 are stored as 65535). Result: empty or the error.
+// Writes the credit into the EXITINFO.BBS the data came from, in the field it
+// was read from (a 16-bit field stores values above 65535 as 65535). Result:
+// empty or the error.
 std::string WriteBackCredit(const DropData& data, std::uint32_t credit);
 
 }  // namespace vs::doorkit

@@ -1,5 +1,6 @@
 #include "doorkit/kit.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <filesystem>
 
 #include "console/cp437.h"
 #include "doorkit/colour.h"
@@ -50,6 +52,7 @@ struct Kit {
   long long last_activity_ms = 0;
   int minutes_limit = 0;
   int current_attribute = -1;  // unknown
+  bool on_drop_socket = false;
   bool initialised = false;
   bool leaving = false;
   bool finished = false;
@@ -136,12 +139,21 @@ void ShowStatus() {
 
 void Print(std::string_view text);
 
+bool DropNamesOpenSocket(const DropData& drop) {
+  return drop.kind == kDropDoor32 && drop.comm_type == 2 && IsSocket(drop.comm_handle);
+}
+
 [[noreturn]] void Finish(int code, bool drop_line) {
   Kit& k = K();
   if (!k.finished) {
     k.finished = true;
     k.line.Flush();
-    if (drop_line) k.line.Hangup();
+    if (drop_line) {
+      k.line.Hangup();
+      // Also the socket of a BBS that relays it through our pty: the only
+      // way such a door can end the call.
+      if (DropNamesOpenSocket(k.drop)) shutdown(k.drop.comm_handle, SHUT_RDWR);
+    }
     k.line.RestoreTerminal();
     k.log.Close();
   }
@@ -165,6 +177,10 @@ void Print(std::string_view text);
     if (k.drop.has_credit && k.caller.credit != k.drop.credit) {
       const std::string error = WriteBackCredit(k.drop, k.caller.credit);
       if (!error.empty()) Log(error);
+    }
+    if (drop_line && !g_local_mode) {
+      const std::string asked = AskBbsToHangUp();
+      if (!asked.empty()) Log(asked);
     }
     switch (reason) {
       case Reason::kDoor: Log("Exiting door with errorlevel " + std::to_string(code)); break;
@@ -236,12 +252,30 @@ void Print(std::string_view text) {
   WalkDirectives(text, [](std::string_view plain) { Out(plain); }, [](std::uint8_t a) { SetColour(a); });
 }
 
+// Lines that reach the caller before the drop file has told the terminal:
+// plain ASCII only.
+void EarlyMessage(const std::string& text) {
+  std::string message;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    message += u >= 0x20 && u < 0x7F ? c : '?';
+  }
+  message += "\r\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+}
+
 void Connect(const KitSettings& settings) {
   Kit& k = K();
   int in = settings.input_fd >= 0 ? settings.input_fd : STDIN_FILENO;
   int out = settings.output_fd >= 0 ? settings.output_fd : STDOUT_FILENO;
-  if (settings.input_fd < 0 && k.drop.kind == kDropDoor32 && k.drop.comm_type == 2 && IsSocket(k.drop.comm_handle)) {
+  const bool socket_named = DropNamesOpenSocket(k.drop);
+  if (settings.line == LineChoice::kSocket && !socket_named && !g_local_mode) {
+    EarlyMessage("Drop file " + k.drop.file_path + " names no open socket, which -SOCKET asks for");
+    Leave(kKitExitInitFailure, Reason::kInit, false);
+  }
+  if (settings.input_fd < 0 && UseDropSocket(settings.line, isatty(STDIN_FILENO) != 0, socket_named)) {
     in = out = k.drop.comm_handle;
+    k.on_drop_socket = true;
   }
   k.line.Open(in, out, g_local_mode && LocaleIsUtf8());
 }
@@ -294,10 +328,13 @@ void KitInit(const KitSettings& settings) {
     c.terminal = Terminal::kAnsi;
     k.minutes_limit = kLocalMinutes;
   } else {
-    DropResult drop = ReadDropFile(settings.drop_dir);
+    DropSearch search;
+    search.location = settings.drop_dir;
+    search.kind = settings.drop_kind;
+    search.name_choice = settings.has_name_choice ? settings.name_choice : k.config.caller_name;
+    DropResult drop = ReadDropFile(search);
     if (!drop.ok) {
-      const std::string message = drop.error + "\n";
-      [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+      EarlyMessage(drop.error);
       Leave(kKitExitInitFailure, Reason::kInit, false);
     }
     k.drop = drop.data;
@@ -339,6 +376,12 @@ bool KitOpenLog(const std::string& file_name) {
   const std::tm now = WallNow();
   if (!k.log.Open(file_name, k.settings.program_name, now)) return false;
   Log(k.caller.name + " entering door");
+  if (!k.drop.file_path.empty()) {
+    std::error_code ignored;
+    const std::filesystem::path where = std::filesystem::absolute(k.drop.file_path, ignored).lexically_normal();
+    Log("Drop file " + where.string() + ", caller on " +
+        (k.on_drop_socket ? "socket " + std::to_string(k.drop.comm_handle) : std::string("standard input/output")));
+  }
   return true;
 }
 

@@ -31,6 +31,13 @@ enum DropKind : int {
   kDropDoor32 = 20,       // DOOR32.SYS
 };
 
+// Which of the caller's names the door uses where a drop file holds both.
+enum class NameChoice { kAlias, kRealName };
+
+// How the caller is reached: chosen from the drop file and standard input,
+// or forced by a door option.
+enum class LineChoice { kAuto, kStdio, kSocket };
+
 // What the caller's terminal shows; display files are picked by it.
 enum class Terminal { kAscii, kAnsi, kAvatar, kRip };
 
@@ -42,10 +49,14 @@ struct KitSettings {
   std::string config_file = "VOSTRAND.CFG";  // DOS path text; missing = defaults
   std::string program_name;                  // log header, e.g. "Vostrand(TM) V1.01"
   int paging_permission = kPageWithinHours;
-  // Directory of the drop file (DOS or host path). Empty: the current
-  // directory at KitInit; a door that changes directory first passes the
-  // old one.
+  // Directory of the drop file, or the drop file itself (DOS or host path).
+  // Empty: the current directory at KitInit; a door that changes directory
+  // first passes the old one.
   std::string drop_dir;
+  int drop_kind = kDropNone;  // a door option naming the drop file kind
+  bool has_name_choice = false;  // a door option; else VOSTRAND.CFG's CallerName
+  NameChoice name_choice = NameChoice::kAlias;
+  LineChoice line = LineChoice::kAuto;
   std::string local_name;  // local mode: the caller's name; empty = the sysop's
 
   // Injection points, for tests. Empty means the real thing.

@@ -97,6 +97,20 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
     return ParseCount(value, &config.inactivity_timeout);
   } else if (SameText(keyword, "ChatUserColour")) {
     return ParseChatColour(value, &config.chat_user_colour);
+  } else if (SameText(keyword, "CallerName")) {
+    if (SameText(value, "Alias")) {
+      config.caller_name = NameChoice::kAlias;
+    } else if (SameText(value, "RealName")) {
+      config.caller_name = NameChoice::kRealName;
+    } else {
+      return false;
+    }
+  } else if (SameText(keyword, "FilesBbs")) {
+    if (SameText(value, "OneLine") || SameText(value, "MultiLine")) {
+      config.files_bbs_multi_line = SameText(value, "MultiLine");
+    } else {
+      return false;
+    }
   } else if (SameText(keyword, "ChatSysopColour")) {
     return ParseChatColour(value, &config.chat_sysop_colour);
   } else {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "doorkit/kit.h"
+
 namespace vs::doorkit {
 
 struct PagingHours {
@@ -28,6 +30,10 @@ struct KitConfig {
   int inactivity_timeout = 300;  // seconds; 0 = none
   std::uint8_t chat_user_colour = 0x01;   // blue on black
   std::uint8_t chat_sysop_colour = 0x02;  // green on black
+  // The door's own keywords, kept by the setup program when it rewrites the
+  // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine".
+  NameChoice caller_name = NameChoice::kAlias;
+  bool files_bbs_multi_line = false;
 };
 
 struct ConfigResult {

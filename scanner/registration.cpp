@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 
@@ -151,15 +152,44 @@ std::array<Byte, kPvtFileSize> EncodePvtFile(const std::tm& today, std::string_v
   return r;
 }
 
-std::string FilesBbsLine(const records::ListEntry& entry) {
-  std::string line = entry.FileName + " ";
+std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form) {
+  constexpr std::size_t kDescriptionColumn = 14;  // 12 for the name, two blanks
+  std::string text = entry.FileName;
+  bool first = true;
   for (int n = 1; n <= 4; ++n) {
     std::string desc = entry.DescLine(n);
     if (desc.empty()) continue;
     if (desc.back() == '\n' || desc.back() == '\r') desc.pop_back();
-    line += desc + " ";
+    if (form == FilesBbsForm::kOneLine) {
+      text += " " + desc;
+    } else if (first) {
+      text.resize(std::max(text.size(), kDescriptionColumn - 2), ' ');
+      text += "  " + desc;
+    } else {
+      text += "\n" + std::string(kDescriptionColumn, ' ') + "| " + desc;
+    }
+    first = false;
   }
-  return line + "\n";
+  return text + (form == FilesBbsForm::kOneLine ? " \n" : "\n");
+}
+
+bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form) {
+  platform::File file;
+  if (file.OpenDos(std::string(path) + "FILES.BBS", platform::FlagsForMode("a+")) != 0) return false;
+  std::string listing;
+  char buffer[1024];
+  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<std::size_t>(n));
+  // Listed already when a line begins with the name; a continuation line
+  // begins with a blank and names nothing.
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = listing.size();
+    std::string_view line(listing.data() + start, end - start);
+    if (SameName(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
+    start = end + 1;
+  }
+  return file.Write(frame::DosText(FilesBbsEntry(entry, form)));
 }
 
 std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
@@ -215,27 +245,14 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
 }
 
 bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path,
-                      const records::QueuedRequest& request, const records::ListEntry& entry) {
-  platform::File file;
+                      const records::QueuedRequest& request, const records::ListEntry& entry, FilesBbsForm form) {
   if (mode == ProBoardMode::kPersonalFile) {
+    platform::File file;
     if (OpenLogged(frame, file, std::string(path) + "PVTFILE.PRO", "ab") != 0) return false;
     auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, request.UserName);
     return file.Write(record.data(), record.size());
   }
-  if (file.OpenDos(std::string(path) + "FILES.BBS", platform::FlagsForMode("a+")) != 0) return false;
-  // Listed already when a line begins with the name.
-  std::string listing;
-  char buffer[1024];
-  for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<std::size_t>(n));
-  std::size_t start = 0;
-  while (start < listing.size()) {
-    std::size_t end = listing.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = listing.size();
-    std::string_view line(listing.data() + start, end - start);
-    if (SameName(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
-    start = end + 1;
-  }
-  return file.Write(frame::DosText(FilesBbsLine(entry)));
+  return AddToFilesBbs(path, entry, form);
 }
 
 }  // namespace vs::scanner

@@ -48,9 +48,18 @@ inline constexpr std::size_t kPvtFileSize = 88;
 std::array<platform::Byte, kPvtFileSize> EncodePvtFile(const std::tm& today, std::string_view file_name,
                                                        std::string_view recipient);
 
-// "NAME.EXT Desc one Desc two \n": the entry's name and its non-empty
-// description lines (one final CR or LF dropped), each followed by a blank.
-std::string FilesBbsLine(const records::ListEntry& entry);
+// The two FILES.BBS forms. One line: "NAME.EXT Desc one Desc two \n", the
+// entry's name and its non-empty description lines (one final CR or LF
+// dropped), each followed by a blank. Multi-line, as BBS importers read it
+// (the description from a fixed column, further lines after "|"):
+//   "NAME.EXT      Desc one\n"
+//   "              | Desc two\n"
+enum class FilesBbsForm { kOneLine, kMultiLine };
+std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form);
+
+// Adds the entry to path's FILES.BBS unless a line already names the file
+// (in either form). False when the file cannot be opened or written.
+bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form);
 
 // The password in the header of a file that area file_area already holds
 // (empty when it has none); nullopt when the index does not name the file.
@@ -68,9 +77,8 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
 enum class ProBoardMode { kPersonalFile, kFilesBbs };
 
 // Personal file: appends a PVTFILE.PRO record in path for the request's
-// caller. FILES.BBS: adds the entry's line to path's FILES.BBS unless a line
-// already names the file.
+// caller. FILES.BBS: AddToFilesBbs.
 bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path,
-                      const records::QueuedRequest& request, const records::ListEntry& entry);
+                      const records::QueuedRequest& request, const records::ListEntry& entry, FilesBbsForm form);
 
 }  // namespace vs::scanner

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "doorkit/kit_config.h"
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -72,7 +73,7 @@ struct Run {
   std::vector<InboundFile> inbound;
   records::QueueRewrite queue;
   std::vector<QueuedRequest> table;
-  platform::File files_bbs;
+  FilesBbsForm files_bbs_form = FilesBbsForm::kOneLine;
 };
 
 void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
@@ -111,11 +112,16 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
     const QueuedRequest& told = run.table[k];
     if (!SameName(told.FileName, entry.FileName)) continue;
     if (told.State != records::kStateReceived && told.State != records::kStateSent) continue;
-    if (others && run.files_bbs.is_open()) run.files_bbs.Write(frame::DosText(FilesBbsLine(entry)));
     std::string text = NoticeText(setup, delivered, told, entry, password);
     PostNotice(frame, run.poster, text, told.UserName);
     // Only the delivered request's own caller pays, once.
     if (k == r && setup.CostPer100K > 0) ChargeAccount(frame, frame.door_dir, delivered.UserName, delivered.Cost);
+  }
+
+  // One entry however many callers asked: a second line for the same name
+  // makes the BBS's import fail.
+  if (others && !AddToFilesBbs(setup.ReceivedDir, entry, run.files_bbs_form)) {
+    frame.Log("\xFE Unable to update " + setup.ReceivedDir + "FILES.BBS");
   }
 
   if (remote_access) {
@@ -129,7 +135,7 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
   } else if (HasBit(setup.BbsType, records::kBbsProBoard)) {
     const bool personal = ProtectedMode(setup);
     if (RegisterProBoard(frame, personal ? ProBoardMode::kPersonalFile : ProBoardMode::kFilesBbs,
-                         personal ? setup.FileAreaPath : setup.ReceivedDir, delivered, entry)) {
+                         personal ? setup.FileAreaPath : setup.ReceivedDir, delivered, entry, run.files_bbs_form)) {
       frame.Print("\n\r \xFE ProBoard FDB updated");
       frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
     } else {
@@ -196,6 +202,9 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
   Run run{frame, {}, {}, {}, {}, {}};
+  if (doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line) {
+    run.files_bbs_form = FilesBbsForm::kMultiLine;
+  }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (run.poster.empty()) return frame::kExitProgramMissing;
 
@@ -233,9 +242,6 @@ int RunScanner(frame::BatchFrame& frame) {
 
   frame.Print("\n\r \xFE Scanning for FREQ File in Inbound directories");
   frame.Print("\n\r \xFE Scanning for SYSTEM database");
-  if (HasBit(setup.BbsType, records::kBbsOthers)) {
-    run.files_bbs.OpenDos(setup.ReceivedDir + "FILES.BBS", platform::FlagsForMode("a"));
-  }
 
   int moved = 0;
   for (const InboundFile& file : run.inbound) {
@@ -295,7 +301,6 @@ int RunScanner(frame::BatchFrame& frame) {
       }
     }
   }
-  run.files_bbs.Close();
   if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
 
   frame.Print(kUpdatingQueue);

@@ -1,12 +1,33 @@
 #include "setup/door_config.h"
 
 #include "console/colours.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
+#include "platform/file.h"
 #include "platform/replace_file.h"
 
 namespace vs::setup {
 
-std::string BuildDoorConfig(const records::SetupRecord& s) {
+namespace {
+
+// The lines of old_file whose keyword is one of the door's own.
+std::string DoorKeywordLines(std::string_view old_file, const std::string& nl) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < old_file.size()) {
+    std::size_t end = old_file.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = old_file.size();
+    const std::string_view line = old_file.substr(start, end - start);
+    const std::string keyword = platform::UpperAscii(line.substr(0, line.find_first_of(" \t")));
+    if (keyword == "CALLERNAME" || keyword == "FILESBBS") kept += nl + std::string(line);
+    start = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string BuildDoorConfig(const records::SetupRecord& s, std::string_view old_file) {
   static constexpr const char* kDayKeywords[records::kWeekDays] = {
       "SundayPagingHours  ",   "MondayPagingHours  ", "TuesdayPagingHours  ", "WednesdayPagingHours  ",
       "ThursdayPagingHours  ", "FridayPagingHours  ", "SaturdayPagingHours  "};
@@ -28,12 +49,19 @@ std::string BuildDoorConfig(const records::SetupRecord& s) {
   };
   out += nl + "ChatUserColour  " + colours(s.ChatUserFg, s.ChatUserBg);
   out += nl + "ChatSysopColour  " + colours(s.ChatSysopFg, s.ChatSysopBg);
-  return out;
+  return out + DoorKeywordLines(old_file, nl);
 }
 
 bool WriteDoorConfig(std::string_view start_dir, const records::SetupRecord& setup, std::string* error) {
   const std::string path = platform::WithTrailingBackslash(start_dir) + std::string(kDoorConfigName);
-  return platform::ReplaceFileContents(path, BuildDoorConfig(setup), error);
+  std::string old_file;
+  platform::File file;
+  if (file.OpenDos(path, platform::FlagsForMode("rb")) == 0) {
+    char buffer[4096];
+    for (long n; old_file.size() < (1 << 20) && (n = file.Read(buffer, sizeof buffer)) > 0;)
+      old_file.append(buffer, static_cast<std::size_t>(n));
+  }
+  return platform::ReplaceFileContents(path, BuildDoorConfig(setup, old_file), error);
 }
 
 }  // namespace vs::setup

@@ -10,8 +10,11 @@ namespace vs::setup {
 
 inline constexpr std::string_view kDoorConfigName = "VOSTRAND.CFG";
 
-// The file's bytes: CR LF between lines, none after the last.
-std::string BuildDoorConfig(const records::SetupRecord& setup);
+// The file's bytes: CR LF between lines, none after the last. The lines of
+// the door's own keywords (CallerName, FilesBbs), which the record does not
+// hold, are carried over from old_file so that a save keeps the sysop's
+// choice.
+std::string BuildDoorConfig(const records::SetupRecord& setup, std::string_view old_file = {});
 
 // Replaces "VOSTRAND.CFG" in the start directory as a whole; on failure
 // the old file stays and error says why.

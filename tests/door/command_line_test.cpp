@@ -24,6 +24,18 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_FALSE(plain.local);
   EXPECT_TRUE(plain.door_dir.empty());
   EXPECT_LT(plain.credit, 0);  // 16-bit: not used, as it is not above 0
+  EXPECT_EQ(plain.drop_kind, doorkit::kDropNone);
+  EXPECT_EQ(plain.line, doorkit::LineChoice::kAuto);
+  EXPECT_FALSE(plain.has_name_choice);
+
+  // Drop file kind, line and name: the last word of each kind counts.
+  const DoorOptions chosen = ParseCommandLine({"-doorsys", "/Socket", "-stdio", "-realname", "-S/srv/sbbs/node1/door.sys"});
+  EXPECT_EQ(chosen.drop_kind, doorkit::kDropDoorSys);
+  EXPECT_EQ(chosen.line, doorkit::LineChoice::kStdio);
+  EXPECT_TRUE(chosen.has_name_choice);
+  EXPECT_EQ(chosen.name_choice, doorkit::NameChoice::kRealName);
+  EXPECT_EQ(chosen.drop_dir, "/SRV/SBBS/NODE1/DOOR.SYS");
+  EXPECT_EQ(ParseCommandLine({"-EXITINFO", "-ALIAS"}).drop_kind, doorkit::kDropExitInfo);
 }
 
 TEST(DoorCommandLine, LongValuesAreCutOrRefusedNeverOverrun) {

@@ -334,7 +334,8 @@ void ProBoardAreas(DoorFixture& fixture) {
 
 void DirectoryList(DoorFixture& fixture) {
   fixture.WriteFile("DIRS.LST", "C:\\AREA1\r\n\r\nC:\\AREA2\\\n");
-  fixture.WriteFile("AREA1/FILES.BBS", "NOTHING.ZIP  here\r\n");
+  // A continuation line of the multi-line form names no file.
+  fixture.WriteFile("AREA1/FILES.BBS", "NOTHING.ZIP  here\r\n              | newer than FRESH.ZIP\r\n");
   fixture.WriteFile("AREA2/FILES.BBS", "ABC.ZIP   see also XKEEP.ZIPX in this line\r\n");
 }
 

@@ -297,6 +297,42 @@ TEST(DoorStartup, CommandLineDirectoriesAndDropFiles) {
   EXPECT_EQ(by_env.Accounts().size(), 1u);
 }
 
+// One node, callers in turn through different door entries: each drop file
+// kind the BBS writes is left beside the others, and the one just written
+// names the caller.
+TEST(DoorStartup, CallersInTurnOnOneNodeEachGetTheirOwnAccount) {
+  DoorFixture fixture;
+  fixture.Standard(NumberedEntries(1));  // DOOR32.SYS: John Caller
+  std::string exitinfo(1006, '\0');
+  exitinfo[241] = 10;
+  exitinfo.replace(242, 10, "Joe Caller");
+  exitinfo[435] = 30;  // minutes left
+  fixture.WriteFile("EXITINFO.BBS", exitinfo);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(fixture.Host("EXITINFO.BBS"), now - std::chrono::hours(1));
+
+  auto first = fixture.Start();
+  ToMenu(*first);
+  first->Send("q");
+  EXPECT_EQ(first->Wait(), 10);
+  EXPECT_TRUE(Has(fixture.Log(), "John Caller entering door"));
+  EXPECT_TRUE(Has(fixture.Log(), "DOOR32.SYS, caller on standard input/output"));
+
+  // The next caller comes through an EXITINFO.BBS entry and logs off: the
+  // BBS is asked to hang up (Synchronet's hangup.now in SBBSNODE).
+  std::filesystem::last_write_time(fixture.Host("DOOR32.SYS"), now - std::chrono::hours(1));
+  std::filesystem::last_write_time(fixture.Host("EXITINFO.BBS"), now);
+  auto second = fixture.Start({}, {"SBBSNODE=" + fixture.path()});
+  ToMenu(*second);
+  second->Send("g");
+  EXPECT_EQ(second->Wait(), 11);
+  EXPECT_TRUE(fixture.Exists("hangup.now"));
+  const std::vector<records::UserAccount> accounts = fixture.Accounts();
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0].UserName, "John Caller");
+  EXPECT_EQ(accounts[1].UserName, "Joe Caller");
+}
+
 TEST(DoorStartup, LocalModeAsksTheNameAndGivesSysopAccess) {
   DoorFixture fixture;
   fixture.setup.MaxFreqsPerDay = 1;

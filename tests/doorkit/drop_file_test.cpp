@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doorkit/drop_file.h"
+#include "platform/ascii_text.h"
 #include "platform/bytes.h"
 #include "tests/platform/temp_dir.h"
 
@@ -22,7 +23,8 @@ TEST(DropFile, Door32Sys) {
   EXPECT_EQ(d.comm_type, 2);
   EXPECT_EQ(d.comm_handle, 5);
   EXPECT_EQ(d.baud, 115200);
-  EXPECT_EQ(d.name, "Dana Real");
+  EXPECT_EQ(d.name, "dana");  // the alias, by default
+  EXPECT_EQ(d.real_name, "Dana Real");
   EXPECT_EQ(d.bbs_name, "");  // the BBS id line is the software, not the BBS name
   EXPECT_EQ(d.security, 100);
   EXPECT_EQ(d.minutes_left, 57);
@@ -45,7 +47,8 @@ TEST(DropFile, DoorSysGapForm) {
   const DropData& d = r.data;
   EXPECT_EQ(d.kind, kDropDoorSys);
   EXPECT_EQ(d.node, 2);
-  EXPECT_EQ(d.name, "Bob Example");
+  EXPECT_EQ(d.name, "Bobby");  // line 36, the alias
+  EXPECT_EQ(d.real_name, "Bob Example");
   EXPECT_EQ(d.security, 50);
   EXPECT_EQ(d.minutes_left, 45);
   EXPECT_EQ(d.terminal, Terminal::kAnsi);
@@ -68,6 +71,35 @@ TEST(DropFile, DorInfo) {
   EXPECT_EQ(d.node, 1);
 }
 
+// Each file holding both names gives the chosen one; a file holding only
+// one gives that one whatever the choice.
+TEST(DropFile, OneNameRuleAcrossKinds) {
+  std::string doorsys = Fixture("DOOR.SYS");
+  const std::string door20 = doorsys.substr(0, doorsys.find("24\r\n"));  // the 20-line form: no alias line
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* alias_rule;
+    const char* real_rule;
+  } cases[] = {
+      {"DOOR32.SYS", Fixture("door32.sys"), "dana", "Dana Real"},
+      {"DOOR32.SYS", "0\n0\n0\nX\n1\n\nalias\n20\n30\n0\n1\n", "alias", "alias"},
+      {"DOOR32.SYS", "0\n0\n0\nX\n1\nReal Only\n\n20\n30\n0\n1\n", "Real Only", "Real Only"},
+      {"DOOR.SYS", doorsys, "Bobby", "Bob Example"},
+      {"DOOR.SYS", door20, "Bob Example", "Bob Example"},
+      {"DORINFO1.DEF", Fixture("DORINFO1.DEF"), "CAROL JONES", "CAROL JONES"},
+  };
+  for (const Case& c : cases) {
+    for (const NameChoice choice : {NameChoice::kAlias, NameChoice::kRealName}) {
+      testing::TempDir dir;
+      dir.Write(c.file, c.bytes);
+      const DropResult r = ReadDropFile({dir.path(), kDropNone, choice});
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(r.data.name, choice == NameChoice::kAlias ? c.alias_rule : c.real_rule) << c.file;
+    }
+  }
+}
+
 // EXITINFO.BBS from its layout: baud at 0, name (length-prefixed) at 241,
 // attribute, flags, credit, security and minutes left where each layout
 // keeps them.
@@ -86,6 +118,7 @@ std::string ExitInfo(const ExitInfoLayout& layout, std::size_t size, std::uint32
   }
   platform::PutU16(p + layout.security, 250);
   platform::PutU16(p + layout.minutes_left, 42);
+  if (size >= kExitInfoRa2Size) platform::PutPascal(p + kExitInfoRa2Handle, 35, "erin");
   return bytes;
 }
 
@@ -94,25 +127,34 @@ TEST(DropFile, ExitInfoBothLayoutsAndCreditWriteBack) {
     const ExitInfoLayout& layout;
     std::size_t size;
     int kind;
-    std::uint32_t credit, new_credit, stored;
+    std::uint32_t credit, long_credit, new_credit, stored;
+    std::size_t stored_at;
+    int stored_width;
+    const char* alias;
   } cases[] = {
-      {kExitInfoClassic, 1006, kDropExitInfo, 1234, 40000, 40000},
-      {kExitInfoClassic, 1006, kDropExitInfo, 7, 70000, 0xFFFF},  // a 16-bit field keeps the most it can
-      {kExitInfoRa2, kExitInfoRa2Size, kDropExitInfoRa2, 100000, 3000000, 3000000},
+      {kExitInfoClassic, 1006, kDropExitInfo, 1234, 0, 40000, 40000, 365, 2, "Erin Exit"},
+      {kExitInfoClassic, 1006, kDropExitInfo, 7, 0, 70000, 0xFFFF, 365, 2, "Erin Exit"},  // a 16-bit field keeps the most it can
+      // Synchronet: 16-bit credit 0, the credit in bytes after the user record.
+      {kExitInfoClassic, 1006, kDropExitInfo, 0, 10485760, 10485000, 10485000, kExitInfoLongCredit, 4, "Erin Exit"},
+      {kExitInfoClassic, 1006, kDropExitInfo, 0, 0, 5, 5, kExitInfoLongCredit, 4, "Erin Exit"},
+      {kExitInfoClassic, 437, kDropExitInfo, 0, 0, 5, 5, 365, 2, "Erin Exit"},  // too short for the long field
+      {kExitInfoRa2, kExitInfoRa2Size, kDropExitInfoRa2, 100000, 0, 3000000, 3000000, 681, 4, "erin"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
-    const std::string original = ExitInfo(c.layout, c.size, c.credit);
+    std::string original = ExitInfo(c.layout, c.size, c.credit);
+    if (c.long_credit != 0) platform::PutU32(reinterpret_cast<platform::Byte*>(&original[kExitInfoLongCredit]), c.long_credit);
     dir.Write("exitinfo.bbs", original);
-    const DropResult r = ReadDropFile(dir.path());
+    const DropResult r = ReadDropFile({dir.path()});
     ASSERT_TRUE(r.ok) << r.error;
     const DropData& d = r.data;
     EXPECT_EQ(d.kind, c.kind);
-    EXPECT_EQ(d.name, "Erin Exit");
+    EXPECT_EQ(d.real_name, "Erin Exit");
+    EXPECT_EQ(d.name, c.alias);
     EXPECT_EQ(d.baud, 9600);
     EXPECT_EQ(d.terminal, Terminal::kAnsi);
     EXPECT_EQ(d.flags, (std::array<std::uint8_t, 4>{0x81, 0, 0, 0xFF}));
-    EXPECT_EQ(d.credit, c.credit);
+    EXPECT_EQ(d.credit, c.credit + c.long_credit);
     EXPECT_TRUE(d.has_credit);
     EXPECT_EQ(d.security, 250);
     EXPECT_EQ(d.minutes_left, 42);
@@ -120,30 +162,59 @@ TEST(DropFile, ExitInfoBothLayoutsAndCreditWriteBack) {
     EXPECT_EQ(WriteBackCredit(d, c.new_credit), "");
     std::string expected = original;
     auto* p = reinterpret_cast<platform::Byte*>(expected.data());
-    if (c.layout.credit_width == 2) {
-      platform::PutU16(p + c.layout.credit, static_cast<std::uint16_t>(c.stored));
+    if (c.stored_width == 2) {
+      platform::PutU16(p + c.stored_at, static_cast<std::uint16_t>(c.stored));
     } else {
-      platform::PutU32(p + c.layout.credit, c.stored);
+      platform::PutU32(p + c.stored_at, c.stored);
     }
     EXPECT_EQ(dir.Read("exitinfo.bbs"), expected);  // only the credit bytes changed
   }
 }
 
-TEST(DropFile, SearchOrderAndCase) {
-  testing::TempDir dir;
-  dir.Write("dorinfo1.def", Fixture("DORINFO1.DEF"));
-  dir.Write("DORINFO4.DEF", Fixture("DORINFO1.DEF"));
-  EXPECT_EQ(ReadDropFile(dir.path()).data.node, 1);  // DORINFO1.DEF first
-  std::filesystem::remove(dir / "dorinfo1.def");
-  EXPECT_EQ(ReadDropFile(dir.path()).data.node, 4);
-  dir.Write("Door.Sys", Fixture("DOOR.SYS"));
-  EXPECT_EQ(ReadDropFile(dir.path()).data.kind, kDropDoorSys);
-  dir.Write("door32.sys", Fixture("door32.sys"));
-  EXPECT_EQ(ReadDropFile(dir.path()).data.kind, kDropDoor32);
-  dir.Write("EXITINFO.BBS", ExitInfo(kExitInfoClassic, 1006, 0));
-  const DropResult r = ReadDropFile(dir.path());
-  EXPECT_EQ(r.data.kind, kDropExitInfo);
-  EXPECT_EQ(r.data.file_path, dir / "EXITINFO.BBS");
+// The drop file the BBS just wrote wins over those of earlier calls; files of
+// the same moment go by the order of preference.
+TEST(DropFile, NewestDropFileWins) {
+  const std::string exitinfo = ExitInfo(kExitInfoClassic, 1006, 0);
+  struct File {
+    const char* name;
+    int age;  // seconds
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    std::string location;  // relative to the directory; empty = the directory
+    int kind;
+    int expected_kind;
+    int expected_node;
+  } cases[] = {
+      {"fresh DOOR32.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 3600}, {"door32.sys", 0}}, "", kDropNone, kDropDoor32, 3},
+      {"fresh EXITINFO.BBS, old DOOR32.SYS", {{"EXITINFO.BBS", 0}, {"door32.sys", 3600}}, "", kDropNone, kDropExitInfo, 0},
+      {"fresh DOOR.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 600}, {"Door.Sys", 0}}, "", kDropNone, kDropDoorSys, 2},
+      {"written together", {{"EXITINFO.BBS", 1}, {"door32.sys", 0}, {"DOOR.SYS", 0}}, "", kDropNone, kDropExitInfo, 0},
+      {"DORINFO1 and 4 together", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 1}}, "", kDropNone, kDropDorInfo, 1},
+      {"newer DORINFO4", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 60}}, "", kDropNone, kDropDorInfo, 4},
+      {"kind named by option", {{"DOOR.SYS", 600}, {"door32.sys", 0}}, "", kDropDoorSys, kDropDoorSys, 2},
+      {"file named by -S", {{"EXITINFO.BBS", 600}, {"door32.sys", 0}}, "EXITINFO.BBS", kDropNone, kDropExitInfo, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const File& f : c.files) {
+      const std::string name = f.name;
+      const std::string upper = platform::UpperAscii(name);
+      dir.Write(name, upper == "EXITINFO.BBS" ? exitinfo
+                      : upper == "DOOR32.SYS" ? Fixture("door32.sys")
+                      : upper == "DOOR.SYS"   ? Fixture("DOOR.SYS")
+                                              : Fixture("DORINFO1.DEF"));
+      std::filesystem::last_write_time(dir / name, now - std::chrono::seconds(f.age));
+    }
+    const std::string location = c.location.empty() ? dir.path() : dir / c.location;
+    const DropResult r = ReadDropFile({location, c.kind});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.data.kind, c.expected_kind);
+    EXPECT_EQ(r.data.node, c.expected_node);
+  }
 }
 
 TEST(DropFile, BrokenFilesGiveClearErrors) {
@@ -179,13 +250,13 @@ TEST(DropFile, BrokenFilesGiveClearErrors) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     dir.Write(c.file, c.bytes);
-    const DropResult r = ReadDropFile(dir.path());
+    const DropResult r = ReadDropFile({dir.path()});
     EXPECT_FALSE(r.ok) << c.file << " " << c.error;
     EXPECT_NE(r.error.find(std::string("Drop file ") + c.file + ": "), std::string::npos) << r.error;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
   }
   testing::TempDir empty;
-  const DropResult none = ReadDropFile(empty.path());
+  const DropResult none = ReadDropFile({empty.path()});
   EXPECT_FALSE(none.ok);
   EXPECT_NE(none.error.find("No drop file"), std::string::npos) << none.error;
 }

@@ -167,13 +167,18 @@ TEST(KitConfig, DefaultsUnknownKeywordsAndBadValues) {
   const KitConfig defaults;
   const ConfigResult result = ParseKitConfig(
       "\nSysopName  Bo\nLogFileName X\n; comment\nPageDuration many\nInactivityTimeout -5\n"
-      "MondayPagingHours   8 o'clock\nChatUserColour  pink on black\n");
+      "MondayPagingHours   8 o'clock\nChatUserColour  pink on black\nCallerName nickname\nFilesBbs wide\n");
   EXPECT_EQ(result.config.sysop_name, "Bo");
   EXPECT_EQ(result.config.page_duration, defaults.page_duration);
   EXPECT_EQ(result.config.inactivity_timeout, 300);
   EXPECT_EQ(result.config.paging[1].start, defaults.paging[1].start);
   EXPECT_EQ(result.config.chat_user_colour, defaults.chat_user_colour);
-  EXPECT_EQ(result.warnings.size(), 4u);
+  EXPECT_EQ(result.config.caller_name, NameChoice::kAlias);
+  EXPECT_FALSE(result.config.files_bbs_multi_line);
+  EXPECT_EQ(result.warnings.size(), 6u);
+  const KitConfig own = ParseKitConfig("callername  REALNAME\r\nFilesBbs MultiLine").config;
+  EXPECT_EQ(own.caller_name, NameChoice::kRealName);
+  EXPECT_TRUE(own.files_bbs_multi_line);
 
   testing::TempDir dir;
   const ConfigResult missing = ReadKitConfig(dir / "VOSTRAND.CFG");

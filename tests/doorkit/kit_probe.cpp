@@ -2,6 +2,8 @@
 //   --local        local mode (asks for the name on the local console)
 //   --scale N      the kit's elapsed-time clock runs N times faster
 //   --now EPOCH    the wall clock stands at EPOCH (log stamps)
+//   --stdio, --socket   force the caller's line
+//   --realname     the caller's real name where the drop file holds both
 // Keys: q quit (10), g log off (11, drop line), x exit from inside the hook,
 // c add 5 credits, a ask "Choice? " for A/B/Q, p page, b busy (idles for
 // ever); every other key is echoed as "key %d". The before-exit hook appends
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
   bool exit_in_hook = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--local") == 0) KitSetLocalMode(true);
+    if (std::strcmp(argv[i], "--stdio") == 0) settings.line = LineChoice::kStdio;
+    if (std::strcmp(argv[i], "--socket") == 0) settings.line = LineChoice::kSocket;
+    if (std::strcmp(argv[i], "--realname") == 0) {
+      settings.has_name_choice = true;
+      settings.name_choice = NameChoice::kRealName;
+    }
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) scale = std::atoll(argv[++i]);
     if (std::strcmp(argv[i], "--now") == 0 && i + 1 < argc) {
       const std::time_t now = std::atoll(argv[++i]);

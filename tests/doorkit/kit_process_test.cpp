@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr long long kDec12At090507 = 1797066307;  // Sat 12 Dec 2026 09:05:07 UTC
 constexpr long long kDec12At143000 = 1797085800;
 
+constexpr int kDropSocketFd = 200;
+
 std::string Door32(int minutes) {
   return "0\n0\n38400\nTest BBS\n1\nJane Caller\njane\n30\n" + std::to_string(minutes) + "\n1\n7\n";
 }
@@ -29,7 +32,10 @@ std::string Door32(int minutes) {
 // The probe started in dir, on pipes (or on the slave side of a pty).
 class Probe {
  public:
-  Probe(const testing::TempDir& dir, std::vector<std::string> args, int pty_slave = -1, int pty_master = -1) {
+  // socket >= 0: handed to the probe as descriptor kDropSocketFd, for a
+  // DOOR32.SYS to name. env: NAME=value pairs set in the probe.
+  Probe(const testing::TempDir& dir, std::vector<std::string> args, int pty_slave = -1, int pty_master = -1,
+        int socket = -1, std::vector<std::string> env = {}) {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
     if (pty_slave < 0) {
       EXPECT_EQ(pipe(in), 0);
@@ -50,7 +56,11 @@ class Probe {
         unsetenv("LANG");
       }
       dup2(err[1], 2);
-      for (int fd = 3; fd < 256; ++fd) close(fd);
+      if (socket >= 0) dup2(socket, kDropSocketFd);
+      for (int fd = 3; fd < 256; ++fd) {
+        if (fd != kDropSocketFd || socket < 0) close(fd);
+      }
+      for (std::string& e : env) putenv(e.data());
       if (chdir(dir.path().c_str()) != 0) _exit(99);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
@@ -153,21 +163,27 @@ TEST(KitProcess, LogFileLineForLine) {
   testing::TempDir dir;
   dir.Write("door32.sys", Door32(60));
   for (const long long now : {kDec12At090507, kDec12At143000}) {
-    Probe probe(dir, {"--now", std::to_string(now)});
+    // The alias by default, the real name by option.
+    std::vector<std::string> args{"--now", std::to_string(now)};
+    if (now == kDec12At143000) args.push_back("--realname");
+    Probe probe(dir, args);
     ASSERT_TRUE(probe.WaitFor("Ready"));
     probe.Send("q");
     EXPECT_EQ(probe.Wait(), 10);
   }
+  const std::string drop_line = "Drop file " + (dir / "door32.sys") + ", caller on standard input/output";
   EXPECT_EQ(LogLines(dir.Read("PROBE7.LOG")), (std::vector<std::string>{
                                                   "",
                                                   "----------  Sat 12 Dec 26, Probe(TM) V1.01",
-                                                  ">  9:05:07  Jane Caller entering door",
+                                                  ">  9:05:07  jane entering door",
+                                                  ">  9:05:07  " + drop_line,
                                                   ">  9:05:07  User requested to return to the board",
                                                   ">  9:05:07  hook ran",
                                                   ">  9:05:07  Exiting door with errorlevel 10",
                                                   "",
                                                   "----------  Sat 12 Dec 26, Probe(TM) V1.01",
                                                   "> 14:30:00  Jane Caller entering door",
+                                                  "> 14:30:00  " + drop_line,
                                                   "> 14:30:00  User requested to return to the board",
                                                   "> 14:30:00  hook ran",
                                                   "> 14:30:00  Exiting door with errorlevel 10",
@@ -267,7 +283,9 @@ TEST(KitProcess, BrokenDropFileEndsWithClearError) {
     std::string bytes;
     const char* error;
   } cases[] = {
-      {nullptr, "", "No drop file (EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFO1.DEF) found"},
+      {nullptr, "", "No drop file (EXITINFO.BBS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF) found"},
+      // What reaches the caller before the terminal is known is plain ASCII.
+      {"DOOR32.SYS", "0\n0\n0\nX\n1\nJ\n\n10\n10\n\xFE\xDB\n1\n", "line 10 (emulation) is \"??\""},
       {"DOOR32.SYS", "2\n5\n", "Drop file DOOR32.SYS: has 2 lines, 11 are needed"},
   };
   for (const Case& c : cases) {
@@ -276,8 +294,128 @@ TEST(KitProcess, BrokenDropFileEndsWithClearError) {
     Probe probe(dir, {});
     EXPECT_EQ(probe.Wait(), kKitExitInitFailure);
     EXPECT_NE(probe.errors().find(c.error), std::string::npos) << probe.errors();
+    for (const char ch : probe.errors()) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << probe.errors();
     EXPECT_EQ(probe.output(), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "HOOK.TXT"));
+  }
+}
+
+std::string Door32Socket(int handle) {
+  return "2\n" + std::to_string(handle) + "\n38400\nTest BBS\n1\nJane Caller\njane\n30\n60\n1\n7\n";
+}
+
+// Up to 10 s of what arrives on fd until text is in it; "" at end of input.
+std::string ReadUntil(int fd, std::string_view text, bool* ended = nullptr) {
+  std::string seen;
+  const long long until = platform::MonotonicMs() + 10000;
+  while (seen.find(text) == std::string::npos && platform::MonotonicMs() < until) {
+    struct pollfd p {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) {
+      if (ended != nullptr) *ended = true;
+      break;
+    }
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  return seen;
+}
+
+// A BBS that relays the call through a pty but leaves its socket open in the
+// door (Magicka) must not have the door read the socket too.
+TEST(KitProcess, OneConnectionChosenSoundly) {
+  struct Case {
+    const char* what;
+    bool pty;
+    bool socket_named;
+    std::vector<std::string> args;
+    bool on_socket;
+  } cases[] = {
+      {"pty, DOOR32.SYS names an open socket", true, true, {}, false},
+      {"pty, no socket", true, false, {}, false},
+      {"pipes, DOOR32.SYS names an open socket", false, true, {}, true},
+      {"pty, socket forced", true, true, {"--socket"}, true},
+      {"pipes, stdio forced", false, true, {"--stdio"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    dir.Write("door32.sys", c.socket_named ? Door32Socket(kDropSocketFd) : Door32(60));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int master = -1, slave = -1;
+    if (c.pty) {
+      ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
+    {
+      Probe probe(dir, c.args, slave, master, c.socket_named ? pair[1] : -1);
+      if (c.on_socket) {
+        EXPECT_NE(ReadUntil(pair[0], "Ready").find("Ready"), std::string::npos);
+        ASSERT_EQ(write(pair[0], "q", 1), 1);
+      } else {
+        ASSERT_TRUE(probe.WaitFor("Ready"));
+        probe.Send("q");
+      }
+      EXPECT_EQ(probe.Wait(), 10);
+      if (c.on_socket) {
+        EXPECT_EQ(probe.output().find("Ready"), std::string::npos) << "standard output got output too";
+      } else {
+        struct pollfd p {pair[0], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 0), 0) << "the socket got output too";
+      }
+      const std::string log = dir.Read("PROBE7.LOG");
+      EXPECT_NE(log.find(c.on_socket ? ", caller on socket 200" : ", caller on standard input/output"),
+                std::string::npos) << log;
+    }
+    close(pair[0]);
+    close(pair[1]);
+    if (c.pty) {
+      close(master);
+      close(slave);
+    }
+  }
+  testing::TempDir dir;
+  dir.Write("door32.sys", Door32(60));
+  Probe probe(dir, {"--socket"});
+  EXPECT_EQ(probe.Wait(), kKitExitInitFailure);
+  EXPECT_NE(probe.errors().find("names no open socket"), std::string::npos) << probe.errors();
+}
+
+// G asks the BBS to end the call: Synchronet's hangup.now in SBBSNODE, and the
+// DOOR32.SYS socket shut down also when the call comes through a pty.
+TEST(KitProcess, LogOffEndsTheCallTheBbsWay) {
+  for (const char* key : {"g", "q"}) {
+    SCOPED_TRACE(key);
+    testing::TempDir dir;
+    std::filesystem::create_directory(dir / "node1");
+    dir.Write("door32.sys", Door32Socket(kDropSocketFd));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    {
+      Probe probe(dir, {}, slave, master, pair[1], {"SBBSNODE=" + (dir / "node1") + "/"});
+      ASSERT_TRUE(probe.WaitFor("Ready"));
+      probe.Send(key);
+      const bool logoff = std::string(key) == "g";
+      EXPECT_EQ(probe.Wait(), logoff ? 11 : 10);
+      EXPECT_EQ(std::filesystem::exists(dir / "node1/hangup.now"), logoff);
+      // The test still holds the socket: only a shutdown ends its input.
+      bool ended = false;
+      struct pollfd p {pair[0], POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) ReadUntil(pair[0], "never", &ended);
+      EXPECT_EQ(ended, logoff);
+      const std::string log = dir.Read("PROBE7.LOG");
+      EXPECT_EQ(log.find("Asked the BBS to end the call (" + (dir / "node1") + "/hangup.now)") !=
+                    std::string::npos,
+                logoff)
+          << log;
+    }
+    close(pair[0]);
+    close(pair[1]);
+    close(master);
+    close(slave);
   }
 }
 

@@ -235,28 +235,42 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
     EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "\xFE Proboard FDB updated for file SAMPLE.ZIP"));
     EXPECT_FALSE(std::filesystem::exists(site / "RASEM/NODE2.RA"));
   }
-  {
-    ScanSite site;  // free requests: FILES.BBS of the received-files directory, one line per file
+  // Free requests: FILES.BBS of the received-files directory, one entry per
+  // file, in the form VOSTRAND.CFG names; a file listed in either form (a
+  // continuation line names none) is not listed again.
+  const std::string listed =
+      "listed.zip  Was here before\r\n SAMPLE.ZIP is mentioned, not listed\r\n"
+      "              | SAMPLE.ZIP is mentioned here too\r\n";
+  struct Form {
+    const char* config;
+    const char* entry;
+  } forms[] = {
+      {"", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0 \r\n"},
+      {"SystemName  X\r\nFilesBbs OneLine", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0 \r\n"},
+      {"FilesBbs  MultiLine", "SAMPLE.ZIP    \xB0\xB1\xB2 ANSI editor\r\n              | v1.0\r\n"},
+  };
+  for (const Form& form : forms) {
+    ScanSite site;
     site.setup.BbsType = records::kBbsProBoard;
     site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent), Request("LISTED.ZIP", "Ann", kStateSent)},
-                   {site.Entry("SAMPLE.ZIP", {"Sample program\r", "v1.0"}), site.Entry("LISTED.ZIP", {"Listed"})});
-    site.Write("RECV/FILES.BBS", "listed.zip  Was here before\r\n SAMPLE.ZIP is mentioned, not listed\r\n");
+                   {site.Entry("SAMPLE.ZIP", {"\xB0\xB1\xB2 ANSI editor\r", "", "v1.0"}),
+                    site.Entry("LISTED.ZIP", {"Listed"})});
+    site.Write("DOOR/VOSTRAND.CFG", form.config);
+    site.Write("RECV/FILES.BBS", listed);
     site.Write("INB/SAMPLE.ZIP", "z");
     site.Write("INB/LISTED.ZIP", "z");
     ASSERT_EQ(site.Scan().exit_code, 0);
-    EXPECT_EQ(site.Read("RECV/FILES.BBS"),
-              "listed.zip  Was here before\r\n SAMPLE.ZIP is mentioned, not listed\r\n"
-              "SAMPLE.ZIP Sample program v1.0 \r\n");
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), listed + form.entry) << form.config;
   }
   {
-    ScanSite site;  // other BBS software: one FILES.BBS line per caller told, no charge without cost
+    ScanSite site;  // other BBS software: one FILES.BBS entry however many callers were told, no charge without cost
     site.setup.BbsType = records::kBbsOthers;
     site.setup.MessageBaseType = records::kBaseHudson;
     site.WriteDoor({Request("SAMPLE.ZIP", "Ann Lee", kStateSent, 9), Request("SAMPLE.ZIP", "Bob", kStateSent, 9)},
                    {site.Entry("SAMPLE.ZIP", {})}, {Account("Ann Lee", 10, 9)});
     site.Write("INB/SAMPLE.ZIP", "z");
     ASSERT_EQ(site.Scan().exit_code, 0);
-    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP \r\nSAMPLE.ZIP \r\n");
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP \r\n");
     auto notices = Notices(site);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TAnn_Lee></AH003C:\\MSG\\>");

@@ -79,6 +79,12 @@ TEST(DoorConfig, WriteReplacesFileAndKeepsOldOnFailure) {
   ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
   EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()));
 
+  // The door's own keywords, set by hand, survive a save; nothing else does.
+  testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old\r\nCallerName RealName\r\nNoFossil\r\nFILESBBS MultiLine");
+  ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
+  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"),
+            BuildDoorConfig(NewRecord()) + "\r\nCallerName RealName\r\nFILESBBS MultiLine");
+
   testing::TempDir blocked;
   std::filesystem::create_directory(blocked / "VOSTRAND.CFG");
   EXPECT_FALSE(WriteDoorConfig(blocked.path(), NewRecord(), &error));
