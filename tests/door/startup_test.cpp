@@ -327,6 +327,12 @@ TEST(DoorStartup, CallersInTurnOnOneNodeEachGetTheirOwnAccount) {
   second->Send("g");
   EXPECT_EQ(second->Wait(), 11);
   EXPECT_TRUE(fixture.Exists("hangup.now"));
+
+  // -S names the drop file itself (upper-cased like every argument).
+  auto third = fixture.Start({"-S" + fixture.Host("door32.sys")});
+  ToMenu(*third);
+  third->Send("q");
+  EXPECT_EQ(third->Wait(), 10);
   const std::vector<records::UserAccount> accounts = fixture.Accounts();
   ASSERT_EQ(accounts.size(), 2u);
   EXPECT_EQ(accounts[0].UserName, "John Caller");
