@@ -223,7 +223,8 @@ TEST(KitIo, Door32SocketHandle) {
 
 TEST(KitIo, CallerValuesAndLimits) {
   testing::TempDir dir;
-  dir.Write("VOSTRAND.CFG", "SystemName  Owl BBS\r\nSysopName  Ada\r\nMaximumDoorTime 20");
+  // The real name by VOSTRAND.CFG's setting (the alias, "kim", by default).
+  dir.Write("VOSTRAND.CFG", "SystemName  Owl BBS\r\nSysopName  Ada\r\nMaximumDoorTime 20\r\nCallerName RealName");
   Line line(false);
   line.Start(dir, 1);
   const KitCaller& c = KitUser();
