@@ -16,12 +16,15 @@ struct DoorOptions {
   bool has_sysop_level = false;
   std::uint16_t sysop_level = 0;  // -C
   std::int16_t credit = 0;        // -U, used when above 0
+  std::string unknown;            // the first "-"/"/" argument that is no option
 };
 
 // Each argument upper-cased and cut to 65 characters; arguments without a
-// leading "-" or "/" and unknown ones are ignored. A -S value longer than 59
-// or a -D value longer than 80 characters is refused (ignored) rather than
-// cut into another path.
+// leading "-" or "/", and host paths such as /srv/bbs, are ignored; the first
+// unknown option is kept in unknown. A -S or -D value that is a host path
+// (-D/srv/bbs/door) keeps its case. A -S value longer than 59 or a -D value
+// longer than 80 characters is refused (ignored) rather than cut into
+// another path.
 DoorOptions ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vs::door

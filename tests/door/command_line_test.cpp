@@ -18,12 +18,23 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_EQ(options.sysop_level, 200);
   EXPECT_EQ(options.credit, 15);
   EXPECT_EQ(options.door_dir, "C:\\DOOR");
+  EXPECT_EQ(options.unknown, "-X");  // the first unknown option: a usage error
 
   const DoorOptions plain = ParseCommandLine({"NOPAGE", "LOCAL", "D:\\X", "-NOPAGEX", "-U40000"});
   EXPECT_FALSE(plain.no_paging);
   EXPECT_FALSE(plain.local);
   EXPECT_TRUE(plain.door_dir.empty());
   EXPECT_LT(plain.credit, 0);  // 16-bit: not used, as it is not above 0
+  EXPECT_EQ(plain.unknown, "-NOPAGEX");
+}
+
+TEST(DoorCommandLine, HostPathsKeepTheirCaseAndAreNoOptions) {
+  const DoorOptions options = ParseCommandLine({"-D/tmp/Door", "/S/tmp/Node1", "/usr/bin/x"});
+  EXPECT_EQ(options.door_dir, "/tmp/Door");
+  EXPECT_EQ(options.drop_dir, "/tmp/Node1");
+  EXPECT_EQ(options.unknown, "");  // /usr/bin/x: a path, no switch
+  // Without a second "/" it stays a switch, here an unknown one.
+  EXPECT_EQ(ParseCommandLine({"/tmp"}).unknown, "/tmp");
 }
 
 TEST(DoorCommandLine, LongValuesAreCutOrRefusedNeverOverrun) {

@@ -39,6 +39,18 @@ TEST(NormalizePath, Rules) {
   for (const Case& c : cases) EXPECT_EQ(NormalizePath(c.typed, c.names_file), c.stored) << c.typed;
 }
 
+TEST(DosFormOfTypedPath, HostPathsThroughTheDriveMap) {
+  setenv("VOSTRAND_DRIVES", "C=/srv/bbs", 1);
+  std::string refusal;
+  EXPECT_EQ(NormalizePath(DosFormOfTypedPath("/srv/bbs/binkd/outbound", "OLD", &refusal), false),
+            "C:\\BINKD\\OUTBOUND\\");
+  EXPECT_EQ(DosFormOfTypedPath("c:\\bbs", "OLD", &refusal), "c:\\bbs");
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(DosFormOfTypedPath("/var/spool/binkd/outbound", "OLD", &refusal), "OLD");
+  EXPECT_EQ(refusal, "/var/spool/binkd/outbound is outside every drive of VOSTRAND_DRIVES; map its drive there first");
+  unsetenv("VOSTRAND_DRIVES");
+}
+
 TEST_F(FormsTest, PathsFormEditsEveryKindOfField) {
   // Hudson; then up (wraps) to Lists and Outbound; then LogFile and Local Dir.
   term.Enter().Type("c:\\bbs\\msg").Enter();
