@@ -24,7 +24,7 @@ struct Outcome {
 };
 
 // program with exactly env, in cwd; standard output and error apart.
-Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+Outcome RunApart(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::string& cwd, const TempDir& scratch) {
   const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
   pid_t pid = fork();
@@ -63,16 +63,16 @@ TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {
   for (const Program& p : programs) {
     SCOPED_TRACE(p.name);
     for (const char* help : {"--help", "-h"}) {
-      const Outcome o = Run(Bin(p.name), {help}, env, work.path(), scratch);
+      const Outcome o = RunApart(Bin(p.name), {help}, env, work.path(), scratch);
       EXPECT_EQ(o.exit_code, 0);
       EXPECT_TRUE(Has(o.out, "Usage: " + p.name)) << o.out;
       EXPECT_EQ(o.err, "");
     }
-    const Outcome version = Run(Bin(p.name), {"--version"}, env, work.path(), scratch);
+    const Outcome version = RunApart(Bin(p.name), {"--version"}, env, work.path(), scratch);
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, p.name + " (Vostrand) 1.01\n");
 
-    const Outcome bogus = Run(Bin(p.name), {"--bogus"}, env, work.path(), scratch);
+    const Outcome bogus = RunApart(Bin(p.name), {"--bogus"}, env, work.path(), scratch);
     EXPECT_EQ(bogus.exit_code, p.unknown_code);
     EXPECT_EQ(bogus.out, "");
     EXPECT_EQ(bogus.err.rfind(p.unknown_text, 0), 0u) << bogus.err;
@@ -80,7 +80,7 @@ TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(work.path()));
   }
   // The programs that take no arguments refuse any.
-  EXPECT_EQ(Run(Bin("vsdscan"), {"now"}, env, work.path(), scratch).exit_code, 2);
+  EXPECT_EQ(RunApart(Bin("vsdscan"), {"now"}, env, work.path(), scratch).exit_code, 2);
   EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
@@ -127,7 +127,7 @@ TEST(Programs, ReadmeCrontabLinesWorkUnderCron) {
     std::string run = Replaced(command, "/usr/bin/", std::string(VS_BIN_DIR) + "/");
     run = Replaced(run, "/var/lib/vostrand", site / "VARLIB");
     run = Replaced(run, "/srv/bbs", site.operator/("").substr(0, site.operator/("").size() - 1));
-    const Outcome o = Run("/bin/sh", {"-c", run}, {"PATH=/usr/bin:/bin"}, "/", scratch);
+    const Outcome o = RunApart("/bin/sh", {"-c", run}, {"PATH=/usr/bin:/bin"}, "/", scratch);
     EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
     EXPECT_FALSE(Has(o.out, "Unable to located"));
   }
@@ -158,7 +158,7 @@ TEST(Programs, UnmappedDriveStopsTheBatchProgramsWithTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.env[1]);
-    const Outcome o = Run(Bin(c.program), c.args, c.env, site / "WORK", scratch);
+    const Outcome o = RunApart(Bin(c.program), c.args, c.env, site / "WORK", scratch);
     EXPECT_EQ(o.exit_code, 6);
     EXPECT_EQ(o.err, c.err);
   }
@@ -172,7 +172,7 @@ TEST(Programs, HostPathsOnCommandLines) {
   site.Write("WORK/B.TMP", "second\r\n");
   TempDir scratch;
   // The text file pattern as a host path, the area switch with one inside.
-  const Outcome posted = Run(Bin("vsdimprt"), {"/AF" + (site / "MSG"), site / "WORK/*.TMP"}, {"PATH=/usr/bin:/bin"},
+  const Outcome posted = RunApart(Bin("vsdimprt"), {"/AF" + (site / "MSG"), site / "WORK/*.TMP"}, {"PATH=/usr/bin:/bin"},
                              "/", scratch);
   EXPECT_EQ(posted.exit_code, 0) << posted.err;
   EXPECT_FALSE(std::filesystem::exists(site / "WORK/A.TMP"));
@@ -185,7 +185,7 @@ TEST(Programs, HostPathsOnCommandLines) {
   site.WriteDoor({}, {});
   site.Write("lists/Remote.txt", "NODELIST.ZIP  100K  Nodelist\r\n");
   const Outcome converted =
-      Run(Bin("vsdmaint"), {"CONVERT", site / "lists/Remote.txt", "REMOTE"},
+      RunApart(Bin("vsdmaint"), {"CONVERT", site / "lists/Remote.txt", "REMOTE"},
           {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + site / "", "Vostr=C:\\DOOR"}, site / "WORK", scratch);
   EXPECT_EQ(converted.exit_code, 0) << converted.out;
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/REMOTE.DAT"));
@@ -196,7 +196,7 @@ TEST(Programs, LogsAreUtf8WithLfByDefault) {
   site.WriteDoor({}, {});
   TempDir scratch;
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + site / "", "Vostr=C:\\DOOR"};
-  ASSERT_EQ(Run(Bin("vsdscan"), {}, env, site / "WORK", scratch).exit_code, 0);
+  ASSERT_EQ(RunApart(Bin("vsdscan"), {}, env, site / "WORK", scratch).exit_code, 0);
   const std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_TRUE(Has(log, "\n > ")) << log;
   EXPECT_TRUE(Has(log, "\xE2\x96\xA0 No Incoming File found")) << log;

@@ -71,7 +71,6 @@ class MaintSite {
 
   // vsdmaint alone in a directory, so that the stub poster is the one found.
   std::string Program() const { return LoneProgram(dir_, "vsdmaint"); }
-  }
 
   // The same run in this process, on a frame whose console goes to a file:
   // for tests that fix the clock. The working directory is WORK meanwhile.
