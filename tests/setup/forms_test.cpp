@@ -89,6 +89,8 @@ TEST_F(FormsTest, LocalDirFollowsBbsType) {
 
 TEST_F(FormsTest, JamQuestionOnlyForJamAfterEditing) {
   testing::TempDir dir;
+  // The typed host path is stored as C:\MSG\FREQ through the drive map.
+  setenv("VOSTRAND_DRIVES", ("C=" + dir.path()).c_str(), 1);
   const std::string base = dir / "msg/freq";
   // Hudson: no question, the next key closes the form.
   term.Ext(kDown).Enter().Type(base).Enter().Esc();
@@ -108,6 +110,8 @@ TEST_F(FormsTest, JamQuestionOnlyForJamAfterEditing) {
   RunPathsForm(ui, setup);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_EQ(testing::ReadBytes(dir / "MSG/FREQ.jhr").size(), 1024u);
+  EXPECT_EQ(setup.JamBaseName, "C:\\MSG\\FREQ");
+  unsetenv("VOSTRAND_DRIVES");
 }
 
 TEST_F(FormsTest, SiteForm) {
