@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ascii_text.h"
+#include "platform/program_info.h"
 
 namespace vs::door {
 namespace {
@@ -20,8 +21,9 @@ std::uint16_t Number16(const std::string& text) {
 DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
   DoorOptions options;
   for (const std::string& raw : args) {
-    const std::string arg = platform::UpperAscii(raw.substr(0, kArgumentWidth));
-    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) continue;
+    const std::string cut = raw.substr(0, kArgumentWidth);
+    const std::string arg = platform::UpperAscii(cut);
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || platform::IsHostPathArgument(raw)) continue;
     const std::string word = arg.substr(1);
     if (word == "NOOFF" || word == "NO") {
       options.no_logoff = true;
@@ -41,8 +43,11 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (word == "ALIAS" || word == "REALNAME") {
       options.has_name_choice = true;
       options.name_choice = word == "ALIAS" ? doorkit::NameChoice::kAlias : doorkit::NameChoice::kRealName;
+    } else if (arg.size() < 2) {
+      if (options.unknown.empty()) options.unknown = raw;
     } else {
-      const std::string value = arg.substr(2);
+      // A host path keeps its case, so that it names the directory as written.
+      const std::string value = cut.size() > 2 && cut[2] == '/' ? cut.substr(2) : arg.substr(2);
       switch (arg[1]) {
         case 'S':
           if (value.size() <= kMaxDropDir) options.drop_dir = value;
@@ -58,6 +63,7 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
           if (value.size() <= kMaxDoorDir) options.door_dir = value;
           break;
         default:
+          if (options.unknown.empty()) options.unknown = raw;
           break;
       }
     }

@@ -25,13 +25,15 @@ struct DoorOptions {
   // -ALIAS or -REALNAME: the caller's name where the drop file holds both
   bool has_name_choice = false;
   doorkit::NameChoice name_choice = doorkit::NameChoice::kAlias;
+  std::string unknown;            // the first "-"/"/" argument that is no option
 };
 
 // -S names the drop-file directory or the drop file itself. Each argument
-// upper-cased and cut to 65 characters; arguments without a
-// leading "-" or "/" and unknown ones are ignored. A -S value longer than 59
-// or a -D value longer than 80 characters is refused (ignored) rather than
-// cut into another path.
+// upper-cased and cut to 65 characters; arguments without a leading "-" or
+// "/", and host paths such as /srv/bbs, are ignored; the first unknown option
+// is kept in unknown. A -S or -D value that is a host path (-D/srv/bbs/door)
+// keeps its case. A -S value longer than 59 or a -D value longer than 80
+// characters is refused (ignored) rather than cut into another path.
 DoorOptions ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vs::door

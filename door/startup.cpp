@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/program_info.h"
 #include "records/limits.h"
 #include "records/setup_file.h"
 
@@ -77,9 +78,17 @@ void EnterDoorDirectory(const std::string& door_dir) {
   if (host.ok && chdir(host.path.c_str()) != 0) return;
 }
 
-[[noreturn]] void NoSetup(KitSettings& settings) {
+// Ends the door for a missing setup record, or for a drive the door
+// directory or the record's paths need and VOSTRAND_DRIVES does not map
+// (drive_error: said on standard error and in the log, where the sysop
+// looks; the caller is only told that the door is not set up).
+[[noreturn]] void NoSetup(KitSettings& settings, const std::string& log_pattern = {},
+                          const std::string& drive_error = {}) {
+  if (!drive_error.empty()) std::fprintf(stderr, "vostrand: %s\n", drive_error.c_str());
   KitInit(settings);
-  KitOpenLog(LogFileName("", KitUser().node));
+  const bool log_drive_mapped = platform::DriveMapError(log_pattern).empty();
+  KitOpenLog(LogFileName(log_drive_mapped ? log_pattern : std::string(), KitUser().node));
+  if (!drive_error.empty()) KitLog("%s", drive_error.c_str());
   KitLog("No Configuration File found, terminate program");
   KitClearScreen();
   KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
@@ -121,10 +130,14 @@ void RunDoor(const std::vector<std::string>& args) {
   settings.line = options.line;
   settings.has_name_choice = options.has_name_choice;
   settings.name_choice = options.name_choice;
+  const std::string door_drive_error = platform::DriveMapError(state.door_dir);
+  if (!door_drive_error.empty()) NoSetup(settings, {}, door_drive_error);
   EnterDoorDirectory(state.door_dir);
 
   if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded)
     NoSetup(settings);
+  const std::string setup_drive_error = records::SetupDriveError(state.setup);
+  if (!setup_drive_error.empty()) NoSetup(settings, state.setup.LogFileName, setup_drive_error);
   if (state.setup.OptionFlags & records::kNoLogoff) state.NoLogoff = true;
   if (state.setup.OptionFlags & records::kNoPaging) state.NoPaging = true;
 

@@ -15,7 +15,7 @@ namespace vs::doorkit {
 
 // The kit's own exit codes (the door's are 1, 10, 11, 13 and 255).
 enum KitExitCode : int {
-  kKitExitInitFailure = 2,  // drop file missing or broken, connection unusable
+  kKitExitInitFailure = 6,  // drop file missing or broken, connection unusable
   kKitExitCarrierLost = 3,  // end of input, EIO/EPIPE, SIGHUP or SIGTERM
   kKitExitTimeLimit = 4,    // the caller's minutes (or MaximumDoorTime) ran out
   kKitExitInactivity = 5,   // no key within InactivityTimeout seconds

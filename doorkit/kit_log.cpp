@@ -39,13 +39,13 @@ bool KitLogFile::Open(std::string_view dos_path, std::string_view program_name, 
   std::string text = LogHeader(when, program_name);
   for (const std::string& line : pending_) text += line;
   pending_.clear();
-  file_.Write(text);
+  file_.Write(console::LogText(text, form_));
   return true;
 }
 
 void KitLogFile::Write(std::string_view text, const std::tm& when) {
   if (file_.is_open()) {
-    file_.Write(LogLine(when, text));
+    file_.Write(console::LogText(LogLine(when, text), form_));
   } else if (pending_.size() < 100) {
     pending_.push_back(LogLine(when, text));
   }

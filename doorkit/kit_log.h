@@ -1,5 +1,6 @@
 #pragma once
-// The door's log, one file per node, appended in text mode (CR LF):
+// The door's log, one file per node, appended in the log form (UTF-8 with LF
+// unless VOSTRAND_LOG_FORM=dos asks for CP437 with CR LF); the lines:
 //   "\n----------  Sat 12 Dec 126, <program name>\n" when opened, then
 //   "> 14:05:09  <line>" or ">  9:05:09  <line>" (one-digit hour).
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/log_text.h"
 #include "platform/file.h"
 
 namespace vs::doorkit {
@@ -26,6 +28,7 @@ class KitLogFile {
  private:
   platform::File file_;
   std::vector<std::string> pending_;
+  console::LogForm form_ = console::LogFormFromEnvironment();
 };
 
 }  // namespace vs::doorkit

@@ -1,11 +1,13 @@
 #pragma once
 // The batch programs' log: one text file opened for appending for the whole
 // run. Each entry is LogStamp followed by its text, so every entry stands on
-// its own line and the file ends without a final line end. Written as DOS
-// text (LF becomes CR LF) and unbuffered, so a crash loses no entry.
+// its own line and the file ends without a final line end. Written in the
+// log form (UTF-8 with LF, or DOS text where LF becomes CR LF) and
+// unbuffered, so a crash loses no entry.
 #include <string>
 #include <string_view>
 
+#include "console/log_text.h"
 #include "platform/file.h"
 
 namespace vs::frame {
@@ -19,7 +21,7 @@ class BatchLog {
 
   // "\n > HH:MM:SS  " by the local clock.
   void Stamp();
-  // Text as it stands, LF written as CR LF.
+  // Text as it stands, in the log form.
   void Write(std::string_view cp437_text);
   // Stamp, then the text.
   void Entry(std::string_view cp437_text);
@@ -28,6 +30,7 @@ class BatchLog {
 
  private:
   platform::File file_;
+  console::LogForm form_ = console::LogFormFromEnvironment();
 };
 
 // Text as DOS text mode writes it: every LF preceded by CR.

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/program_info.h"
 #include "records/setup_file.h"
 
 namespace vs::frame {
@@ -17,6 +18,12 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool IsScanner(const BatchFrame& frame) { return frame.program == BatchProgram::kScanner; }
+
+StartUpResult StopForUnmappedDrive(BatchFrame& frame, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\n", IsScanner(frame) ? "vsdscan" : "vsdmaint", error.c_str());
+  frame.Log("\xFE " + error);
+  return {false, kExitDriveUnmapped};
+}
 
 }  // namespace
 
@@ -92,6 +99,8 @@ void ShowStartScreen(BatchFrame& frame) {
 }
 
 StartUpResult LoadSetupAndLog(BatchFrame& frame) {
+  const std::string start_drive_error = platform::DriveMapError(frame.start_dir);
+  if (!start_drive_error.empty()) return StopForUnmappedDrive(frame, start_drive_error + " (Vostr)");
   records::SetupLoad load = records::LoadSetupForBatch(frame.start_dir, frame.setup);
   if (load == records::SetupLoad::kCannotOpen) {
     frame.Print("\n\r \xFE Error Opening Configuration file, program terminated\n\r\n\r\n\r");
@@ -106,7 +115,9 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
 
   frame.door_dir = records::BatchDoorDirectory(frame.setup, frame.start_dir);
 
+  const std::string drive_error = records::SetupDriveError(frame.setup);
   std::string log_name = BatchLogFileName(frame.setup.LogFileName);
+  if (!platform::DriveMapError(log_name).empty()) return StopForUnmappedDrive(frame, drive_error);
   if (frame.log.Open(log_name) != 0) {
     int error = errno;
     frame.Print("\n\r \xFE Error Open Log file " + log_name);
@@ -118,6 +129,7 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   frame.log.Write(Format("\n\n ----------  %s %s %d, %d - %s %s\n", kWeekDayNames[now.tm_wday],
                          kMonthNames[now.tm_mon], now.tm_mday, now.tm_year + 1900,
                          IsScanner(frame) ? "VSDScan" : "VSDMaint", kVersion));
+  if (!drive_error.empty()) return StopForUnmappedDrive(frame, drive_error);
   frame.console.SetWindow(11, 23);
   return {true, 0};
 }

@@ -22,6 +22,7 @@ enum class BatchProgram { kScanner, kMaintenance };
 // Exit codes of the frame's start-up and of a missing outside program.
 inline constexpr int kExitSetupUnreadable = 4;
 inline constexpr int kExitProgramMissing = 3;
+inline constexpr int kExitDriveUnmapped = 6;
 
 // Starts an outside program and waits for it; tests put a stub here.
 using ProgramRunner =
@@ -69,14 +70,16 @@ void ShowStartScreen(BatchFrame& frame);
 // Its second half: VSDSETUP.CFG from the start directory, door directory,
 // log file and log header. Prints the frame's messages; on a failure the
 // result says which exit code ends the run (4 for the setup file, 0 for the
-// log file).
+// log file, 6 for a drive of the start directory or of the record's paths
+// that VOSTRAND_DRIVES does not map: said on standard error and, when the
+// log can be opened, in the log).
 StartUpResult LoadSetupAndLog(BatchFrame& frame);
 
 // The banner: five logo lines and the version rule (console only).
 void ShowBanner(BatchFrame& frame);
 
-// Looks for an outside program (current directory, then PATH, case ignored,
-// ".EXE" optional) and prints the search. Returns its host path, empty when
+// Looks for an outside program (beside this program, the current directory,
+// then PATH, case ignored, ".EXE" optional) and prints the search. Returns its host path, empty when
 // missing; when fatal is set and it is missing, the termination message is
 // printed too and the caller ends the run with kExitProgramMissing.
 std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bool fatal);

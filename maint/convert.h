@@ -10,7 +10,7 @@
 namespace vs::maint {
 
 inline constexpr int kExitConvertCannotOpen = 2;  // listing or database
-inline constexpr int kExitConvertEmptyListing = 3;
+inline constexpr int kExitConvertEmptyListing = 9;
 
 // Result: the exit code (0 after a normal run).
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,

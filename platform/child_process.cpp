@@ -45,6 +45,16 @@ std::string FindInDirectory(const std::string& dir, std::string_view wanted) {
   return found;
 }
 
+// The directory of the running program, so that programs installed side by
+// side find each other whatever the current directory and PATH.
+std::string OwnDirectory() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(n));
+  return path.substr(0, path.rfind('/'));
+}
+
 }  // namespace
 
 std::string FindProgram(std::string_view dos_name) {
@@ -52,8 +62,11 @@ std::string FindProgram(std::string_view dos_name) {
     std::string path(dos_name);
     return IsExecutableFile(path) ? path : std::string();
   }
-  std::string found = FindInDirectory(".", dos_name);
-  if (!found.empty()) return found;
+  std::string found;
+  for (const std::string& dir : {OwnDirectory(), std::string(".")}) {
+    if (!dir.empty()) found = FindInDirectory(dir, dos_name);
+    if (!found.empty()) return found;
+  }
   std::string path = GetEnv("PATH");
   std::size_t pos = 0;
   while (pos <= path.size()) {

@@ -1,6 +1,7 @@
 #pragma once
-// Child programs: found the DOS way (current directory, then PATH; name
-// matched without regard to case, ".EXE" optional) and started with their
+// Child programs: found beside the running program, then the DOS way
+// (current directory, then PATH; name matched without regard to case, ".EXE"
+// optional) and started with their
 // arguments as separate words, never through a shell.
 #include <string>
 #include <string_view>

@@ -110,6 +110,32 @@ HostPath ToHostPath(std::string_view dos_path, std::string_view drive_map) {
   return result;
 }
 
+std::string DosFormOfHostPath(std::string_view host_path) {
+  const char* map = std::getenv("VOSTRAND_DRIVES");
+  return DosFormOfHostPath(host_path, map != nullptr ? map : "");
+}
+
+std::string DosFormOfHostPath(std::string_view host_path, std::string_view drive_map) {
+  std::string best;
+  std::size_t best_length = 0;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string dir;
+    if (!LookUpDrive(drive, drive_map, &dir)) continue;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const bool holds = host_path.substr(0, dir.size()) == dir &&
+                       (host_path.size() == dir.size() || host_path[dir.size()] == '/' || dir == "/");
+    if (!holds || (!best.empty() && dir.size() <= best_length)) continue;
+    std::string rest(host_path.substr(dir == "/" ? 1 : dir.size()));
+    while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    for (char& c : rest) {
+      if (c == '/') c = '\\';
+    }
+    best = std::string(1, drive) + ":\\" + rest;
+    best_length = dir.size();
+  }
+  return best;
+}
+
 std::string_view DosDirPart(std::string_view dos_path) {
   std::size_t pos = dos_path.find_last_of("\\/");
   if (pos == std::string_view::npos) {

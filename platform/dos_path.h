@@ -20,6 +20,13 @@ HostPath ToHostPath(std::string_view dos_path);
 // Same, with the drive map given instead of read from the environment.
 HostPath ToHostPath(std::string_view dos_path, std::string_view drive_map);
 
+// The DOS form of an absolute host path through the drive map: with
+// "C=/srv/bbs", /srv/bbs/netmail/ gives "C:\NETMAIL\" (as written, not upper
+// cased); the drive with the longest directory holding the path wins. Empty
+// when no mapped drive holds it.
+std::string DosFormOfHostPath(std::string_view host_path, std::string_view drive_map);
+std::string DosFormOfHostPath(std::string_view host_path);  // map from VOSTRAND_DRIVES
+
 // Splits a DOS path text into directory part (with trailing separator, as
 // written) and file name.
 std::string_view DosDirPart(std::string_view dos_path);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/environment.h"
+#include "platform/program_info.h"
 #include "poster/base_factory.h"
 #include "poster/date_time.h"
 #include "poster/file_access.h"
@@ -89,14 +90,18 @@ bool ApplySetting(PostSettings& settings, char letter, std::string_view value, b
   }
 }
 
-void ApplyParameter(PostSettings& settings, std::string_view parameter, std::ostream& console) {
-  if (parameter.empty() || (parameter[0] != '-' && parameter[0] != '/')) {
+bool ApplyParameter(PostSettings& settings, std::string_view parameter) {
+  if (parameter.empty() || (parameter[0] != '-' && parameter[0] != '/') || platform::IsHostPathArgument(parameter)) {
     settings.text_pattern = std::string(CutTo(parameter, 255));
-    return;
+    return true;
   }
-  if (parameter.size() < 2 || !ApplySetting(settings, parameter[1], parameter.substr(2), true)) {
-    console << "Invalid cmd line param: " << parameter << '\n';
-  }
+  return parameter.size() >= 2 && ApplySetting(settings, parameter[1], parameter.substr(2), true);
+}
+
+std::string AreaDriveError(std::string_view area_spec) {
+  const std::size_t colon = area_spec.find(':');
+  return colon == std::string_view::npos || colon == 0 ? std::string()
+                                                         : platform::DriveMapError(area_spec.substr(colon - 1));
 }
 
 void PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
@@ -124,11 +129,22 @@ void PostTextFile(PostSettings& settings, const std::string& path, std::ostream&
   if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
 }
 
-int RunPoster(const std::vector<std::string>& parameters, std::ostream& console) {
-  if (parameters.empty()) return 1;
-  console << '\n';
+int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors) {
+  if (parameters.empty()) return kExitNoParameter;
   PostSettings settings;
-  for (const std::string& parameter : parameters) ApplyParameter(settings, parameter, console);
+  for (const std::string& parameter : parameters) {
+    if (!ApplyParameter(settings, parameter)) {
+      errors << "Invalid cmd line param: " << parameter << '\n' << kPosterUsage;
+      return kExitUsage;
+    }
+  }
+  for (const std::string& error : {platform::DriveMapError(settings.text_pattern), AreaDriveError(settings.area_spec)}) {
+    if (!error.empty()) {
+      errors << "vsdimprt: " << error << '\n';
+      return kExitDriveUnmapped;
+    }
+  }
+  console << '\n';
   for (const std::string& path : FindFullNames(settings.text_pattern).paths) {
     PostTextFile(settings, path, console);
     console.flush();

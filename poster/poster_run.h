@@ -27,16 +27,40 @@ struct PostSettings {
 // its value. False when the letter is not one of them.
 bool ApplySetting(PostSettings& settings, char letter, std::string_view value, bool area_allowed);
 
-// Applies one command-line parameter; an unknown switch is reported on the
-// console as "Invalid cmd line param: " and the parameter.
-void ApplyParameter(PostSettings& settings, std::string_view parameter, std::ostream& console);
+// Applies one command-line parameter: a switch, or the text file pattern (a
+// host path such as /srv/bbs/work/*.TMP too). False for a switch the poster
+// does not know.
+bool ApplyParameter(PostSettings& settings, std::string_view parameter);
+
+// The text drive of an area switch's value ("JC:\MSG\NOTICE", "H003C:\MSG\"):
+// empty when it names no drive or a mapped one, else the drive-map message.
+std::string AreaDriveError(std::string_view area_spec);
+
+inline constexpr int kExitNoParameter = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitDriveUnmapped = 6;
+
+inline constexpr const char* kPosterUsage =
+    "Usage: vsdimprt [switches] [TEXTFILE]\n"
+    "Posts each text file that TEXTFILE (DOS or host path, wildcards allowed; default\n"
+    "VOSTRAND.TMP) matches as one message into the area of /A, then deletes it.\n"
+    "  /A<area>  area: J<jam base>, S<squish base>, H<board 3 digits><dir>,\n"
+    "            E<area 4 digits><dir>, F<*.MSG dir>\n"
+    "  /F<name>  from (\"_\" for blanks)   /T<name>  to     /S<subject>  subject\n"
+    "  /O<addr>  destination address      /D<addr>  origin address\n"
+    "  /P        private (always)         /E        delete the text file (always)\n"
+    "       vsdimprt --help | --version\n"
+    "Environment: VOSTRAND_DRIVES (drive map).\n"
+    "See vsdimprt(1) for the exit codes.\n";
 
 // Posts one text file (host path) and deletes it; failures are reported on
 // the console and never stop the run.
 void PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console);
 
-// The whole program. Result: the exit code (1 without parameters, else 0).
-int RunPoster(const std::vector<std::string>& parameters, std::ostream& console);
+// The whole program. Result: the exit code (1 without parameters, 2 for an
+// unknown switch and 6 for an unmapped drive, both said on errors before
+// anything is posted; else 0).
+int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors);
 
 // The console's small filled square (CP437 254): UTF-8 when the locale says so.
 std::string ConsoleSquare();

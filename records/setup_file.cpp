@@ -6,6 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/program_info.h"
 #include "platform/replace_file.h"
 #include "platform/ascii_text.h"
 
@@ -68,6 +69,22 @@ SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out) { return
 
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
   return Load(FileInDir(start_dir, kSetupFileName), out, true);
+}
+
+std::string SetupDriveError(const SetupRecord& setup) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"DoorDir", &setup.DoorDir},         {"LogFileName", &setup.LogFileName},
+      {"NetmailDir", &setup.NetmailDir},   {"OutboundDir", &setup.OutboundDir},
+      {"InboundDir", &setup.InboundDir},   {"SecureInboundDir", &setup.SecureInboundDir},
+      {"ReceivedDir", &setup.ReceivedDir}, {"RescanSemaphore", &setup.RescanSemaphore},
+      {"HudsonPath", &setup.HudsonPath},   {"JamBaseName", &setup.JamBaseName},
+      {"FileAreaPath", &setup.FileAreaPath}, {"RaSemaphoreDir", &setup.RaSemaphoreDir},
+  };
+  for (const auto& [name, value] : fields) {
+    const std::string error = platform::DriveMapError(*value);
+    if (!error.empty()) return error + " (setup field " + name + " \"" + *value + "\")";
+  }
+  return {};
 }
 
 std::string BatchDoorDirectory(const SetupRecord& setup, std::string_view start_dir) {

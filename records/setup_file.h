@@ -30,6 +30,11 @@ SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out);
 // directory with a backslash.
 std::string BatchDoorDirectory(const SetupRecord& setup, std::string_view start_dir);
 
+// Empty when every drive the record's paths name is mapped; otherwise the
+// drive-map message with the field it comes from. The swap directory, which
+// nothing on Linux uses, is not checked.
+std::string SetupDriveError(const SetupRecord& setup);
+
 // A new record for door directory door_dir (upper case for "Vostr", the
 // current directory otherwise), seeded from the mailer named by "IM" or "FD"
 // when its configuration can be read, else with the fallback values.

@@ -2,6 +2,7 @@
 
 #include "console/colours.h"
 #include "platform/ascii_text.h"
+#include "platform/dos_path.h"
 #include "frame/frame.h"
 #include "setup/jam_base.h"
 #include "setup/toolkit/dialogs.h"
@@ -43,6 +44,14 @@ FormField TextField(int row, std::string label, std::string help, int col, std::
 }
 
 }  // namespace
+
+std::string DosFormOfTypedPath(const std::string& typed, const std::string& old_value, std::string* refusal) {
+  if (typed.empty() || typed[0] != '/') return typed;
+  const std::string dos = platform::DosFormOfHostPath(typed);
+  if (!dos.empty()) return dos;
+  *refusal = typed + " is outside every drive of VOSTRAND_DRIVES; map its drive there first";
+  return old_value;
+}
 
 std::string NormalizePath(std::string value, bool names_file) {
   value = platform::UpperAscii(value);
@@ -96,7 +105,9 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
                                       const int col = u.screen().cursor_col(), at = u.screen().cursor_row();
                                       std::string value = *field;
                                       const bool entered = toolkit::EditText(u, value, 40);
-                                      *field = NormalizePath(value, names_file);
+                                      std::string refusal;
+                                      *field = NormalizePath(DosFormOfTypedPath(value, *field, &refusal), names_file);
+                                      if (!refusal.empty()) toolkit::ShowMessage(u, "Path", {refusal});
                                       if (jam && entered && s.MessageBaseType == records::kBaseJam &&
                                           toolkit::AskYesNo(u, "Create/truncate JAM base?", &box)) {
                                         const auto failures = CreateJamBase(u, *field);

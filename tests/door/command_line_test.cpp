@@ -18,6 +18,7 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_EQ(options.sysop_level, 200);
   EXPECT_EQ(options.credit, 15);
   EXPECT_EQ(options.door_dir, "C:\\DOOR");
+  EXPECT_EQ(options.unknown, "-X");  // the first unknown option: a usage error
 
   const DoorOptions plain = ParseCommandLine({"NOPAGE", "LOCAL", "D:\\X", "-NOPAGEX", "-U40000"});
   EXPECT_FALSE(plain.no_paging);
@@ -34,8 +35,18 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_EQ(chosen.line, doorkit::LineChoice::kStdio);
   EXPECT_TRUE(chosen.has_name_choice);
   EXPECT_EQ(chosen.name_choice, doorkit::NameChoice::kRealName);
-  EXPECT_EQ(chosen.drop_dir, "/SRV/SBBS/NODE1/DOOR.SYS");
+  EXPECT_EQ(chosen.drop_dir, "/srv/sbbs/node1/door.sys");
   EXPECT_EQ(ParseCommandLine({"-EXITINFO", "-ALIAS"}).drop_kind, doorkit::kDropExitInfo);
+  EXPECT_EQ(plain.unknown, "-NOPAGEX");
+}
+
+TEST(DoorCommandLine, HostPathsKeepTheirCaseAndAreNoOptions) {
+  const DoorOptions options = ParseCommandLine({"-D/tmp/Door", "/S/tmp/Node1", "/usr/bin/x"});
+  EXPECT_EQ(options.door_dir, "/tmp/Door");
+  EXPECT_EQ(options.drop_dir, "/tmp/Node1");
+  EXPECT_EQ(options.unknown, "");  // /usr/bin/x: a path, no switch
+  // Without a second "/" it stays a switch, here an unknown one.
+  EXPECT_EQ(ParseCommandLine({"/tmp"}).unknown, "/tmp");
 }
 
 TEST(DoorCommandLine, LongValuesAreCutOrRefusedNeverOverrun) {

@@ -31,6 +31,15 @@ const FailureCase kFailures[] = {
     {"no setup record", [](DoorFixture& f) { f.WriteDoor32(); },
      "WARNING: NO SETUP found, please notify sysop\n\r\n\rReturn to Main Board",
      "No Configuration File found, terminate program", 13, false, false},
+    {"unmapped drive",
+     [](DoorFixture& f) {
+       f.setup.NetmailDir = "D:\\NETMAIL\\";
+       f.WriteSetup();
+       f.WriteDoor32();
+     },
+     "WARNING: NO SETUP found, please notify sysop\n\r\n\rReturn to Main Board",
+     "drive D: is not mapped; set VOSTRAND_DRIVES (for example \"C=/srv/bbs\") (setup field NetmailDir", 13, false,
+     false},
     {"no systems file",
      [](DoorFixture& f) {
        f.WriteSetup();

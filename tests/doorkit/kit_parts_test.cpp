@@ -212,5 +212,27 @@ TEST(KitLog, HeaderAndStampFormats) {
   EXPECT_EQ(LogLine(when, "x"), "> 23:04:03  x\r\n");
 }
 
+TEST(KitLog, FileIsUtf8WithLfUnlessTheDosFormIsAsked) {
+  std::tm when{};
+  when.tm_year = 126;
+  when.tm_hour = 9;
+  for (const bool dos : {false, true}) {
+    if (dos) {
+      setenv("VOSTRAND_LOG_FORM", "dos", 1);
+    } else {
+      unsetenv("VOSTRAND_LOG_FORM");
+    }
+    testing::TempDir dir;
+    {
+      KitLogFile log;
+      ASSERT_TRUE(log.Open(dir / "NODE1.LOG", "V", when));
+      log.Write("\xFE [A.ZIP] exists locally", when);
+    }
+    const std::string expected = dos ? "\r\n----------  Sun 00 Jan 26, V\r\n>  9:00:00  \xFE [A.ZIP] exists locally\r\n"
+                                     : "\n----------  Sun 00 Jan 26, V\n>  9:00:00  \xE2\x96\xA0 [A.ZIP] exists locally\n";
+    EXPECT_EQ(dir.Read("NODE1.LOG"), expected) << dos;
+  }
+}
+
 }  // namespace
 }  // namespace vs::doorkit

@@ -281,11 +281,11 @@ TEST(Convert, FailuresEndWithTheirExitCodes) {
   EXPECT_TRUE(Has(no_dir.output, "\n \xFE ERROR Creating [C:\\DOOR\\NODIR\\OUT.DAT]"));
   EXPECT_TRUE(Has(site.Log(), "\xFE Unable to Create [C:\\DOOR\\NODIR\\OUT.DAT]"));
 
-  // An empty listing ends with 3 and leaves the old database as it was.
+  // An empty listing ends with 9 and leaves the old database as it was.
   site.Write("DOOR/OUT.DAT", Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)}));
   site.Write("WORK/LIST.TXT", "");
   ProcessResult empty = site.Run({"CONVERT", "LIST.TXT", "OUT"});
-  EXPECT_EQ(empty.exit_code, 3);
+  EXPECT_EQ(empty.exit_code, 9);
   EXPECT_EQ(Decoded<ListEntry>(site.Read("DOOR/OUT.DAT")).size(), 1u);
 }
 

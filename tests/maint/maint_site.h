@@ -60,15 +60,17 @@ class MaintSite {
 
   std::vector<std::string> Environment() const {
     return {"VOSTRAND_DRIVES=C=" + dir_.path(), "Vostr=C:\\DOOR", "PATH=" + (dir_ / "STUB") + ":/usr/bin:/bin",
-            "VS_STUB_LOG=" + (dir_ / "posted.txt"), "LANG=C"};
+            "VS_STUB_LOG=" + (dir_ / "posted.txt"), "LANG=C", "VOSTRAND_LOG_FORM=dos"};
   }
 
   // vsdmaint with the arguments, in WORK; console is stdout and stderr.
   ProcessResult Run(const std::vector<std::string>& args) const {
     WriteSetup();
-    return RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", args, Environment(), dir_ / "WORK",
-                      dir_ / "console.txt");
+    return RunProcess(Program(), args, Environment(), dir_ / "WORK", dir_ / "console.txt");
   }
+
+  // vsdmaint alone in a directory, so that the stub poster is the one found.
+  std::string Program() const { return LoneProgram(dir_, "vsdmaint"); }
 
   // The same run in this process, on a frame whose console goes to a file:
   // for tests that fix the clock. The working directory is WORK meanwhile.

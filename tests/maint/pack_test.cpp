@@ -258,7 +258,7 @@ TEST(PackProcess, MissingPosterEndsWithThree) {
   std::vector<std::string> env = site.Environment();
   env[2] = "PATH=/usr/bin:/bin";
   site.WriteSetup();
-  ProcessResult r = RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"PACK"}, env, site / "WORK",
+  ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK",
                                site / "console.txt");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(Has(r.output, "\n \xFE Unable to located VSDIMPRT.EXE, program terminated\n\n"));

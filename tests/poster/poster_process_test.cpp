@@ -121,8 +121,7 @@ TEST(PosterProcess, FailuresAreReportedAndTheTextFileIsDeleted) {
       {{"/TJohn"}, "\n" + kSquare + "Unable to open msg base: \n\n"},
       {{"/AJ" + dir.path() + "/NONE"}, "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n\n"},
       {{"/AX" + dir.path()}, "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n\n"},
-      {{"/Q", "-", "/AF" + dir.path() + "/NODIR"},
-       "\nInvalid cmd line param: /Q\nInvalid cmd line param: -\n" + kSquare + "Error saving message\n\n"},
+      {{"/AF" + dir.path() + "/NODIR"}, "\n" + kSquare + "Error saving message\n\n"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
@@ -131,6 +130,17 @@ TEST(PosterProcess, FailuresAreReportedAndTheTextFileIsDeleted) {
     EXPECT_EQ(outcome.output, c.expected) << c.args[0];
     EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << c.args[0];
   }
+  // An unknown switch (or a bare "-") is a usage error: nothing is posted
+  // or deleted, and the console stays empty (the complaint goes to stderr).
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/Q", "/AF" + dir.path()},
+                                               std::vector<std::string>{"-", "/AF" + dir.path()}}) {
+    WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+    const Outcome refused = Poster(args, dir.path());
+    EXPECT_EQ(refused.exit_code, 2) << args[0];
+    EXPECT_EQ(refused.output, "") << args[0];
+    EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << args[0];
+  }
+  std::filesystem::remove(dir / "VOSTRAND.TMP");
   // A pattern that matches nothing: nothing happens.
   const Outcome none = Poster({"/AF" + dir.path(), "*.NONE"}, dir.path());
   EXPECT_EQ(none.exit_code, 0);

@@ -35,6 +35,20 @@ namespace vs::testing {
   _exit(127);
 }
 
+// A built program hard-linked alone into dir/LONE, so that it finds its
+// outside programs only where a test puts them (a program looks beside
+// itself first). Returns its path there.
+inline std::string LoneProgram(const TempDir& dir, const std::string& name) {
+  std::filesystem::create_directories(dir / "LONE");
+  const std::string lone = dir / ("LONE/" + name);
+  std::error_code ec;
+  if (!std::filesystem::exists(lone)) {
+    std::filesystem::create_hard_link(std::string(VS_BIN_DIR) + "/" + name, lone, ec);
+    if (ec) std::filesystem::copy_file(std::string(VS_BIN_DIR) + "/" + name, lone, ec);
+  }
+  return lone;
+}
+
 struct ProcessResult {
   int exit_code = -1;
   std::string output;
@@ -151,9 +165,10 @@ class ScanSite {
     }
     path += "/usr/bin:/bin";
     std::vector<std::string> env = {"VOSTRAND_DRIVES=C=" + dir_.path(), "Vostr=C:\\DOOR", "PATH=" + path,
-                                    "VS_STUB_LOG=" + (dir_ / "posted.txt"), "RA=C:\\RA"};
+                                    "VS_STUB_LOG=" + (dir_ / "posted.txt"), "RA=C:\\RA",
+                                    "VOSTRAND_LOG_FORM=dos"};
     for (const auto& extra : extra_env) env.push_back(extra);
-    return RunProcess(std::string(VS_BIN_DIR) + "/vsdscan", {}, env, dir_ / "WORK", dir_ / "console.txt");
+    return RunProcess(LoneProgram(dir_, "vsdscan"), {}, env, dir_ / "WORK", dir_ / "console.txt");
   }
 
   std::string Read(const std::string& name) const { return dir_.Read(name); }

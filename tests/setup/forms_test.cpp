@@ -39,6 +39,18 @@ TEST(NormalizePath, Rules) {
   for (const Case& c : cases) EXPECT_EQ(NormalizePath(c.typed, c.names_file), c.stored) << c.typed;
 }
 
+TEST(DosFormOfTypedPath, HostPathsThroughTheDriveMap) {
+  setenv("VOSTRAND_DRIVES", "C=/srv/bbs", 1);
+  std::string refusal;
+  EXPECT_EQ(NormalizePath(DosFormOfTypedPath("/srv/bbs/binkd/outbound", "OLD", &refusal), false),
+            "C:\\BINKD\\OUTBOUND\\");
+  EXPECT_EQ(DosFormOfTypedPath("c:\\bbs", "OLD", &refusal), "c:\\bbs");
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(DosFormOfTypedPath("/var/spool/binkd/outbound", "OLD", &refusal), "OLD");
+  EXPECT_EQ(refusal, "/var/spool/binkd/outbound is outside every drive of VOSTRAND_DRIVES; map its drive there first");
+  unsetenv("VOSTRAND_DRIVES");
+}
+
 TEST_F(FormsTest, PathsFormEditsEveryKindOfField) {
   // Hudson; then up (wraps) to Lists and Outbound; then LogFile and Local Dir.
   term.Enter().Type("c:\\bbs\\msg").Enter();
@@ -77,6 +89,8 @@ TEST_F(FormsTest, LocalDirFollowsBbsType) {
 
 TEST_F(FormsTest, JamQuestionOnlyForJamAfterEditing) {
   testing::TempDir dir;
+  // The typed host path is stored as C:\MSG\FREQ through the drive map.
+  setenv("VOSTRAND_DRIVES", ("C=" + dir.path()).c_str(), 1);
   const std::string base = dir / "msg/freq";
   // Hudson: no question, the next key closes the form.
   term.Ext(kDown).Enter().Type(base).Enter().Esc();
@@ -96,6 +110,8 @@ TEST_F(FormsTest, JamQuestionOnlyForJamAfterEditing) {
   RunPathsForm(ui, setup);
   EXPECT_EQ(term.pending(), 0u);
   EXPECT_EQ(testing::ReadBytes(dir / "MSG/FREQ.jhr").size(), 1024u);
+  EXPECT_EQ(setup.JamBaseName, "C:\\MSG\\FREQ");
+  unsetenv("VOSTRAND_DRIVES");
 }
 
 TEST_F(FormsTest, SiteForm) {

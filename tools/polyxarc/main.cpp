@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_info.h"
 #include "tools/polyxarc/extract.h"
 #include "tools/polyxarc/listing_member.h"
 
@@ -41,13 +42,28 @@ int ExtractListing(const std::string& archive_path, const std::string& dir, cons
   return kExtractOk;
 }
 
+constexpr const char* kUsage =
+    "Usage: polyxarc ARCHIVE PATTERN... [\"> NUL\"]\n"
+    "       polyxarc -L ARCHIVE DIR [MEMBER]\n"
+    "       polyxarc --help | --version\n"
+    "Extracts the members matching the DOS wildcard patterns (case ignored)\n"
+    "into the current directory, each under its bare file name; with -L the\n"
+    "listing of a master file list (MEMBER, else the largest text member) into DIR.\n"
+    "See polyxarc(1) for the exit codes.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vs::polyxarc;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int answered = vs::platform::AnswerInfoRequest(args, "polyxarc", kUsage);
+  if (answered != vs::platform::kGoOn) return answered;
+  for (const std::string& arg : args) {
+    if (vs::platform::IsLongOption(arg)) return vs::platform::RefuseOption("polyxarc", arg, kUsage, kExtractUsage);
+  }
   if (argc >= 2 && (std::string(argv[1]) == "-L" || std::string(argv[1]) == "-l")) {
     if (argc < 4 || argc > 5) {
-      std::fprintf(stderr, "usage: polyxarc -L ARCHIVE DIR [MEMBER]\n");
+      std::fputs(kUsage, stderr);
       return kExtractUsage;
     }
     return ExtractListing(argv[2], argv[3], argc == 5 ? argv[4] : "");
@@ -63,11 +79,7 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < 2 || patterns.empty()) {
-    std::fprintf(stderr, "usage: polyxarc ARCHIVE PATTERN...\n"
-                         "       polyxarc -L ARCHIVE DIR [MEMBER]\n"
-                         "Extracts the members matching the DOS wildcard patterns (case ignored)\n"
-                         "into the current directory, each under its bare file name; with -L the\n"
-                         "listing of a master file list (MEMBER, else the largest text member) into DIR.\n");
+    std::fputs(kUsage, stderr);
     return kExtractUsage;
   }
   ExtractResult result = ExtractMatching(argv[1], patterns, ".");

@@ -1,0 +1,26 @@
+#include "console/log_text.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "console/cp437.h"
+
+namespace vs::console {
+
+LogForm LogFormFromEnvironment() {
+  const char* value = std::getenv("VOSTRAND_LOG_FORM");
+  return value != nullptr && strcasecmp(value, "dos") == 0 ? LogForm::kDos : LogForm::kUtf8;
+}
+
+std::string LogText(std::string_view dos_text, LogForm form) {
+  if (form == LogForm::kDos) return std::string(dos_text);
+  std::string without_cr;
+  without_cr.reserve(dos_text.size());
+  for (char c : dos_text) {
+    if (c != '\r') without_cr += c;
+  }
+  return Cp437ToUtf8(without_cr);
+}
+
+}  // namespace vs::console

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Vostrand as a DOOR32.SYS socket door: the BBS writes DOOR32.SYS with comm
+# type 2 and the caller's telnet socket as the handle, and leaves that socket
+# open in the door (standard input must then not be a terminal). Arguments:
+# the directory of DOOR32.SYS (the node's directory).
+export VOSTRAND_DRIVES="C=/srv/bbs"
+dropdir=${1:?usage: door32-socket.sh DROPFILE_DIR}
+exec /usr/bin/vostrand '-DC:\VOSTRAND' "-S$dropdir" </dev/null
