@@ -45,7 +45,16 @@ void Console::Write(std::string_view bytes) {
   std::fflush(out_);
 }
 
-void Console::Print(std::string_view cp437_text) { Write(Translate(cp437_text)); }
+void Console::Print(std::string_view cp437_text) {
+  for (char ch : cp437_text) {
+    if (ch == '\n') {
+      fresh_line_ = true;
+    } else if (ch != '\r') {
+      fresh_line_ = false;
+    }
+  }
+  Write(Translate(cp437_text));
+}
 
 void Console::SetColour(int colour) {
   if (!terminal_) return;
@@ -59,17 +68,21 @@ void Console::ClearScreen() {
   if (!terminal_) return;
   std::fputs("\x1b[2J\x1b[H", out_);
   std::fflush(out_);
+  fresh_line_ = true;
 }
 
 void Console::SetWindow(int top, int bottom) {
   if (!terminal_) return;
   std::fprintf(out_, "\x1b[%d;%dr\x1b[%d;1H", top, bottom, top);
   std::fflush(out_);
+  fresh_line_ = true;
 }
 
 void Console::Restore() {
   if (!terminal_) return;
   Write(kRestoreScreen);
+  if (!fresh_line_) Write("\r\n");
+  fresh_line_ = true;
 }
 
 void Console::HideCursor() {
@@ -91,6 +104,7 @@ void Console::PrintAbove(int rows_up, int column, std::string_view cp437_text, b
   out += Translate(cp437_text);
   if (rows_up > 0) out += "\x1b[" + std::to_string(rows_up) + "B";
   Write(out);
+  fresh_line_ = false;  // the cursor stands at the text's end column
 }
 
 }  // namespace vs::frame

@@ -23,7 +23,8 @@ class Console {
   // Output scrolls between rows top and bottom (1-based); the cursor goes to
   // the window's top left. Columns always span the full width.
   void SetWindow(int top, int bottom);
-  // Gives the whole screen back at the end of a run.
+  // Gives the whole screen back at the end of a run with the cursor on a
+  // fresh line below the output, where the shell's prompt is to come.
   void Restore();
 
   void HideCursor();
@@ -37,9 +38,10 @@ class Console {
   bool terminal() const { return terminal_; }
 
   // The sequences of ShowCursor and Restore, for a signal handler that may
-  // only write(2) them.
+  // only write(2) them. Resetting the scroll window homes the cursor: it is
+  // saved before and put back after.
   static constexpr std::string_view kShowCursor = "\x1b[?25h";
-  static constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b[r";
+  static constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b" "7\x1b[r\x1b" "8";
 
  private:
   std::string Translate(std::string_view cp437_text) const;
@@ -48,6 +50,8 @@ class Console {
   std::FILE* out_;
   bool terminal_;
   bool utf8_;
+  // Nothing has been written on the cursor's row yet.
+  bool fresh_line_ = true;
 };
 
 }  // namespace vs::frame

@@ -77,6 +77,10 @@ const std::vector<Menu>& Menus() {
 
 constexpr int kExitMenu = 4;
 
+void MarkMenuName(Screen& screen, const Menu& menu) {
+  screen.WriteAt(menu.col, 1, menu.name, console::Attr(console::kBlue, console::kLightGray));
+}
+
 class SetupProgram {
  public:
   SetupProgram(Ui& ui, std::string start_dir, const ShellRunner& run_shell)
@@ -165,7 +169,7 @@ SetupRun SetupProgram::Run() {
 
 MenuResult SetupProgram::RunPullDown(int menu_index) {
   const Menu& menu = Menus()[static_cast<std::size_t>(menu_index)];
-  screen_.WriteAt(menu.col, 1, menu.name, console::Attr(console::kBlue, console::kLightGray));
+  MarkMenuName(screen_, menu);
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, menu.box, true, toolkit::kActiveFrameFg,
                       console::kBlack, "");
   const int n = static_cast<int>(menu.items.size());
@@ -186,8 +190,11 @@ MenuResult SetupProgram::RunPullDown(int menu_index) {
       continue;
     }
     if (!toolkit::IsPlain(key, toolkit::keys::kEnter)) continue;
+    // The pull-down closes while its item runs and comes back after: an
+    // item's window covering part of it would leave pieces of it standing.
     const toolkit::SavedArea before = screen_.Save(kBackground);
-    toolkit::ShowInactive(screen_, menu.box);
+    screen_.Restore(background_);
+    MarkMenuName(screen_, menu);
     const MenuResult result = RunItem(menu_index, current);
     if (result == MenuResult::kLeave || result == MenuResult::kSaveAndLeave) return result;
     screen_.Restore(before);

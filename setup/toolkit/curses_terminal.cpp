@@ -6,12 +6,14 @@
 #include <curses.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
+#include <cwchar>
+#include <string_view>
 
 #include "console/colours.h"
 #include "console/cp437.h"
@@ -20,7 +22,6 @@ namespace vs::toolkit {
 namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
-bool g_utf8 = true;
 
 void RestoreOnSignal(int sig) {
   if (g_curses_active) {
@@ -48,6 +49,7 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // TERM=xterm, screen and linux name no Ctrl-cursor keys, and a terminal
 // that ignores the keypad mode sends "\e[A" for Up. Each is taught to curses
 // unless the entry already binds it.
+constexpr int kCtrlC = 3;
 constexpr int kCodeCtrlLeft = 0x2000, kCodeCtrlRight = 0x2001, kCodeCtrlHome = 0x2002, kCodeCtrlEnd = 0x2003;
 struct KnownSequence {
   const char* sequence;
@@ -62,6 +64,60 @@ const KnownSequence kKnownSequences[] = {
     {"\x1b[1;5D", kCodeCtrlLeft},  {"\x1bOd", kCodeCtrlLeft},  {"\x1b[1;5C", kCodeCtrlRight}, {"\x1bOc", kCodeCtrlRight},
     {"\x1b[1;5H", kCodeCtrlHome},  {"\x1b[7^", kCodeCtrlHome}, {"\x1b[1;5F", kCodeCtrlEnd},   {"\x1b[8^", kCodeCtrlEnd},
 };
+
+// CP437 graphics that a locale without their glyphs (LANG=C, Latin-1)
+// cannot show: the terminal's line drawing (ACS letter; double lines drawn
+// single), or ASCII where the terminal has none.
+struct LineDrawing {
+  std::uint8_t cp437;
+  char acs;
+  char ascii;
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {0xB3, 'x', '|'}, {0xBA, 'x', '|'}, {0xC4, 'q', '-'}, {0xCD, 'q', '='},
+    {0xDA, 'l', '+'}, {0xC9, 'l', '+'}, {0xD5, 'l', '+'}, {0xD6, 'l', '+'},
+    {0xBF, 'k', '+'}, {0xBB, 'k', '+'}, {0xB8, 'k', '+'}, {0xB7, 'k', '+'},
+    {0xC0, 'm', '+'}, {0xC8, 'm', '+'}, {0xD4, 'm', '+'}, {0xD3, 'm', '+'},
+    {0xD9, 'j', '+'}, {0xBC, 'j', '+'}, {0xBE, 'j', '+'}, {0xBD, 'j', '+'},
+    {0xC3, 't', '+'}, {0xCC, 't', '+'}, {0xC6, 't', '+'}, {0xC7, 't', '+'},
+    {0xB4, 'u', '+'}, {0xB9, 'u', '+'}, {0xB5, 'u', '+'}, {0xB6, 'u', '+'},
+    {0xC2, 'w', '+'}, {0xCB, 'w', '+'}, {0xD1, 'w', '+'}, {0xD2, 'w', '+'},
+    {0xC1, 'v', '+'}, {0xCA, 'v', '+'}, {0xCF, 'v', '+'}, {0xD0, 'v', '+'},
+    {0xC5, 'n', '+'}, {0xCE, 'n', '+'}, {0xD8, 'n', '+'}, {0xD7, 'n', '+'},
+    {0xB0, 'h', '#'}, {0xB1, 'a', ':'}, {0xB2, 'a', '#'},
+    {0xDB, '0', '#'}, {0xDC, '0', '#'}, {0xDD, '0', '#'}, {0xDE, '0', '#'}, {0xDF, '0', '#'},
+    {0xFE, '`', '*'}, {0xF9, '~', 'o'}, {0xFA, '~', 'o'}, {0x18, '-', '^'}, {0x19, '.', 'v'},
+};
+
+const LineDrawing* LineDrawingOf(std::uint8_t cp437) {
+  for (const LineDrawing& entry : kLineDrawing)
+    if (entry.cp437 == cp437) return &entry;
+  return nullptr;
+}
+
+// The locale's bytes for a character, empty when it has none.
+std::string InLocale(char32_t code) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(code), &state);
+  return n == static_cast<std::size_t>(-1) ? std::string() : std::string(bytes, n);
+}
+
+// CP437 text for the terminal after curses has let go of it.
+std::string LocaleText(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const char32_t code = console::Cp437ToUnicode(byte);
+    std::string local = code < 0x80 ? std::string(1, static_cast<char>(code)) : InLocale(code);
+    if (local.empty()) {
+      const LineDrawing* drawing = LineDrawingOf(byte);
+      local = drawing ? drawing->ascii : '?';
+    }
+    out += local;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -86,7 +142,6 @@ bool CursesTerminal::Start(std::string* error) {
     return false;
   }
   std::setlocale(LC_ALL, "");
-  g_utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, RestoreOnSignal);
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
@@ -100,6 +155,7 @@ bool CursesTerminal::Start(std::string* error) {
   }
   active_ = true;
   g_curses_active = 1;
+  BuildGlyphs();
   raw();
   noecho();
   nonl();
@@ -122,6 +178,21 @@ bool CursesTerminal::Start(std::string* error) {
   return true;
 }
 
+void CursesTerminal::BuildGlyphs() {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t code = console::Cp437Glyph(static_cast<std::uint8_t>(byte));
+    Glyph& glyph = glyphs_[static_cast<std::size_t>(byte)];
+    glyph = Glyph{L'?', A_NORMAL};
+    if (code < 0x80 || !InLocale(code).empty()) {
+      glyph.ch = static_cast<wchar_t>(code);
+    } else if (const LineDrawing* drawing = LineDrawingOf(static_cast<std::uint8_t>(byte))) {
+      const chtype acs = NCURSES_ACS(drawing->acs);
+      glyph = (acs & A_ALTCHARSET) ? Glyph{static_cast<wchar_t>(acs & A_CHARTEXT), A_ALTCHARSET}
+                                   : Glyph{static_cast<wchar_t>(drawing->ascii), A_NORMAL};
+    }
+  }
+}
+
 void CursesTerminal::Close(const std::vector<ColouredText>& farewell) {
   if (active_) {
     // A terminal without an alternate screen (the Linux console) would keep
@@ -142,33 +213,39 @@ void CursesTerminal::Close(const std::vector<ColouredText>& farewell) {
   std::string out;
   for (const ColouredText& piece : farewell) {
     out += AnsiColour(piece.attr);
-    out += g_utf8 ? console::Cp437ToUtf8(piece.cp437) : piece.cp437;
+    out += LocaleText(piece.cp437);
   }
   out += "\x1b[0m";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
 
-bool CursesTerminal::ShowTooSmall() {
-  if (LINES >= kRows && COLS >= kColumns) return false;
+bool CursesTerminal::Fits() const { return LINES >= kDrawnRows && COLS >= kColumns; }
+
+void CursesTerminal::ShowTooSmall() {
   erase();
   attrset(A_NORMAL);
   char text[120];
-  std::snprintf(text, sizeof text, "VSDSetup needs a terminal of at least 80x25; this one is %dx%d.", COLS, LINES);
+  std::snprintf(text, sizeof text, "VSDSetup needs a terminal of at least %dx%d; this one is %dx%d.", kColumns,
+                kDrawnRows, COLS, LINES);
   mvaddnstr(0, 0, text, COLS);
-  mvaddnstr(1, 0, "Please enlarge the window.", COLS);
+  mvaddnstr(1, 0, "Enlarge the window, or press q or Esc to leave without saving.", COLS);
   curs_set(0);
   refresh();
-  return true;
 }
 
 void CursesTerminal::Show(const Screen& screen) {
-  if (ShowTooSmall()) return;
-  for (int row = 1; row <= kRows; ++row) {
+  if (!Fits()) {
+    ShowTooSmall();
+    return;
+  }
+  const int rows = LINES < kRows ? LINES : kRows;
+  for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kColumns; ++col) {
       const Cell cell = screen.At(col, row);
       const int fg = console::AttrFg(cell.attr), bg = console::AttrBg(cell.attr);
-      attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
+      const Glyph& glyph = glyphs_[cell.ch];
+      attr_t attrs = static_cast<attr_t>(glyph.attrs) | (cell.blink ? A_BLINK : A_NORMAL);
       short pair = 0;
       if (colours_) {
         pair = ColourPair(fg, bg, full_colours_);
@@ -176,8 +253,7 @@ void CursesTerminal::Show(const Screen& screen) {
       } else if (bg != 0) {
         attrs |= A_REVERSE;
       }
-      wchar_t wide[2] = {static_cast<wchar_t>(console::Cp437Glyph(cell.ch)), 0};
-      if (!g_utf8 && wide[0] > 0x7F) wide[0] = cell.ch >= 0xB0 && cell.ch <= 0xDF ? L'#' : L'?';
+      const wchar_t wide[2] = {glyph.ch, 0};
       cchar_t cc;
       setcchar(&cc, wide, attrs, pair, nullptr);
       mvadd_wch(row - 1, col - 1, &cc);
@@ -186,7 +262,7 @@ void CursesTerminal::Show(const Screen& screen) {
   const bool hidden = screen.cursor_shape() == CursorShape::kHidden;
   curs_set(hidden ? 0 : 1);
   const int crow = screen.cursor_row(), ccol = screen.cursor_col();
-  if (crow >= 1 && crow <= kRows && ccol >= 1 && ccol <= kColumns) move(crow - 1, ccol - 1);
+  if (crow >= 1 && crow <= rows && ccol >= 1 && ccol <= kColumns) move(crow - 1, ccol - 1);
   refresh();
 }
 
@@ -237,6 +313,7 @@ Key CursesTerminal::Decode() {
       if (got != ERR) unget_wch(static_cast<wchar_t>(next));
       return keys::Plain(keys::kEsc);
     }
+    if (ch == kCtrlC) return keys::Plain(kCtrlC);
     if (ch < 32) continue;
     const int byte = console::UnicodeToCp437(static_cast<char32_t>(ch));
     if (byte >= 32) return keys::Plain(byte);
@@ -244,12 +321,22 @@ Key CursesTerminal::Decode() {
 }
 
 Key CursesTerminal::ReadKey(const Screen& screen) {
-  if (!active_) return keys::kClosed;
+  if (!active_ || left_too_small_) return keys::kClosed;
   for (;;) {
+    const bool fitted = Fits();
     Show(screen);
     const Key key = Decode();
     if (key == keys::kClosed) return key;
-    if (key == Key{} || ShowTooSmall()) continue;
+    if (!fitted) {
+      // The way out of a terminal too small to work in; the program then
+      // leaves as at the end of input, without saving.
+      if (IsPlain(key, 'q') || IsPlain(key, 'Q') || IsPlain(key, keys::kEsc) || IsPlain(key, kCtrlC)) {
+        left_too_small_ = true;
+        return keys::kClosed;
+      }
+      continue;
+    }
+    if (key == Key{} || IsPlain(key, kCtrlC) || !Fits()) continue;
     return key;
   }
 }

@@ -3,6 +3,7 @@
 // Unicode, the 16 colours (bright ones as bold where the terminal has only
 // eight), the cursor shapes, and the terminal's keys decoded into DOS key
 // codes. The terminal is given back on every way out, also on a signal.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,11 +37,23 @@ class CursesTerminal : public Terminal {
   void Resume() override;
 
  private:
+  // The screen as the program draws it, or a message when the terminal
+  // is too small for it.
   void Show(const Screen& screen);
-  bool ShowTooSmall();  // true when the terminal is smaller than 80x25
+  bool Fits() const;
+  void ShowTooSmall();
   Key Decode();
+  void BuildGlyphs();
 
+  // What a CP437 byte shows as: its glyph where the locale has one, else
+  // the terminal's line drawing (A_ALTCHARSET) or ASCII.
+  struct Glyph {
+    wchar_t ch;
+    unsigned long attrs;  // curses attributes
+  };
+  std::array<Glyph, 256> glyphs_{};
   bool active_ = false;
+  bool left_too_small_ = false;
   bool colours_ = false;
   bool full_colours_ = false;
 };

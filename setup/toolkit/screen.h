@@ -11,6 +11,9 @@ namespace vs::toolkit {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
+// The program draws on rows 1-24 only, row 24 holding the help and status
+// line, so a terminal of 80x24 shows it whole; row 25 stays blank.
+constexpr int kDrawnRows = 24;
 
 // attr: foreground in the low nibble, background 0-15 in the high one.
 struct Cell {

@@ -19,7 +19,7 @@ namespace vs::testing {
 namespace {
 
 constexpr std::string_view kHidden = "\x1b[?25l";
-constexpr std::string_view kGivenBack = "\x1b[?25h\x1b[0m\x1b[r";
+constexpr std::string_view kGivenBack = "\x1b[?25h\x1b[0m\x1b" "7\x1b[r\x1b" "8";
 
 struct TerminalRun {
   std::string output;

@@ -157,7 +157,9 @@ TEST_F(AppTest, InfoAndCreditsStayUntilAKey) {
   EXPECT_EQ(info.Text(8, 29, 49), "Vostrand Version 1.01");
   EXPECT_EQ(info.Text(9, 33, 45), "Setup Utility");
   EXPECT_TRUE(testing::ScreenHas(info, "\xB5 Vostrand Info \xC6"));
-  EXPECT_EQ(info.At(9, 2).attr, 0x01);  // pull-down inactive meanwhile
+  EXPECT_EQ(info.At(11, 3), (toolkit::Cell{0xB1, 0x07}));  // the pull-down closed meanwhile
+  EXPECT_EQ(info.At(9, 1).attr, 0x71);                     // its name still marked
+  EXPECT_EQ(term.screen_at_key(2).At(11, 3).attr, 0x71);   // and back after
   EXPECT_FALSE(testing::ScreenHas(term.screen_at_key(2), "Vostrand Info"));
   EXPECT_TRUE(testing::ScreenHas(term.screen_at_key(4), "\xB5 Credits \xC6"));
   // No line runs into the frame or past it.
@@ -171,6 +173,43 @@ TEST_F(AppTest, InfoAndCreditsStayUntilAKey) {
       EXPECT_EQ(w.screen.At(w.box.right - 1, row).ch, ' ') << "row " << row;
       EXPECT_EQ(w.screen.At(w.box.right + 1, row).attr, 0x08) << "row " << row;  // shadow
     }
+}
+
+// An item's window covers part of its pull-down at most: what it leaves
+// uncovered must not stand beside the window ("Files    ║").
+TEST_F(AppTest, ItemWindowsLeaveNoPieceOfTheirPullDown) {
+  struct Case {
+    int menu_moves_right;
+    int col, row;  // inside the pull-down, outside the item's window
+  } cases[] = {
+      {3, 60, 4},  // Manager, FREQ Systems: (35, 4)-(58, 20)
+      {2, 40, 3},  // Options, System Setup: (15, 4)-(67, 20)
+  };
+  const toolkit::Cell background{0xB1, 0x07};
+  for (const Case& c : cases) {
+    const std::size_t in_item = term.keys_read() + static_cast<std::size_t>(c.menu_moves_right) + 1;
+    term.Ext(kRight, c.menu_moves_right).Enter().Esc();
+    Run();
+    EXPECT_EQ(term.screen_at_key(in_item).At(c.col, c.row), background) << c.col;
+    EXPECT_NE(term.screen_at_key(in_item + 1).At(c.col, c.row), background) << "the pull-down is back after";
+  }
+}
+
+// A terminal of 80x24 shows the program whole: no screen draws on row 25.
+TEST_F(AppTest, EveryScreenLeavesRow25Blank) {
+  term.Enter().Type("x").Ext(kDown).Enter().Type("x").Ext(kRight);                       // File
+  term.Enter().Esc().Ext(kDown).Enter().Esc().Ext(kRight);                               // System
+  term.Enter().Esc().Ext(kDown).Enter().Enter().Esc().Esc().Ext(kDown).Enter().Esc();    // Options
+  term.Ext(kRight).Enter().Enter().Esc().Esc();                                          // Manager
+  term.Ext(kDown, 2).Enter().Ext(toolkit::keys::kIns).Ext(kDown).Enter().Esc().Esc().Esc();
+  term.Ext(kDown).Enter().Ext(toolkit::keys::kAltF).Type("nobody").Enter().Esc();
+  Run();
+  EXPECT_EQ(term.pending(), 0u);
+  for (const char* window : {"Vostrand Info", "Credits", "System Paths", "System Infos", "System Setup", "Color",
+                             "Paging Info", "FREQ Systems Setup", "FREQ Options", "User Records", " Not Found"})
+    EXPECT_TRUE(testing::EverShown(term, window)) << window;
+  for (std::size_t i = 0; i < term.keys_read(); ++i)
+    EXPECT_EQ(term.screen_at_key(i).Text(25), std::string(80, ' ')) << "key " << i;
 }
 
 TEST_F(AppTest, DosShellRunsAndScreenComesBack) {

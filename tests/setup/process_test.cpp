@@ -1,80 +1,43 @@
-// vsdsetup in a real terminal emulator: tmux with an 80x25 window.
+// vsdsetup in a real terminal emulator: tmux at the size terminals open
+// with, 80x24, unless a test needs another.
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "platform/bytes.h"
 #include "records/setup_record.h"
 #include "setup/door_config.h"
 #include "setup_test_util.h"
+#include "tests/platform/tmux_session.h"
 
 namespace vs::setup {
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-class Tmux {
- public:
-  Tmux(const std::string& dir, const std::string& program_command, int cols = 80, int rows = 25,
-       const std::string& term = "xterm-256color")
-      : socket_("vsdsetup_test_" + std::to_string(::getpid()) + "_" + std::to_string(++instances_)) {
-    const std::string inner = "cd " + dir + " && unset Vostr COMSPEC IM FD RA; echo BEFORE-START; " +
-                              program_command + "; echo EXIT=\\$?; sleep 60";
-    Shell(Base() + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-          " -s t \"env TERM=" + term + " LANG=C.UTF-8 LC_ALL=C.UTF-8 sh -c '" + inner + "'\"");
-  }
-  ~Tmux() { Shell(Base() + " kill-server 2>/dev/null"); }
-
-  std::string Screen() { return Shell(Base() + " capture-pane -p -t t"); }
-  // One row (1-25) with its colours as SGR sequences.
-  std::string RowWithColours(int row) {
-    return Shell(Base() + " capture-pane -p -e -t t -S " + std::to_string(row - 1) + " -E " + std::to_string(row - 1));
-  }
-  void Keys(const std::string& keys) {
-    Shell(Base() + " send-keys -t t " + keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  void Text(const std::string& text) { Keys("-l '" + text + "'"); }
-  void Resize(int cols, int rows) {
-    Shell(Base() + " resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
-  }
-  bool WaitFor(const std::string& text, int ms = 8000) {
-    for (int waited = 0; waited < ms; waited += 100) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string Base() const { return "tmux -L " + socket_; }
-  static inline int instances_ = 0;
-  std::string socket_;
-};
+using vs::testing::Tmux;
 
 const std::string kProgram = std::string(VS_BIN_DIR) + "/vsdsetup";
 
-TEST(VsdsetupProcess, FreshDirectoryEditSaveAndClosingLines) {
+TEST(VsdsetupProcess, FreshDirectoryEditSaveAndClosingLinesAt80x24) {
   testing::TempDir dir;
   Tmux tmux(dir.path(), kProgram);
   ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
   EXPECT_EQ(testing::ReadBytes(dir / "VSDSETUP.CFG").size(), 1018u);  // created at start
-  const std::string main_screen = tmux.Screen();
-  EXPECT_NE(main_screen.find(" Vostrand; Configuration 1.01 "), std::string::npos);
-  EXPECT_NE(main_screen.find("▒▒▒▒"), std::string::npos);
-  EXPECT_NE(main_screen.find("║ Info    ║"), std::string::npos);
+  const std::vector<std::string> main_screen = tmux.Lines();
+  ASSERT_EQ(main_screen.size(), 24u);
+  EXPECT_EQ(main_screen[0].rfind("        File        System", 0), 0u);
+  EXPECT_NE(main_screen[8].find(" Vostrand; Configuration 1.01 "), std::string::npos);
+  EXPECT_NE(main_screen[3].find("▒▒▒▒"), std::string::npos);
+  EXPECT_NE(main_screen[2].find("║ Info    ║"), std::string::npos);
+  EXPECT_EQ(main_screen[23], "Information about this program - Vostrand");  // the help line, last
+
+  // Manager > FREQ Systems: nothing of the pull-down beside the list.
+  tmux.Keys("Left");
+  tmux.Keys("Left");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("NOT USED 15")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Files"), std::string::npos) << tmux.Screen();
+  tmux.Keys("Escape");
+  tmux.Keys("Right");
+  tmux.Keys("Right");
 
   // System > Paths > Hudson
   tmux.Keys("Right");
@@ -122,7 +85,7 @@ TEST(VsdsetupProcess, EightColourTerminalsShowTheHighlight) {
   for (const char* term : {"screen", "linux", "xterm"}) {
     SCOPED_TRACE(term);
     testing::TempDir dir;
-    Tmux tmux(dir.path(), kProgram, 80, 25, term);
+    Tmux tmux(dir.path(), kProgram, 80, 24, term);
     ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
     const std::string row = tmux.RowWithColours(3);  // "Info   " blue on light gray
     const std::size_t info = row.find("Info");
@@ -143,7 +106,7 @@ TEST(VsdsetupProcess, EditingKeysAndLeavingUnderEachTerminalType) {
   for (const char* term : {"xterm-256color", "screen", "linux"}) {
     SCOPED_TRACE(term);
     testing::TempDir dir;
-    Tmux tmux(dir.path(), kProgram, 80, 25, term);
+    Tmux tmux(dir.path(), kProgram, 80, 24, term);
     ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
     tmux.Keys("Right");
     tmux.Keys("Enter");
@@ -165,14 +128,41 @@ TEST(VsdsetupProcess, EditingKeysAndLeavingUnderEachTerminalType) {
   }
 }
 
-TEST(VsdsetupProcess, SmallTerminalGetsMessageUntilResized) {
+// Under LANG=C the locale has no box characters: frames and the shade come
+// in the terminal's line drawing set (SO ... SI in tmux's capture), not "#".
+TEST(VsdsetupProcess, NonUtf8LocaleDrawsWithTheTerminalsLineDrawing) {
   testing::TempDir dir;
-  Tmux tmux(dir.path(), kProgram, 60, 20);
-  ASSERT_TRUE(tmux.WaitFor("needs a terminal of at least 80x25")) << tmux.Screen();
-  tmux.Resize(80, 25);
-  ASSERT_TRUE(tmux.WaitFor("Vostrand; Configuration")) << tmux.Screen();
+  Tmux tmux(dir.path(), kProgram, 80, 24, "xterm-256color", "C");
+  ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find('#'), std::string::npos) << tmux.Screen();
+  const std::string row3 = tmux.RowWithColours(3);  // shade, frame, item, frame, shade
+  EXPECT_NE(row3.find("\x0e" "aaaaaaaa"), std::string::npos) << row3;
+  EXPECT_NE(row3.find("x\x0f"), std::string::npos) << row3;
+  EXPECT_NE(row3.find("Info   "), std::string::npos) << row3;
   tmux.Keys("F10");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find(" * VSDSetup - Vostrand Setup Utility"), std::string::npos) << tmux.Screen();
+}
+
+TEST(VsdsetupProcess, SmallTerminalGetsMessageUntilResizedOrLeft) {
+  {
+    testing::TempDir dir;
+    Tmux tmux(dir.path(), kProgram, 60, 20);
+    ASSERT_TRUE(tmux.WaitFor("needs a terminal of at least 80x24; this one is 60x")) << tmux.Screen();
+    tmux.Resize(80, 24);
+    ASSERT_TRUE(tmux.WaitFor("Vostrand; Configuration")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+  }
+  for (const char* key : {"q", "Escape", "C-c"}) {
+    SCOPED_TRACE(key);
+    testing::TempDir dir;
+    Tmux tmux(dir.path(), kProgram, 79, 24);
+    ASSERT_TRUE(tmux.WaitFor("press q or Esc to leave")) << tmux.Screen();
+    tmux.Keys(key);
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(" \u25A0 VSDSetup - Vostrand Setup Utility"), std::string::npos) << tmux.Screen();
+  }
 }
 
 TEST(VsdsetupProcess, TerminalRestoredOnSignal) {
