@@ -90,7 +90,9 @@ TEST(MaintTerminal, CursorComesBackAtTheEndAndOnInterrupt) {
     const std::size_t hidden = run.output.find(kHidden);
     ASSERT_NE(hidden, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(kGivenBack, hidden), std::string::npos) << run.output;
-    EXPECT_TRUE(EndsWith(run.output, kGivenBack)) << run.output;
+    // The usage screen stops inside a line: the prompt is to start on the next.
+    const std::string end = std::string(kGivenBack) + (c.signal_number == 0 ? "\r\r\n" : "");
+    EXPECT_TRUE(EndsWith(run.output, end)) << run.output;
     if (c.signal_number == 0) {
       EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1);
     } else {
