@@ -23,6 +23,10 @@ namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
 
+// In raw mode Ctrl-C is a key, not a signal; only the too-small message
+// takes it.
+constexpr int kCtrlC = 3;
+
 void RestoreOnSignal(int sig) {
   if (g_curses_active) {
     g_curses_active = 0;
@@ -49,7 +53,6 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // TERM=xterm, screen and linux name no Ctrl-cursor keys, and a terminal
 // that ignores the keypad mode sends "\e[A" for Up. Each is taught to curses
 // unless the entry already binds it.
-constexpr int kCtrlC = 3;
 constexpr int kCodeCtrlLeft = 0x2000, kCodeCtrlRight = 0x2001, kCodeCtrlHome = 0x2002, kCodeCtrlEnd = 0x2003;
 struct KnownSequence {
   const char* sequence;
@@ -234,10 +237,10 @@ void CursesTerminal::ShowTooSmall() {
   refresh();
 }
 
-void CursesTerminal::Show(const Screen& screen) {
+bool CursesTerminal::Show(const Screen& screen) {
   if (!Fits()) {
     ShowTooSmall();
-    return;
+    return false;
   }
   const int rows = LINES < kRows ? LINES : kRows;
   for (int row = 1; row <= rows; ++row) {
@@ -264,6 +267,7 @@ void CursesTerminal::Show(const Screen& screen) {
   const int crow = screen.cursor_row(), ccol = screen.cursor_col();
   if (crow >= 1 && crow <= rows && ccol >= 1 && ccol <= kColumns) move(crow - 1, ccol - 1);
   refresh();
+  return true;
 }
 
 Key CursesTerminal::Decode() {
@@ -323,11 +327,10 @@ Key CursesTerminal::Decode() {
 Key CursesTerminal::ReadKey(const Screen& screen) {
   if (!active_ || left_too_small_) return keys::kClosed;
   for (;;) {
-    const bool fitted = Fits();
-    Show(screen);
+    const bool shown = Show(screen);
     const Key key = Decode();
     if (key == keys::kClosed) return key;
-    if (!fitted) {
+    if (!shown) {
       // The way out of a terminal too small to work in; the program then
       // leaves as at the end of input, without saving.
       if (IsPlain(key, 'q') || IsPlain(key, 'Q') || IsPlain(key, keys::kEsc) || IsPlain(key, kCtrlC)) {

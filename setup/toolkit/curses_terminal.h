@@ -37,9 +37,9 @@ class CursesTerminal : public Terminal {
   void Resume() override;
 
  private:
-  // The screen as the program draws it, or a message when the terminal
-  // is too small for it.
-  void Show(const Screen& screen);
+  // The screen as the program draws it; false when the terminal is too
+  // small for it and shows a message instead.
+  bool Show(const Screen& screen);
   bool Fits() const;
   void ShowTooSmall();
   Key Decode();
