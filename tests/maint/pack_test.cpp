@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maint/pack.h"
+#include "notice/pending_work.h"
 #include "platform/clock.h"
 #include "records/queued_request.h"
 #include "records/request_queue.h"
@@ -215,7 +216,7 @@ TEST(Pack, AQueueThatCannotBeReplacedIsLeftAsItWas) {
   std::string console;
   const int exit_code = site.RunInProcess(maint::PackQueue, &console);
   std::system(("chattr -i " + (site / "DOOR")).c_str());
-  EXPECT_EQ(exit_code, maint::kExitQueueUnavailable);
+  EXPECT_EQ(exit_code, notice::kExitQueueUnavailable);
   EXPECT_TRUE(Has(console, "ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: ")) << console;
   EXPECT_EQ(Decoded<QueuedRequest>(site.Read("DOOR/FREQFILE.DAT")), queue);
   EXPECT_TRUE(site.posted_args.empty()) << "nobody is told about a request that stays queued";

@@ -39,8 +39,10 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.setup.LogFileName = "C:\\NODIR\\X%.LOG";
     site.WriteDoor({}, {});
     ProcessResult run = site.Scan();
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 5);
     EXPECT_TRUE(Has(run.output, "\n \xFE Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG: No such file or directory"))
+        << run.output;
   }
   {
     ScanSite site;
