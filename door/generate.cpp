@@ -162,6 +162,7 @@ void BeforeExit(DoorState& state) {
     queued_cost += entry.Cost;
   }
   if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
+    KitPrint("\n\r `bright red`\xFE Your requests could not be recorded; please tell the sysop.");
     LogOrTell("Unable to access FREQFILE.DAT");
     if (queued_cost != 0 && state.caller.index >= 0) {
       state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));

@@ -288,6 +288,14 @@ int RunScanner(frame::BatchFrame& frame) {
       const std::string source = file.dir + file.name;
       const std::string& dest = setup.ReceivedDir;
       frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
+      // Undone by the next run should this one die before the queue shows
+      // the delivery; with no record of it, no move.
+      if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
+        frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+        frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
+                  source + " not moved");
+        return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
+      }
       if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
         frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
         frame.Log("\xFE Moved " + source + " to " + dest);
@@ -344,6 +352,8 @@ int RunScanner(frame::BatchFrame& frame) {
     frame.Print(kUpdatingQueue);
     frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
     frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
+    // The requests stay open, so their files go back where the next run looks.
+    frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
     return Finish(frame, notice::kExitQueueUnavailable);
   }
 

@@ -1,7 +1,9 @@
-// vsdscan and vsdmaint PACK killed with SIGKILL at random moments, each kill
-// followed by a clean run: the end state must be the one an uninterrupted
-// run leaves (queue and accounts byte for byte), and every notice of that
-// run must have been posted at least once, none that it does not post.
+// vsdscan and vsdmaint PACK on a bad day. Killed with SIGKILL at random
+// moments, each kill followed by a clean run: the end state must be the one
+// an uninterrupted run leaves (queue and accounts byte for byte), and every
+// notice of that run must have been posted at least once, none that it does
+// not post. A full door directory and a poster that cannot post: a failure
+// code, nothing lost, and the next good run completes the work.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "tests/maint/maint_site.h"
+#include "tests/platform/small_disk.h"
 #include "tests/scanner/scan_fixture.h"
 
 namespace vs::testing {
@@ -34,6 +37,7 @@ constexpr long kStartUpPauseUs = 200000;
 // whole or not at all, and fails when it finds no text.
 constexpr const char* kKeepingPoster =
     "#!/bin/sh\n"
+    "[ -n \"$VS_POSTER_FAILS\" ] && exit 5\n"
     "cat VOSTRAND.TMP > \"$VS_POSTED/.part$$\" || exit 3\n"
     "mv \"$VS_POSTED/.part$$\" \"$VS_POSTED/$$-$(date +%s%N)\"\n"
     "rm -f VOSTRAND.TMP\n";
@@ -57,6 +61,13 @@ class Trial {
   virtual std::vector<std::string> Arguments() const = 0;
   virtual std::vector<std::string> Environment() const = 0;
 
+  std::vector<std::string> Env() const {
+    std::vector<std::string> env = Environment();
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    return env;
+  }
+  std::vector<std::string> extra_env;
+
   // Runs the program; with a delay, kills its whole process group then.
   int Run(std::chrono::microseconds kill_after = std::chrono::microseconds(-1)) const {
     const pid_t pid = fork();
@@ -66,7 +77,7 @@ class Trial {
       const int out = open((Root() + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       dup2(out, 1);
       dup2(out, 2);
-      ExecWithEnvironment(Program(), Arguments(), Environment());
+      ExecWithEnvironment(Program(), Arguments(), Env());
     }
     setpgid(pid, pid);
     int status = 0;
@@ -91,6 +102,13 @@ class Trial {
     }
     outcome.pending_left = std::filesystem::exists(Root() + "/DOOR/PENDING.VSD");
     return outcome;
+  }
+  std::set<std::string> Inbound() const {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/INB", ec))
+      if (entry.is_regular_file()) names.insert(entry.path().filename());
+    return names;
   }
 
  protected:
@@ -192,9 +210,9 @@ struct ProgramCase {
   std::function<std::unique_ptr<Trial>()> make;
 };
 
-class KilledRuns : public ::testing::TestWithParam<ProgramCase> {};
+class BadDay : public ::testing::TestWithParam<ProgramCase> {};
 
-TEST_P(KilledRuns, LaterRunCompletesWhatTheKilledRunDecided) {
+TEST_P(BadDay, LaterRunCompletesWhatTheKilledRunDecided) {
   std::unique_ptr<Trial> reference = GetParam().make();
   reference->LayOut();
   const auto started = Clock::now();
@@ -224,7 +242,48 @@ TEST_P(KilledRuns, LaterRunCompletesWhatTheKilledRunDecided) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, KilledRuns,
+TEST_P(BadDay, FullDoorDirectoryChangesNothingAndSaysSo) {
+  std::unique_ptr<Trial> run = GetParam().make();
+  SmallDisk disk(run->Root() + "/DOOR", 256);
+  if (!disk.available()) GTEST_SKIP() << SmallDisk::SkipReason();
+  run->LayOut();
+  const Outcome before = run->Read();
+  const std::set<std::string> inbound = run->Inbound();
+  disk.Fill();
+  EXPECT_EQ(run->Run(), 7);
+  const Outcome after = run->Read();
+  EXPECT_EQ(after.queue, before.queue);
+  EXPECT_EQ(after.accounts, before.accounts);
+  EXPECT_TRUE(after.notices.empty());
+  EXPECT_EQ(run->Inbound(), inbound);
+}
+
+TEST_P(BadDay, NoticeThePosterCannotPostWaitsForTheNextRun) {
+  std::unique_ptr<Trial> reference = GetParam().make();
+  reference->LayOut();
+  ASSERT_EQ(reference->Run(), 0);
+  const Outcome expected = reference->Read();
+
+  std::unique_ptr<Trial> run = GetParam().make();
+  run->LayOut();
+  run->extra_env = {"VS_POSTER_FAILS=1"};
+  EXPECT_EQ(run->Run(), 8);
+  Outcome outcome = run->Read();
+  EXPECT_EQ(outcome.queue, expected.queue);
+  EXPECT_EQ(outcome.accounts, expected.accounts);  // charged and released already, once
+  EXPECT_TRUE(outcome.notices.empty());
+  EXPECT_TRUE(outcome.pending_left);
+  EXPECT_EQ(run->Run(), 8);  // still failing: still kept
+
+  run->extra_env.clear();
+  EXPECT_EQ(run->Run(), 0);
+  outcome = run->Read();
+  EXPECT_EQ(outcome.accounts, expected.accounts);
+  EXPECT_EQ(outcome.notices, expected.notices);
+  EXPECT_FALSE(outcome.pending_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BadDay,
                          ::testing::Values(ProgramCase{"PACK", [] { return std::unique_ptr<Trial>(new PackTrial); }},
                                            ProgramCase{"vsdscan", [] { return std::unique_ptr<Trial>(new ScanTrial); }}),
                          [](const auto& info) { return std::string(info.param.name == std::string("PACK") ? "Pack" : "Scan"); });

@@ -175,6 +175,20 @@ TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndKept) {
   EXPECT_EQ(ReadFile(dir / "BASE.jdx"), "");
 }
 
+TEST(PosterProcess, TextCutToFitTheBaseIsPostedAndSaysSo) {
+  ScratchDir dir;
+  std::string text;
+  for (int line = 0; line < 200; ++line) text += std::string(99, 'x') + "\r\n";  // 20,000 characters
+  for (const std::string& area : {"/AH001" + dir.path() + "/", "/AS" + dir.path() + "/SQUISH"}) {
+    WriteFile(dir / "VOSTRAND.TMP", text);
+    const Outcome outcome = Poster({area}, dir.path());
+    EXPECT_EQ(outcome.exit_code, 0) << area;
+    const bool hudson = area[2] == 'H';  // 16,320 characters; Squish holds 34,000
+    EXPECT_EQ(outcome.output, "\n" + (hudson ? kSquare + "Message text cut to fit the message base\n" : "") + "\n")
+        << area;
+  }
+}
+
 TEST(PosterProcess, WildcardPostsEachFileAndControlLinesCarryOver) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "work");
