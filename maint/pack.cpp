@@ -71,7 +71,9 @@ notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& 
     return false;
   };
   reports.account = [&frame](const notice::PendingItem& item, notice::AccountOutcome outcome) {
-    if (outcome == notice::AccountOutcome::kFileError) {
+    if (outcome == notice::AccountOutcome::kNoAccountFile) {
+      frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+    } else if (outcome == notice::AccountOutcome::kFileError) {
       frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "], release for " + item.user +
                 " kept for the next run");
     } else if (outcome == notice::AccountOutcome::kJournalError) {

@@ -336,8 +336,9 @@ AccountOutcome PendingWork::ApplyAccount(std::size_t id, std::string_view accoun
         entry.after = Balance{changed.Credits, changed.CommittedCredits};
         return changed;
       });
-  if (result.error != platform::kDosOk) return AccountOutcome::kFileError;
-  if (!result.found) outcome = AccountOutcome::kNoAccount;
+  if (result.error == platform::kDosFileNotFound) outcome = AccountOutcome::kNoAccountFile;
+  else if (result.error != platform::kDosOk) return AccountOutcome::kFileError;
+  else if (!result.found) outcome = AccountOutcome::kNoAccount;
   if (outcome == AccountOutcome::kJournalError) return outcome;
   if (!MarkDone(id)) return AccountOutcome::kJournalError;
   return outcome;

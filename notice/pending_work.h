@@ -46,6 +46,7 @@ enum class AccountOutcome {
   kApplied,         // changed now
   kAlreadyApplied,  // a killed run had changed it; not again
   kNoAccount,       // nobody of that name: nothing to change
+  kNoAccountFile,   // no VOSTRAND.USR at all: nothing to change
   kUnclear,         // changed by someone else since a killed run's attempt: left alone
   kFileError,       // VOSTRAND.USR could not be opened or written: kept for later
   kJournalError,    // PENDING.VSD could not be written: kept for later

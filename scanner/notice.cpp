@@ -97,6 +97,10 @@ notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::strin
         frame.Log("\xFE ***WARNING*** Account of " + item.user +
                   " changed since an interrupted run charged it; not charged again, please check it");
         return;
+      case notice::AccountOutcome::kNoAccountFile:
+        frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+        frame.Log("\xFE ***ERROR*** Updating Account of " + item.user);
+        return;
       case notice::AccountOutcome::kFileError:
         frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
         break;

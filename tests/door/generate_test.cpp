@@ -299,8 +299,10 @@ TEST(DoorGenerate, QueueThatCannotBeWrittenSendsNoRequest) {
   EXPECT_TRUE(fixture.Netmail().empty());
   EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 4, 0));
   door->Send("q");
+  door->Expect("[B] Forget about the FREQs");  // still tagged
+  door->Send("b");
   EXPECT_EQ(door->Wait(), 10);
-  EXPECT_TRUE(Has(fixture.Log(), "Unable to access FREQFILE.DAT (DOS error 3): no request written")) << fixture.Log();
+  EXPECT_TRUE(Has(fixture.Log(), "Unable to access FREQFILE.DAT (DOS error 2): no request written")) << fixture.Log();
   EXPECT_EQ(fixture.Accounts()[0].CommittedCredits, 4);
 }
 

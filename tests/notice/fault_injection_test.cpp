@@ -208,6 +208,7 @@ class ScanTrial : public Trial {
 struct ProgramCase {
   const char* name;
   std::function<std::unique_ptr<Trial>()> make;
+  friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadDay : public ::testing::TestWithParam<ProgramCase> {};

@@ -140,7 +140,9 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.args[0];
     EXPECT_EQ(outcome.output, c.expected) << c.args[0];
     EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << c.args[0];
-    if (!c.kept_as.empty()) EXPECT_EQ(ReadFile(c.kept_as), "text\r\n") << c.args[0];
+    if (!c.kept_as.empty()) {
+      EXPECT_EQ(ReadFile(c.kept_as), "text\r\n") << c.args[0];
+    }
   }
   // An unknown switch (or a bare "-") is a usage error: nothing is posted
   // or deleted, and the console stays empty (the complaint goes to stderr).
@@ -179,11 +181,12 @@ TEST(PosterProcess, TextCutToFitTheBaseIsPostedAndSaysSo) {
   ScratchDir dir;
   std::string text;
   for (int line = 0; line < 200; ++line) text += std::string(99, 'x') + "\r\n";  // 20,000 characters
-  for (const std::string& area : {"/AH001" + dir.path() + "/", "/AS" + dir.path() + "/SQUISH"}) {
+  CreateJam(dir / "BASE");
+  for (const std::string& area : {"/AH001" + dir.path() + "/", "/AJ" + dir.path() + "/BASE"}) {
     WriteFile(dir / "VOSTRAND.TMP", text);
     const Outcome outcome = Poster({area}, dir.path());
     EXPECT_EQ(outcome.exit_code, 0) << area;
-    const bool hudson = area[2] == 'H';  // 16,320 characters; Squish holds 34,000
+    const bool hudson = area[2] == 'H';  // 16,320 characters; JAM holds 16 MB
     EXPECT_EQ(outcome.output, "\n" + (hudson ? kSquare + "Message text cut to fit the message base\n" : "") + "\n")
         << area;
   }

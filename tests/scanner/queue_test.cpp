@@ -58,7 +58,7 @@ TEST(QueueRewrite, FailureKeepsTheOldQueueAndSaysWhy) {
             std::string::npos);
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   EXPECT_EQ(site.Read("posted.txt"), "");  // nobody told of a delivery the queue does not show
-  EXPECT_EQ(site.Read("INB/A.ZIP"), "a");   // back where the next run finds it
+  EXPECT_EQ(site.Read("INB/A.ZIP"), "a") << site.Read("LOG/VSD001.LOG");  // back where the next run finds it
 }
 
 // The queue is replaced before the notices go out, so a door's append does

@@ -96,14 +96,15 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
   {
-    ScanSite site;  // moved, but SYSTEM.DAT is missing: the queue keeps its old state
+    ScanSite site;  // moved, but SYSTEM.DAT is missing: the queue keeps its old state, the file goes back
     site.WriteDoor(queue, {});
     std::filesystem::remove(site / "DOOR/SYSTEM.DAT");
     site.Write("INB/WANTED.ZIP", "x");
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Has(run.output, "\n \xFE ERROR: Unable to Open C:\\DOOR\\SYSTEM.DAT"));
-    EXPECT_EQ(site.Read("RECV/WANTED.ZIP"), "x");
+    EXPECT_EQ(site.Read("INB/WANTED.ZIP"), "x");
+    EXPECT_FALSE(std::filesystem::exists(site / "RECV/WANTED.ZIP"));
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
 }
