@@ -159,7 +159,7 @@ class PackTrial : public Trial {
     site_.WriteSetup();
   }
   std::string Root() const override { return site_ / ""; }
-  std::string Program() const override { return std::string(VS_BIN_DIR) + "/vsdmaint"; }
+  std::string Program() const override { return site_.Program(); }
   std::vector<std::string> Arguments() const override { return {"PACK"}; }
   std::vector<std::string> Environment() const override {
     std::vector<std::string> env = site_.Environment();
@@ -194,7 +194,15 @@ class ScanTrial : public Trial {
     site_.WriteDoor(queue, list, accounts);
   }
   std::string Root() const override { return site_ / ""; }
-  std::string Program() const override { return std::string(VS_BIN_DIR) + "/vsdscan"; }
+  // Alone in a directory, so that the stub poster is the one it finds.
+  std::string Program() const override {
+    const std::string lone = site_ / "LONE/vsdscan";
+    std::error_code ec;
+    std::filesystem::create_directories(site_ / "LONE", ec);
+    if (!std::filesystem::exists(lone)) std::filesystem::create_hard_link(std::string(VS_BIN_DIR) + "/vsdscan", lone, ec);
+    if (ec) std::filesystem::copy_file(std::string(VS_BIN_DIR) + "/vsdscan", lone, ec);
+    return lone;
+  }
   std::vector<std::string> Arguments() const override { return {}; }
   std::vector<std::string> Environment() const override {
     return {"VOSTRAND_DRIVES=C=" + (site_ / ""), "Vostr=C:\\DOOR", "PATH=" + (site_ / "STUB") + ":/usr/bin:/bin",
