@@ -1,5 +1,9 @@
 #include "door/generate.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"
@@ -89,6 +93,34 @@ int WriteRequests(DoorState& state) {
   return sent;
 }
 
+// The queue records of the visit: what is SEN already, and every NEW entry
+// that generate is about to send.
+std::size_t RecordsToQueue(const DoorState& state) {
+  std::size_t count = 0;
+  for (const TaggedRequest& entry : state.RequestList)
+    if (entry.State == kTagSent || entry.State == kTagNew) ++count;
+  return count;
+}
+
+// A line for the log that must not vanish when the log cannot take it:
+// then it goes to standard error, where the BBS or the service keeps it.
+void LogOrTell(const std::string& line) {
+  if (!KitLog("%s", line.c_str())) std::fprintf(stderr, "vostrand: %s\n", line.c_str());
+}
+
+// Makes sure the append at the end of the call will find room, before any
+// request goes out: a request without its queue record would never be
+// delivered to the caller.
+bool QueueRoomReserved(const DoorState& state) {
+  const int rc = records::ReserveQueueSpace(records::kQueueFileName, RecordsToQueue(state), KitIdle);
+  if (rc == platform::kDosOk) return true;
+  KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
+  LogOrTell(rc == platform::kDosDiskFull ? "No room for FREQFILE.DAT on the disk: no request written"
+                                         : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) +
+                                               "): no request written");
+  return false;
+}
+
 void CreateRescanSemaphore(const DoorState& state) {
   platform::File file;
   if (platform::OpenShared(file, state.setup.RescanSemaphore, platform::FlagsForMode("w"), KitIdle) != 0)
@@ -102,7 +134,9 @@ void GenerateRequests(DoorState& state) {
   KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
   CheckQueue(state);
   if (state.TaggedCount > 0) CheckLocalFiles(state);
-  const int sent = WriteRequests(state);
+  const bool any_new = std::any_of(state.RequestList.begin(), state.RequestList.end(),
+                                   [](const TaggedRequest& entry) { return entry.State == kTagNew; });
+  const int sent = any_new && QueueRoomReserved(state) ? WriteRequests(state) : 0;
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
   KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
@@ -128,7 +162,8 @@ void BeforeExit(DoorState& state) {
     queued_cost += entry.Cost;
   }
   if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
-    KitLog("Unable to access FREQFILE.DAT");
+    KitPrint("\n\r `bright red`\xFE Your requests could not be recorded; please tell the sysop.");
+    LogOrTell("Unable to access FREQFILE.DAT");
     if (queued_cost != 0 && state.caller.index >= 0) {
       state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));
       for (TaggedRequest& entry : state.RequestList)

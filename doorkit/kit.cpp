@@ -86,7 +86,7 @@ std::string VFormat(const char* format, va_list args) {
   return text;
 }
 
-void Log(const std::string& text) { K().log.Write(text, WallNow()); }
+bool Log(const std::string& text) { return K().log.Write(text, WallNow()); }
 
 void Out(std::string_view bytes) { K().line.Write(bytes); }
 
@@ -385,12 +385,12 @@ bool KitOpenLog(const std::string& file_name) {
   return true;
 }
 
-void KitLog(const char* format, ...) {
+bool KitLog(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = VFormat(format, args);
   va_end(args);
-  Log(text);
+  return Log(text);
 }
 
 void KitSetBanner(const std::string& banner) {

@@ -114,7 +114,8 @@ void KitSetBeforeExit(std::function<void()> hook);
 // Log: opens (appends to) the named file, writes the header and
 // "%s entering door". Result false when it cannot be opened.
 bool KitOpenLog(const std::string& file_name);
-void KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One log line; false when it did not reach the log file.
+bool KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Local status display: one-line banner and the personality ("RemoteAccess",
 // "PCBoard", "Wildcat" or "Default"; anything else counts as "Default").

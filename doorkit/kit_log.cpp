@@ -43,12 +43,10 @@ bool KitLogFile::Open(std::string_view dos_path, std::string_view program_name, 
   return true;
 }
 
-void KitLogFile::Write(std::string_view text, const std::tm& when) {
-  if (file_.is_open()) {
-    file_.Write(console::LogText(LogLine(when, text), form_));
-  } else if (pending_.size() < 100) {
-    pending_.push_back(LogLine(when, text));
-  }
+bool KitLogFile::Write(std::string_view text, const std::tm& when) {
+  if (file_.is_open()) return file_.Write(console::LogText(LogLine(when, text), form_));
+  if (pending_.size() < 100) pending_.push_back(LogLine(when, text));
+  return false;
 }
 
 void KitLogFile::Close() { file_.Close(); }

@@ -21,7 +21,9 @@ class KitLogFile {
   // Opens (creating) the file for appending and writes the header. Lines
   // logged before that are written after the header.
   bool Open(std::string_view dos_path, std::string_view program_name, const std::tm& when);
-  void Write(std::string_view text, const std::tm& when);
+  // False when the line did not reach the file (not open, or the write
+  // failed).
+  bool Write(std::string_view text, const std::tm& when);
   void Close();
   bool is_open() const { return file_.is_open(); }
 

@@ -122,7 +122,10 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
     int error = errno;
     frame.Print("\n\r \xFE Error Open Log file " + log_name);
     frame.Print("\n\r " + SystemErrorText(error) + "\n\r");
-    return {false, 0};
+    // Also where cron or systemd keep a program's complaints.
+    std::fprintf(stderr, "%s: cannot open the log file %s: %s\n", IsScanner(frame) ? "vsdscan" : "vsdmaint",
+                 log_name.c_str(), SystemErrorText(error).c_str());
+    return {false, kExitLogUnavailable};
   }
 
   std::tm now = platform::LocalNow();

@@ -21,6 +21,7 @@ enum class BatchProgram { kScanner, kMaintenance };
 
 // Exit codes of the frame's start-up and of a missing outside program.
 inline constexpr int kExitSetupUnreadable = 4;
+inline constexpr int kExitLogUnavailable = 5;
 inline constexpr int kExitProgramMissing = 3;
 inline constexpr int kExitDriveUnmapped = 6;
 
@@ -69,7 +70,7 @@ void ShowStartScreen(BatchFrame& frame);
 
 // Its second half: VSDSETUP.CFG from the start directory, door directory,
 // log file and log header. Prints the frame's messages; on a failure the
-// result says which exit code ends the run (4 for the setup file, 0 for the
+// result says which exit code ends the run (4 for the setup file, 5 for the
 // log file, 6 for a drive of the start directory or of the record's paths
 // that VOSTRAND_DRIVES does not map: said on standard error and, when the
 // log can be opened, in the log).

@@ -1,10 +1,10 @@
 #include "maint/pack.h"
 
 #include "notice/caller_notice.h"
+#include "notice/pending_work.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
-#include "records/accounts.h"
 #include "records/request_queue.h"
 #include "platform/ascii_text.h"
 
@@ -44,31 +44,63 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
   return groups;
 }
 
-// Posts the notice, then releases the committed credits, also when the
-// notice could not be posted: the requests are gone either way, and nothing
-// else would ever release their costs.
-void TellCaller(frame::BatchFrame& frame, const std::string& poster, const ExpiredGroup& group, int keep_days) {
-  const std::string text = ExpiryNoticeText(group.caller, keep_days, frame.setup.SystemName, group.files);
-  const notice::PosterRun posted = notice::PostToCaller(frame, poster, text, group.caller);
-  if (posted.run.started) {
-    frame.Print("\n\r \xFE Importing Message Completed");
-    frame.Log("\xFE Message posted to " + group.caller);
-  } else {
+// PACK's words for its notices and releases, wherever they are done.
+notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& poster) {
+  notice::PendingReports reports;
+  reports.post = [&frame, poster](const notice::PendingItem& item) {
+    const notice::PosterRun posted = notice::PostToCaller(frame, poster, item.text, item.user);
+    if (posted.cut()) {
+      PrintAndLog(frame, Format("Notice to %s cut to fit the message base: %d of %d characters kept",
+                                item.user.c_str(), static_cast<int>(posted.room), static_cast<int>(posted.text_size)));
+    }
+    if (posted.posted()) {
+      frame.Print("\n\r \xFE Importing Message Completed");
+      frame.Log("\xFE Message posted to " + item.user);
+      return true;
+    }
     frame.Print("\n\r \xFE Posting Message Failed");
     frame.Log("\xFE ERROR: Run of VSDIMPRT.EXE " + posted.recipient + " " + posted.area);
-    if (posted.written) {
-      frame::LogSpawnError(frame, posted.run);
-    } else {
+    if (!posted.written) {
       frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
+    } else if (posted.run.started) {
+      frame.Log("\xFE VSDIMPRT.EXE failed, " + notice::PosterFailureText(posted.run));
+    } else {
+      frame::LogSpawnError(frame, posted.run);
     }
-  }
+    frame.Log("\xFE Notice to " + item.user + " kept for the next run");
+    return false;
+  };
+  reports.account = [&frame](const notice::PendingItem& item, notice::AccountOutcome outcome) {
+    if (outcome == notice::AccountOutcome::kNoAccountFile) {
+      frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+    } else if (outcome == notice::AccountOutcome::kFileError) {
+      frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "], release for " + item.user +
+                " kept for the next run");
+    } else if (outcome == notice::AccountOutcome::kJournalError) {
+      frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) +
+                ", release for " + item.user + " kept for the next run");
+    } else if (outcome == notice::AccountOutcome::kUnclear) {
+      frame.Log("\xFE ***WARNING*** Account of " + item.user +
+                " changed since an interrupted run released credits; not released again, please check it");
+    }
+  };
+  return reports;
+}
 
-  // The door directory as found at start-up: an empty DoorDir means the
-  // start directory, where the door keeps the accounts, not the current one.
-  const std::string accounts = frame.door_dir + std::string(records::kAccountsFileName);
-  const std::int32_t release = static_cast<std::int32_t>(0u - group.cost_sum);
-  if (records::AdjustAccount(accounts, group.caller, 0, release).error != 0)
-    frame.Log("\xFE ***ERROR*** Unable to open [" + accounts + "]");
+// The caller's notice, then the release of his committed credits, which
+// happens also when the notice cannot be posted: the requests are gone
+// either way, and nothing else would ever release their costs.
+void AddGroupItems(const ExpiredGroup& group, int keep_days, const std::string& system_name,
+                   std::vector<notice::PendingItem>& items) {
+  notice::PendingItem notice;
+  notice.user = group.caller;
+  notice.text = ExpiryNoticeText(group.caller, keep_days, system_name, group.files);
+  items.push_back(std::move(notice));
+  notice::PendingItem release;
+  release.kind = notice::PendingItem::Kind::kAccount;
+  release.user = group.caller;
+  release.committed_change = static_cast<std::int32_t>(0u - group.cost_sum);
+  items.push_back(std::move(release));
 }
 
 }  // namespace
@@ -95,6 +127,10 @@ int PackQueue(frame::BatchFrame& frame) {
   frame.Log("\xFE Performing FREQ database packing/purging");
   const std::string poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (poster.empty()) return frame::kExitProgramMissing;
+  const notice::PendingReports reports = PackReports(frame, poster);
+  notice::PendingWork work;
+  int kept = 0;
+  if (!notice::StartPendingWork(frame, work, reports, &kept)) return notice::kExitQueueUnavailable;
 
   const std::string path = frame.door_dir + std::string(records::kQueueFileName);
   std::vector<records::QueuedRequest> table;
@@ -103,7 +139,7 @@ int PackQueue(frame::BatchFrame& frame) {
     if (rewrite.Begin(path) != 0) {
       frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
       frame.Log("\xFE ERROR: Unable to open " + path);
-      return kExitQueueUnavailable;
+      return notice::kExitQueueUnavailable;
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     records::QueuedRequest request;
@@ -111,34 +147,42 @@ int PackQueue(frame::BatchFrame& frame) {
   }
   if (table.empty()) {
     PrintAndLog(frame, "No File requested by User in FREQ queue");
-    return 0;
+    return kept > 0 ? notice::kExitWorkKept : 0;
   }
   PrintAndLog(frame, Format("%d FREQs read from database", static_cast<int>(table.size())));
   PrintAndLog(frame, "Scanning FREQ database for out dated FREQs");
 
   const int keep_days = EffectiveKeepDays(frame.setup.KeepDays);
   const std::vector<ExpiredGroup> groups = ExpireRequests(table, platform::DayOfYear(), keep_days);
-  std::vector<records::QueuedRequest> kept;
+  std::vector<records::QueuedRequest> kept_records;
   for (const records::QueuedRequest& request : table)
-    if (request.State != records::kStateDeleted) kept.push_back(request);
+    if (request.State != records::kStateDeleted) kept_records.push_back(request);
 
-  // The queue is replaced before anyone is told, so that a queue that cannot
-  // be written leaves no caller notified and no credit released twice.
-  std::string error;
-  if (!rewrite.Replace(kept, &error)) {
-    PrintAndLog(frame, "ERROR: Unable to update " + path + ", queue left as it was: " + error);
-    return kExitQueueUnavailable;
-  }
-
+  // The notices and releases are on the disk before the queue is replaced,
+  // and done after it: a queue that cannot be written leaves no caller
+  // notified and no credit released, and a run killed after the replace
+  // leaves them to the next run.
+  std::vector<notice::PendingItem> items;
   int expired = 0;
   for (const ExpiredGroup& group : groups) {
-    TellCaller(frame, poster, group, keep_days);
+    AddGroupItems(group, keep_days, frame.setup.SystemName, items);
     expired += static_cast<int>(group.files.size());
   }
+  std::vector<std::size_t> ids;
+  std::string error;
+  const bool replaced =
+      rewrite.Replace(kept_records, &error, [&](std::uint64_t inode) { return work.AddBatch(inode, items, &ids); });
+  work.SettleBatch(replaced);
+  if (!replaced) {
+    PrintAndLog(frame, "ERROR: Unable to update " + path + ", queue left as it was: " + error);
+    return notice::kExitQueueUnavailable;
+  }
+  kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);
   PrintAndLog(frame, "Updating/Packing FREQ list database");
-  PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept.size())));
+  PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept_records.size())));
   PrintAndLog(frame, Format("%d OLD FREQs removed", expired));
-  return 0;
+  work.Close();
+  return kept > 0 ? notice::kExitWorkKept : 0;
 }
 
 }  // namespace vs::maint

@@ -12,8 +12,6 @@
 namespace vs::maint {
 
 inline constexpr std::size_t kPackTableSize = 600;
-// The queue could not be read or replaced; it is left as it was.
-inline constexpr int kExitQueueUnavailable = 2;
 
 // KeepDays as PACK counts it: 0 stands for 2.
 int EffectiveKeepDays(std::int16_t keep_days);
@@ -25,7 +23,8 @@ bool IsExpired(const records::QueuedRequest& request, int today, int keep_days);
 std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std::string& system_name,
                              const std::vector<std::string>& files);
 
-// Result: the exit code (0, kExitProgramMissing or kExitQueueUnavailable).
+// Result: the exit code (0, kExitProgramMissing, or notice's
+// kExitQueueUnavailable or kExitWorkKept).
 int PackQueue(frame::BatchFrame& frame);
 
 }  // namespace vs::maint

@@ -1,11 +1,14 @@
 #include "platform/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -31,7 +34,59 @@ int MakeTemp(const std::string& dir, const char* stem, std::string* path) {
   return fd;
 }
 
+std::string BaseNameOf(const std::string& host_path) {
+  std::size_t slash = host_path.find_last_of('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+constexpr const char* kOldStem = ".vsnew";
+constexpr std::size_t kMaxStemName = 100;  // keeps the name within NAME_MAX
+
+// ".vsnew-FREQFILE.DAT-": what mkstemp's six characters follow.
+std::string StemFor(const std::string& host_path) {
+  return std::string(kOldStem) + "-" + BaseNameOf(host_path).substr(0, kMaxStemName) + "-";
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& stem) {
+  const bool named = name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0;
+  const bool unnamed = name.size() == std::strlen(kOldStem) + 6 && name.compare(0, 6, kOldStem) == 0 &&
+                       name.find('-') == std::string::npos;
+  return named || unnamed;
+}
+
+// Removes path when no process holds it and it was last written before
+// not_after; the file is opened first so that the name removed is the file
+// tested.
+bool RemoveIfAbandoned(const std::string& path, std::time_t not_after) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held, named;
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_mtime <= not_after &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+      named.st_dev == held.st_dev) {
+    removed = unlink(path.c_str()) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
 }  // namespace
+
+int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds) {
+  const std::string dir = HostDirOf(host_path);
+  const std::string stem = StemFor(host_path);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return 0;
+  const std::time_t not_after = std::time(nullptr) - min_age_seconds;
+  int removed = 0;
+  while (dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (IsTemporaryOf(name, stem) && RemoveIfAbandoned(dir + name, not_after)) ++removed;
+  }
+  closedir(listing);
+  return removed;
+}
 
 std::string UniqueTempFile(std::string_view dos_dir, bool keep_file) {
   HostPath dir = ToHostPath(WithTrailingBackslash(dos_dir.empty() ? std::string_view(".") : dos_dir));
@@ -51,8 +106,24 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) {
     return;
   }
   target_ = host.path;
-  fd_ = MakeTemp(HostDirOf(target_), ".vsnew", &temp_);
-  if (fd_ < 0) error_ = "cannot create a temporary file beside " + target_ + ": " + std::strerror(errno);
+  RemoveStaleTemporaries(target_);
+  fd_ = MakeTemp(HostDirOf(target_), StemFor(target_).c_str(), &temp_);
+  if (fd_ < 0) {
+    error_ = "cannot create a temporary file beside " + target_ + ": " + std::strerror(errno);
+    return;
+  }
+  // Held until the rename, so that no other replace takes it for stale.
+  (void)flock(fd_, LOCK_EX | LOCK_NB);
+}
+
+bool ReplacementFile::Reserve(std::int64_t length) {
+  if (fd_ < 0 || length <= 0 || fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return fd_ >= 0;
+  return errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+std::uint64_t ReplacementFile::inode() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_ino) : 0;
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -97,20 +168,16 @@ bool ReplacementFile::Commit() {
     error_ = "cannot flush " + temp_ + ": " + std::strerror(errno);
     ok = false;
   }
-  int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0 && ok) {
-    error_ = "cannot close " + temp_ + ": " + std::strerror(errno);
-    ok = false;
-  }
+  // Renamed while still open and locked: a replace starting meanwhile never
+  // sees it unlocked under its temporary name.
   if (ok && rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = "cannot rename " + temp_ + " to " + target_ + ": " + std::strerror(errno);
     ok = false;
   }
-  if (!ok) {
-    unlink(temp_.c_str());
-    return false;
-  }
+  if (!ok) unlink(temp_.c_str());
+  close(fd_);
+  fd_ = -1;
+  if (!ok) return false;
   // The rename reaches the disk with the directory.
   int dir_fd = open(HostDirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {

@@ -1,7 +1,11 @@
 #pragma once
 // Unique temporary names and whole-file replacement that never exposes a
 // half-written file: write a temporary file in the same directory, flush it,
-// rename it over the old one.
+// rename it over the old one. The temporary file is named after its target
+// (".vsnew-FREQFILE.DAT-XXXXXX") and held under an flock while in use, so a
+// later replace of the same file can tell the leftovers of a killed run from
+// a replace in progress and remove them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +18,8 @@ std::string UniqueTempFile(std::string_view dos_dir, bool keep_file = true);
 
 class ReplacementFile {
  public:
-  // Prepares a temporary file beside dos_path. ok() tells whether it exists.
+  // Removes the stale temporaries of dos_path, then prepares a fresh one
+  // beside it. ok() tells whether it exists.
   explicit ReplacementFile(std::string_view dos_path);
   ~ReplacementFile();  // removes the temporary file unless committed
   ReplacementFile(const ReplacementFile&) = delete;
@@ -23,6 +28,10 @@ class ReplacementFile {
   bool ok() const { return fd_ >= 0; }
   const std::string& error() const { return error_; }
   bool Write(std::string_view bytes);
+  // Room on the disk for length bytes, as File::Reserve.
+  bool Reserve(std::int64_t length);
+  // The temporary file's inode: the replaced file's identity once committed.
+  std::uint64_t inode() const;
   // Flushes, keeps the old file's permissions, renames over the target.
   // On failure the target is unchanged and error() says why.
   bool Commit();
@@ -34,6 +43,11 @@ class ReplacementFile {
   std::string error_;
   bool failed_ = false;
 };
+
+// Removes the temporaries of a replace of host_path that no live process
+// holds and that are older than min_age_seconds; also those of the older
+// unnamed form (".vsnewXXXXXX") in the same directory. Result: how many.
+int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds = 60);
 
 // Replaces a whole file with the given bytes atomically. error gets the
 // reason on failure.

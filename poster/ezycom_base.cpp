@@ -155,7 +155,11 @@ void EzycomBase::StartNew() {
 }
 
 void EzycomBase::AddChar(std::uint8_t c) {
-  if (text_.size() < kEzycomMaxText) text_.push_back(static_cast<char>(c));
+  if (text_.size() < kEzycomMaxText) {
+    text_.push_back(static_cast<char>(c));
+  } else {
+    text_cut_ = true;
+  }
   if (c == kCarriageReturn) {
     line_closed_ = true;
   } else if (c != kLineFeed) {

@@ -247,7 +247,7 @@ void HudsonBase::AddChar(std::uint8_t c) {
   } else if (c != kLineFeed && c != kSoftLineEnd) {
     line_closed_ = false;
   }
-  text_.Add(c);
+  if (!text_.Add(c)) text_cut_ = true;
 }
 
 MsgError HudsonBase::SaveNew() {

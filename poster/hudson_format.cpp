@@ -91,15 +91,16 @@ void HudsonTextBlocks::Clear() {
   data_[0] = 0;
 }
 
-void HudsonTextBlocks::Add(Byte c) {
+bool HudsonTextBlocks::Add(Byte c) {
   if (position_ == static_cast<int>(kHudsonBlockChars)) {
-    if (block_ + 1 >= kHudsonBufferBlocks) return;  // buffer full: dropped
+    if (block_ + 1 >= kHudsonBufferBlocks) return false;
     data_[block_ * kHudsonBlockSize] = static_cast<Byte>(kHudsonBlockChars);
     ++block_;
     position_ = 0;
   }
   data_[block_ * kHudsonBlockSize + 1 + position_] = c;
   ++position_;
+  return true;
 }
 
 void HudsonTextBlocks::Finish() {

@@ -99,8 +99,9 @@ class HudsonTextBlocks {
   HudsonTextBlocks() : data_(kHudsonBufferBlocks * kHudsonBlockSize, 0) {}
 
   void Clear();
-  // Adds one character; characters past the 64th full block are dropped.
-  void Add(Byte c);
+  // Adds one character; characters past the 64th full block are dropped
+  // (false).
+  bool Add(Byte c);
   // Stores the current block's length byte; the blocks are then complete.
   void Finish();
   int BlockCount() const { return block_ + 1; }

@@ -183,7 +183,11 @@ void JamBase::AddChar(std::uint8_t c) {
   } else if (c != kLineFeed) {
     line_open_ = true;
   }
-  if (text_.size() < jam::kMaxText) text_.push_back(static_cast<char>(c));
+  if (text_.size() < jam::kMaxText) {
+    text_.push_back(static_cast<char>(c));
+  } else {
+    text_cut_ = true;
+  }
 }
 
 void JamBase::AddSubfield(std::uint16_t id, std::string_view data) {

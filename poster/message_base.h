@@ -132,7 +132,12 @@ class MessageBase {
   virtual std::int32_t TextPos() = 0;
   virtual void SetTextPos(std::int32_t position) = 0;
 
+  // Characters of the message under construction were dropped because the
+  // format holds no more.
+  bool text_cut() const { return text_cut_; }
+
  protected:
+  bool text_cut_ = false;
   // Writing: the current line has no line end yet. Reading: the last line
   // from NextLine ended by wrapping.
   bool line_open_ = false;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -62,6 +63,25 @@ void PutHeader(PostSettings& settings, MessageBase& base) {
   base.PutDest(settings.dest_address);
 }
 
+// Renames a text file that was not posted to "<name>.unposted", or
+// "<name>.unposted.2" and so on when that exists. The new name, or empty
+// when the file is gone or cannot be renamed (it then stays as it is).
+std::string KeepUnposted(const std::string& path) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string kept = path + ".unposted" + (n == 1 ? std::string() : "." + std::to_string(n));
+    // link() never replaces an existing file, unlike rename().
+    if (::link(path.c_str(), kept.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return kept;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without links: rename, having looked that the name is free.
+    if (::access(kept.c_str(), F_OK) != 0 && ::rename(path.c_str(), kept.c_str()) == 0) return kept;
+    return {};
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ConsoleSquare() {
@@ -104,10 +124,12 @@ std::string AreaDriveError(std::string_view area_spec) {
                                                          : platform::DriveMapError(area_spec.substr(colon - 1));
 }
 
-void PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
+PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
+  PostResult result = kPosted;
   TextReader reader;
   if (reader.Open(path) != 0) {
     console << Failure("Unable to open msg text file: ") << path << '\n';
+    result = kTextUnreadable;
   } else {
     std::unique_ptr<MessageBase> base =
         settings.area_spec.empty() ? nullptr : MakeMessageBase(settings.area_spec[0]);
@@ -117,16 +139,27 @@ void PostTextFile(PostSettings& settings, const std::string& path, std::ostream&
     }
     if (!base) {
       console << Failure("Unable to open msg base: ") << settings.area_spec << '\n';
+      result = kBaseUnavailable;
     } else {
       base->StartNew();
       ReadMessageText(settings, reader, *base);
       PutHeader(settings, *base);
-      if (base->SaveNew() != 0) console << Failure("Error saving message") << '\n';
+      if (base->SaveNew() != 0) {
+        console << Failure("Error saving message") << '\n';
+        result = kSaveFailed;
+      } else if (base->text_cut()) {
+        console << Failure("Message text cut to fit the message base") << '\n';
+      }
       base->CloseBase();
     }
     reader.Close();
   }
-  if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
+  if (result == kPosted) {
+    if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
+  } else if (std::string kept = KeepUnposted(path); !kept.empty()) {
+    console << Failure("Text kept as ") << kept << '\n';
+  }
+  return result;
 }
 
 int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors) {
@@ -145,11 +178,18 @@ int RunPoster(const std::vector<std::string>& parameters, std::ostream& console,
     }
   }
   console << '\n';
-  for (const std::string& path : FindFullNames(settings.text_pattern).paths) {
-    PostTextFile(settings, path, console);
+  const std::vector<std::string> paths = FindFullNames(settings.text_pattern).paths;
+  if (paths.empty()) {
+    console << Failure("No msg text file matches: ") << settings.text_pattern << '\n';
+    return kTextUnreadable;
+  }
+  int result = kPosted;
+  for (const std::string& path : paths) {
+    const PostResult posted = PostTextFile(settings, path, console);
+    if (result == kPosted) result = posted;
     console.flush();
   }
-  return 0;
+  return result;
 }
 
 }  // namespace vs::poster

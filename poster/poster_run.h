@@ -53,13 +53,23 @@ inline constexpr const char* kPosterUsage =
     "Environment: VOSTRAND_DRIVES (drive map).\n"
     "See vsdimprt(1) for the exit codes.\n";
 
-// Posts one text file (host path) and deletes it; failures are reported on
-// the console and never stop the run.
-void PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console);
+// Exit codes of the posting itself.
+enum PostResult : int {
+  kPosted = 0,
+  kTextUnreadable = 3,   // a text file could not be opened, or none matched
+  kBaseUnavailable = 4,  // the message base could not be opened
+  kSaveFailed = 5,
+};
+
+// Posts one text file (host path): deleted when posted, else kept beside
+// it as "<name>.unposted" (numbered when that exists) so its words are not
+// lost. Failures are reported on the console and never stop the run.
+PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console);
 
 // The whole program. Result: the exit code (1 without parameters, 2 for an
 // unknown switch and 6 for an unmapped drive, both said on errors before
-// anything is posted; else 0).
+// anything is posted; else 0 when every text file was posted, or the first
+// failure's PostResult).
 int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors);
 
 // The console's small filled square (CP437 254): UTF-8 when the locale says so.

@@ -228,7 +228,11 @@ void SquishBase::StartNew() {
 }
 
 void SquishBase::AddChar(std::uint8_t c) {
-  if (text_.size() < squish::kMaxText) text_.push_back(static_cast<char>(c));
+  if (text_.size() < squish::kMaxText) {
+    text_.push_back(static_cast<char>(c));
+  } else {
+    text_cut_ = true;
+  }
 }
 
 MsgError SquishBase::SaveNew() {

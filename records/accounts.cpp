@@ -110,8 +110,12 @@ SaveAccountResult SaveAccount(std::string_view dos_path, const UserAccount& acco
   return file.Write(index, account) ? SaveAccountResult::kSaved : SaveAccountResult::kCannotWrite;
 }
 
-AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
-                           std::int32_t committed_change, const std::function<void()>& idle, int timeout_ms) {
+std::int32_t AddWrapped(std::int32_t value, std::int32_t change) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(change));
+}
+
+AdjustResult UpdateAccount(std::string_view dos_path, std::string_view user_name, const AccountChange& change,
+                           const std::function<void()>& idle, int timeout_ms) {
   AdjustResult result;
   RecordFile<UserAccount> file;
   result.error = file.Open(dos_path, ExclusiveFlags(false), idle, timeout_ms);
@@ -120,13 +124,22 @@ AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name
   const std::int64_t index = FindByQueueName(file, StoredName(user_name), account);
   if (index < 0) return result;
   result.found = true;
-  auto add = [](std::int32_t value, std::int32_t change) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(change));
-  };
-  account.Credits = add(account.Credits, credits_change);
-  account.CommittedCredits = add(account.CommittedCredits, committed_change);
-  if (!file.Write(index, account)) result.error = platform::kDosWriteFault;
+  const std::optional<UserAccount> changed = change(account);
+  if (changed && (!file.Write(index, *changed) || !file.file().Sync())) result.error = platform::kDosWriteFault;
   return result;
+}
+
+AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
+                           std::int32_t committed_change, const std::function<void()>& idle, int timeout_ms) {
+  return UpdateAccount(
+      dos_path, user_name,
+      [&](const UserAccount& current) -> std::optional<UserAccount> {
+        UserAccount account = current;
+        account.Credits = AddWrapped(account.Credits, credits_change);
+        account.CommittedCredits = AddWrapped(account.CommittedCredits, committed_change);
+        return account;
+      },
+      idle, timeout_ms);
 }
 
 }  // namespace vs::records

@@ -4,6 +4,7 @@
 // is never interleaved with another node's.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "records/user_account.h"
@@ -50,5 +51,16 @@ struct AdjustResult {
 AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
                            std::int32_t committed_change, const std::function<void()>& idle = {},
                            int timeout_ms = 20000);
+
+// The same search under the same exclusive use, but the change is decided by
+// `change` from the record as it stands: it returns the record to store, or
+// nothing to leave the file as it is. A stored record is flushed to the disk
+// before the file is released.
+using AccountChange = std::function<std::optional<UserAccount>(const UserAccount& current)>;
+AdjustResult UpdateAccount(std::string_view dos_path, std::string_view user_name, const AccountChange& change,
+                           const std::function<void()>& idle = {}, int timeout_ms = 20000);
+
+// A 32-bit account field plus a change, wrapping as the record stores it.
+std::int32_t AddWrapped(std::int32_t value, std::int32_t change);
 
 }  // namespace vs::records

@@ -26,6 +26,7 @@ class RecordFile {
   int Close() { return file_.Close(); }
   bool is_open() const { return file_.is_open(); }
   platform::File& file() { return file_; }
+  const platform::File& file() const { return file_; }
 
   // Number of whole records.
   std::int64_t Count() const {

@@ -23,6 +23,14 @@ inline constexpr std::string_view kQueueFileName = "FREQFILE.DAT";
 int AppendRequests(std::string_view dos_path, const std::vector<QueuedRequest>& requests,
                    const std::function<void()>& idle = {}, int timeout_ms = 60000);
 
+// Door, before its requests go out: makes sure the disk holds room for
+// `records` more records behind the queue (creating the file when missing),
+// so that the append at the end of the call cannot fail for want of space.
+// A batch rewrite carries the room over to the new file. Result: 0 or a
+// DosError (kDosWriteFault and the like when the disk is full).
+int ReserveQueueSpace(std::string_view dos_path, std::size_t records, const std::function<void()>& idle = {},
+                      int timeout_ms = 60000);
+
 struct QueueRead {
   int error = 0;  // 0 or the DosError of the open (kDosFileNotFound when missing)
   std::vector<QueuedRequest> records;
@@ -50,11 +58,17 @@ class QueueRewrite {
   int Begin(std::string_view dos_path, int timeout_ms = 60000, const std::function<void()>& idle = {});
   // Next whole record in file order; false at the end.
   bool ReadNext(QueuedRequest& out);
+  // The locked file's inode.
+  std::uint64_t inode() const;
   // Number of records ReadNext has returned.
   std::int64_t records_read() const { return records_read_; }
   // Replaces the file atomically and releases the lock. On failure the old
-  // file is intact and error (when given) says why.
-  bool Replace(const std::vector<QueuedRequest>& kept, std::string* error = nullptr);
+  // file is intact and error (when given) says why. before_commit, when
+  // given, runs when the new file is written but not yet in place, with the
+  // inode it will have; false from it abandons the replace.
+  using BeforeCommit = std::function<bool(std::uint64_t new_inode)>;
+  bool Replace(const std::vector<QueuedRequest>& kept, std::string* error = nullptr,
+               const BeforeCommit& before_commit = {});
   // Releases the lock, file untouched.
   void Abandon();
 

@@ -6,7 +6,6 @@
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/replace_file.h"
-#include "records/accounts.h"
 
 namespace vs::scanner {
 namespace {
@@ -45,32 +44,73 @@ bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::
   frame.Print("\n\r \xFE Importing Message: ");
   const notice::PosterRun posted = notice::PostToCaller(frame, poster, text, user_name);
   const std::string switches = posted.recipient + " " + posted.area;
-  if (!posted.written) {
-    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
-    frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
-    frame.Print(" Failed\n");
-  } else if (!posted.run.started) {
-    frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
-    frame.Print(" Failed: " + frame::SystemErrorText(posted.run.error) + "\n");
-    frame::LogSpawnError(frame, posted.run);
-  } else {
+  if (posted.cut()) {
+    const std::string cut = frame::Format("Notice to %s cut to fit the message base: %d of %d characters kept",
+                                          std::string(user_name).c_str(), static_cast<int>(posted.room),
+                                          static_cast<int>(posted.text_size));
+    frame.Print(cut + ", ");
+    frame.Log("\xFE " + cut);
+  }
+  if (posted.posted()) {
     frame.Log("\xFE Run of VSDIMPRT.EXE " + switches);
     frame.Print("Completed");
+    return true;
   }
-  return posted.run.started;
+  frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
+  if (!posted.written) {
+    frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
+    frame.Print(" Failed\n");
+  } else {
+    frame.Print(" Failed: " + notice::PosterFailureText(posted.run) + "\n");
+    if (posted.run.started) {
+      frame.Log("\xFE VSDIMPRT.EXE failed, " + notice::PosterFailureText(posted.run));
+    } else {
+      frame::LogSpawnError(frame, posted.run);
+    }
+  }
+  frame.Log("\xFE Notice to " + std::string(user_name) + " kept for the next run");
+  return false;
 }
 
-bool ChargeAccount(frame::BatchFrame& frame, std::string_view directory, std::string_view user_name,
-                   std::int32_t cost) {
-  const std::string path = std::string(directory) + std::string(records::kAccountsFileName);
-  records::AdjustResult adjust = records::AdjustAccount(path, user_name, -cost, -cost);
-  if (adjust.error != 0) {
-    frame.Log("\xFE ***ERROR*** Unable to open [" + path + "]");
-    frame.Log("\xFE ***ERROR*** Updating Account of " + std::string(user_name));
-    return false;
-  }
-  frame.Log("\xFE Account for " + std::string(user_name) + " updated");
-  return true;
+notice::PendingItem ChargeItem(const records::QueuedRequest& delivered) {
+  notice::PendingItem charge;
+  charge.kind = notice::PendingItem::Kind::kAccount;
+  charge.user = delivered.UserName;
+  charge.credits_change = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(delivered.Cost));
+  charge.committed_change = charge.credits_change;
+  return charge;
+}
+
+notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster) {
+  notice::PendingReports reports;
+  reports.post = [&frame, poster](const notice::PendingItem& item) {
+    return PostNotice(frame, poster, item.text, item.user);
+  };
+  reports.account = [&frame](const notice::PendingItem& item, notice::AccountOutcome outcome) {
+    switch (outcome) {
+      case notice::AccountOutcome::kApplied:
+      case notice::AccountOutcome::kAlreadyApplied:
+      case notice::AccountOutcome::kNoAccount:
+        frame.Log("\xFE Account for " + item.user + " updated");
+        return;
+      case notice::AccountOutcome::kUnclear:
+        frame.Log("\xFE ***WARNING*** Account of " + item.user +
+                  " changed since an interrupted run charged it; not charged again, please check it");
+        return;
+      case notice::AccountOutcome::kNoAccountFile:
+        frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+        frame.Log("\xFE ***ERROR*** Updating Account of " + item.user);
+        return;
+      case notice::AccountOutcome::kFileError:
+        frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+        break;
+      case notice::AccountOutcome::kJournalError:
+        frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+        break;
+    }
+    frame.Log("\xFE ***ERROR*** Updating Account of " + item.user + ", kept for the next run");
+  };
+  return reports;
 }
 
 std::string OnlineMessageText(int message_area) {

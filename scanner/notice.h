@@ -9,6 +9,7 @@
 #include "records/queued_request.h"
 #include "records/setup_record.h"
 #include "frame/frame.h"
+#include "notice/pending_work.h"
 
 namespace vs::scanner {
 
@@ -22,14 +23,16 @@ std::string NoticeText(const records::SetupRecord& setup, const records::QueuedR
                        std::string_view password);
 
 // Posts the notice through the poster (host path) and logs the run. False
-// when the poster could not be started.
+// when the poster could not be started or did not post it.
 bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
                 std::string_view user_name);
 
-// Takes cost from Credits and CommittedCredits of the account user_name in
-// directory's VOSTRAND.USR and logs the outcome.
-bool ChargeAccount(frame::BatchFrame& frame, std::string_view directory, std::string_view user_name,
-                   std::int32_t cost);
+// The charge of a delivered request: cost taken from Credits and
+// CommittedCredits, as an item of the run's pending work.
+notice::PendingItem ChargeItem(const records::QueuedRequest& delivered);
+
+// The scanner's words for its notices and charges, wherever they are done.
+notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster);
 
 // "File(s) Request by you ...": the text of NODEn.RA.
 std::string OnlineMessageText(int message_area);

@@ -27,6 +27,8 @@ bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper
 // A description file out of an archive is a few lines; one that an archive
 // inflates to gigabytes must not take the scanner's memory with it.
 constexpr std::size_t kMaxArchiveDescription = 64 * 1024;
+// polyxarc: a size limit was reached, nothing extracted.
+constexpr int kArchiveTooLarge = 4;
 
 // A file read the way DOS text mode reads it: CR LF becomes LF, and the text
 // ends at the first end-of-file mark (26). At most the first
@@ -71,9 +73,16 @@ std::string LongDescription(frame::BatchFrame& frame, std::string_view received_
   RemoveDos("FILE_ID.DIZ");
   RemoveDos("DESC.SDI");
   platform::HostPath archive = platform::ToHostPath(std::string(received_dir) + entry.FileName);
-  platform::SpawnResult run =
-      frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI", "> NUL"});
+  platform::SpawnResult run = frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ",
+                                                       "*.SDI", "--max-member=" + std::to_string(kMaxArchiveDescription),
+                                                       "--max-total=" + std::to_string(2 * kMaxArchiveDescription), "> NUL"});
   if (!run.started) return DescriptionLines(entry);
+  if (run.exit_code == kArchiveTooLarge) {
+    frame.Log("\xFE Description in " + entry.FileName + " is larger than the scanner reads; list description used");
+  } else if (run.exit_code != 0 || run.signal != 0) {
+    frame.Log(frame::Format("\xFE POLYXARC.EXE could not read %s (exit code %d)", entry.FileName.c_str(),
+                            run.signal != 0 ? 128 + run.signal : run.exit_code));
+  }
   std::string text;
   if (ReadDosText("FILE_ID.DIZ", &text)) {
     frame.Log("\xFE FILE_ID.DIZ of " + entry.FileName + " is used");

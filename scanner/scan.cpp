@@ -74,9 +74,24 @@ struct Run {
   records::QueueRewrite queue;
   std::vector<QueuedRequest> table;
   FilesBbsForm files_bbs_form = FilesBbsForm::kOneLine;
+  notice::PendingWork work;
 };
 
-void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
+// One delivered file as decided before the queue is replaced: its list
+// entry, the password of its file area, and the notices and charge of the
+// run's pending work (from first_item, item_count of them).
+struct Delivery {
+  std::size_t request = 0;
+  records::ListEntry entry;
+  std::string password;
+  std::size_t first_item = 0;
+  std::size_t item_count = 0;
+};
+
+// Looks the file up and writes the notices and the charge as pending items.
+// Nothing when the list database cannot tell about the file.
+std::optional<Delivery> PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
+                                        std::vector<notice::PendingItem>& items) {
   frame::BatchFrame& frame = run.frame;
   const records::SetupRecord& setup = frame.setup;
   const QueuedRequest& delivered = run.table[r];
@@ -87,36 +102,54 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
     frame.Print("\n\r \xFE ERROR: Unable to open " + list_path);
     frame.Print("\n\r " + frame::SystemErrorText(errno));
     frame.Log("\xFE **ERROR** Unable to open " + list_path);
-    return;
+    return std::nullopt;
   }
   frame.Print("\n\r \xFE Fetching File Description");
-  if (!lookup.found) return;
-  const records::ListEntry& entry = lookup.entry;
+  if (!lookup.found) return std::nullopt;
+  Delivery delivery;
+  delivery.request = r;
+  delivery.entry = lookup.entry;
+  const records::ListEntry& entry = delivery.entry;
   if (!frame::IsPlainFileName(entry.FileName)) {
     frame.Log("\xFE Skipped unsafe file name " + entry.FileName + " in " + list_path);
-    return;
+    return std::nullopt;
   }
-
-  const bool remote_access = HasBit(setup.BbsType, records::kBbsRemoteAccess);
-  const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
-                      HasBit(setup.BbsType, records::kBbsOthers);
   // One password per file: the file database holds one, so every caller told
   // about the file must get that one, also when it was registered before.
-  std::string password;
-  if (ProtectedMode(setup) && remote_access) {
+  if (ProtectedMode(setup) && HasBit(setup.BbsType, records::kBbsRemoteAccess)) {
     std::optional<std::string> kept = RegisteredPassword(setup.FileAreaPath, setup.FileArea, entry.FileName);
-    password = kept ? *kept : MakeDownloadPassword();
+    delivery.password = kept ? *kept : MakeDownloadPassword();
   }
-
+  delivery.first_item = items.size();
   for (std::size_t k = r; k < run.table.size(); ++k) {
     const QueuedRequest& told = run.table[k];
     if (!SameName(told.FileName, entry.FileName)) continue;
     if (told.State != records::kStateReceived && told.State != records::kStateSent) continue;
-    std::string text = NoticeText(setup, delivered, told, entry, password);
-    PostNotice(frame, run.poster, text, told.UserName);
+    notice::PendingItem notice;
+    notice.user = told.UserName;
+    notice.text = NoticeText(setup, delivered, told, entry, delivery.password);
+    items.push_back(std::move(notice));
     // Only the delivered request's own caller pays, once.
-    if (k == r && setup.CostPer100K > 0) ChargeAccount(frame, frame.door_dir, delivered.UserName, delivered.Cost);
+    if (k == r && setup.CostPer100K > 0) items.push_back(ChargeItem(delivered));
   }
+  delivery.item_count = items.size() - delivery.first_item;
+  return delivery;
+}
+
+// After the queue replace: the notices and charges, and the file's
+// registration. Result: items kept for a later run.
+int Deliver(Run& run, const Delivery& delivery, const std::vector<std::size_t>& ids) {
+  frame::BatchFrame& frame = run.frame;
+  const records::SetupRecord& setup = frame.setup;
+  const QueuedRequest& delivered = run.table[delivery.request];
+  const records::ListEntry& entry = delivery.entry;
+  const bool remote_access = HasBit(setup.BbsType, records::kBbsRemoteAccess);
+  const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
+                      HasBit(setup.BbsType, records::kBbsOthers);
+
+  const std::vector<std::size_t> own(ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item),
+                                     ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item + delivery.item_count));
+  const int kept = notice::WorkOff(run.work, own, notice::AccountsPath(frame), ScannerReports(frame, run.poster));
 
   // One entry however many callers asked: a second line for the same name
   // makes the BBS's import fail.
@@ -125,7 +158,7 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
   }
 
   if (remote_access) {
-    if (RegisterRemoteAccess(frame, password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
+    if (RegisterRemoteAccess(frame, delivery.password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
       frame.Print("\n\r \xFE RA FDB updated");
       frame.Log("\xFE RA FDB updated for file " + entry.FileName);
     } else {
@@ -143,6 +176,7 @@ void Deliver(Run& run, std::size_t r, const records::FreqSystem& system) {
       frame.Log("\xFE Unable to update Proboard FDB");
     }
   }
+  return kept;
 }
 
 // A file named like the master list of exactly one system is that system's
@@ -201,19 +235,23 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
-  Run run{frame, {}, {}, {}, {}, {}};
+  Run run{frame, {}, {}, {}, {}, {}, {}};
   if (doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line) {
     run.files_bbs_form = FilesBbsForm::kMultiLine;
   }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (run.poster.empty()) return frame::kExitProgramMissing;
+  int kept = 0;
+  if (!notice::StartPendingWork(frame, run.work, ScannerReports(frame, run.poster), &kept))
+    return Finish(frame, notice::kExitQueueUnavailable);
+  const int done_code = kept > 0 ? notice::kExitWorkKept : 0;
 
   run.inbound = ScanInbound(frame);
   HandOverMasterLists(frame, run.inbound);
   if (run.inbound.empty()) {
     frame.Print("\n\r \xFE No Incoming File detected");
     frame.Log("\xFE No Incoming File found");
-    return 0;
+    return done_code;
   }
 
   // The queue stays locked from here to its replacement, which comes before
@@ -224,7 +262,7 @@ int RunScanner(frame::BatchFrame& frame) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
       frame.Print("\n\r \xFE ERROR: Unable to open " + queue_path);
       frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", queue_path.c_str(), error));
-      return Finish(frame, 0);
+      return Finish(frame, notice::kExitQueueUnavailable);
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     QueuedRequest request;
@@ -237,7 +275,7 @@ int RunScanner(frame::BatchFrame& frame) {
   if (run.table.empty()) {
     frame.Print("\n\r \xFE No File requested by User in FREQ queue");
     frame.Log("\xFE No File requested by User in FREQ queue");
-    return 0;
+    return done_code;
   }
 
   frame.Print("\n\r \xFE Scanning for FREQ File in Inbound directories");
@@ -250,6 +288,14 @@ int RunScanner(frame::BatchFrame& frame) {
       const std::string source = file.dir + file.name;
       const std::string& dest = setup.ReceivedDir;
       frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
+      // Undone by the next run should this one die before the queue shows
+      // the delivery; with no record of it, no move.
+      if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
+        frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+        frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
+                  source + " not moved");
+        return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
+      }
       if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
         frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
         frame.Log("\xFE Moved " + source + " to " + dest);
@@ -264,7 +310,7 @@ int RunScanner(frame::BatchFrame& frame) {
   if (moved == 0) {
     frame.Print("\n\r \xFE No file in inbound directory matches files user requested");
     frame.Log("\xFE No Work done");
-    return Finish(frame, 0);
+    return Finish(frame, done_code);
   }
 
   const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
@@ -278,33 +324,45 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have received", moved,
                             static_cast<int>(run.table.size())));
 
-  // The queue shows the deliveries before anyone is told or charged; the
-  // table keeps REC, which the notices and online messages go by.
-  std::vector<QueuedRequest> kept = run.table;
-  for (QueuedRequest& request : kept) {
-    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
-  }
-  std::string error;
-  if (!run.queue.Replace(kept, &error)) {
-    frame.Print(kUpdatingQueue);
-    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
-    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
-    return Finish(frame, kExitQueueNotWritten);
-  }
-
+  std::vector<Delivery> deliveries;
+  std::vector<notice::PendingItem> items;
   for (std::size_t r = 0; r < run.table.size(); ++r) {
     if (run.table[r].State != records::kStateReceived) continue;
     for (const records::FreqSystem& system : systems.systems) {
-      if (SameName(system.SystemAddress, run.table[r].SystemAddress)) {
-        Deliver(run, r, system);
-        break;
-      }
+      if (!SameName(system.SystemAddress, run.table[r].SystemAddress)) continue;
+      if (std::optional<Delivery> delivery = PrepareDelivery(run, r, system, items)) deliveries.push_back(*delivery);
+      break;
     }
   }
+
+  // The queue shows the deliveries before anyone is told or charged, and the
+  // notices and charges are on the disk before the queue shows them; the
+  // table keeps REC, which the notices and online messages go by.
+  std::vector<QueuedRequest> after = run.table;
+  for (QueuedRequest& request : after) {
+    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
+  }
+  std::vector<std::size_t> ids;
+  std::string error;
+  const bool replaced = run.queue.Replace(after, &error, [&](std::uint64_t inode) {
+    return run.work.AddBatch(inode, items, &ids);
+  });
+  run.work.SettleBatch(replaced);
+  if (!replaced) {
+    frame.Print(kUpdatingQueue);
+    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
+    // The requests stay open, so their files go back where the next run looks.
+    frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
+    return Finish(frame, notice::kExitQueueUnavailable);
+  }
+
+  for (const Delivery& delivery : deliveries) kept += Deliver(run, delivery, ids);
   if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
 
   frame.Print(kUpdatingQueue);
-  return Finish(frame, 0);
+  run.work.Close();
+  return Finish(frame, kept > 0 ? notice::kExitWorkKept : 0);
 }
 
 }  // namespace vs::scanner

@@ -9,9 +9,9 @@
 
 namespace vs::scanner {
 
-// Exit codes besides the frame's.
+// Exit codes besides the frame's (and notice's kExitQueueUnavailable and
+// kExitWorkKept).
 inline constexpr int kExitSystemsMissing = 1;
-inline constexpr int kExitQueueNotWritten = 2;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;

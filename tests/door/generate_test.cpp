@@ -279,7 +279,9 @@ TEST(DoorGenerate, HangUpWhileGeneratingSavesWhatWasSent) {
   EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 5 + 10, 2));
 }
 
-TEST(DoorGenerate, QueueThatCannotBeWrittenReleasesTheCosts) {
+// No request goes out that the queue could not record: the caller is told,
+// the file stays tagged with its cost held, and nothing is counted as sent.
+TEST(DoorGenerate, QueueThatCannotBeWrittenSendsNoRequest) {
   DoorFixture fixture;
   fixture.setup.CostPer100K = 10;
   fixture.Standard({Entry("A.ZIP", 10)});
@@ -289,11 +291,18 @@ TEST(DoorGenerate, QueueThatCannotBeWrittenReleasesTheCosts) {
   auto door = fixture.Start();
   ToMenu(*door);
   Tag(*door, {1});
-  Generate(*door);
-  EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 14, 1));
+  door->Send("m");
+  door->Expect("Requests cannot be taken right now, your files stay tagged; please try again later.");
+  door->Expect("\n\r ... All Done, press [AnyKey] to continue");
+  door->Send(" ");
+  AtMenu(*door);
+  EXPECT_TRUE(fixture.Netmail().empty());
+  EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 4, 0));
   door->Send("q");
+  door->Expect("[B] Forget about the FREQs");  // still tagged
+  door->Send("b");
   EXPECT_EQ(door->Wait(), 10);
-  EXPECT_TRUE(Has(fixture.Log(), "Unable to access FREQFILE.DAT"));
+  EXPECT_TRUE(Has(fixture.Log(), "Unable to access FREQFILE.DAT (DOS error 2): no request written")) << fixture.Log();
   EXPECT_EQ(fixture.Accounts()[0].CommittedCredits, 4);
 }
 

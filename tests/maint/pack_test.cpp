@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maint/pack.h"
+#include "notice/pending_work.h"
 #include "platform/clock.h"
 #include "records/queued_request.h"
 #include "records/request_queue.h"
@@ -144,7 +145,8 @@ TEST(Pack, AFailedPosterStartStillRemovesAndReleases) {
   site.Write("WORK/vsdimprt", "");
   std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
   std::string console;
-  ASSERT_EQ(site.RunInProcess(maint::PackQueue, &console), 0);
+  ASSERT_EQ(site.RunInProcess(maint::PackQueue, &console), notice::kExitWorkKept);
+  EXPECT_TRUE(site.Exists("DOOR/PENDING.VSD"));  // the notice, for the next run
   EXPECT_TRUE(Has(console, "\n \xFE Posting Message Failed"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE ERROR: Run of VSDIMPRT.EXE /TAnn_Lee /AJC:\\MSG\\FREQ\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Program Not Found"));
@@ -208,14 +210,16 @@ TEST(Pack, AQueueThatCannotBeReplacedIsLeftAsItWas) {
   site.Write("DOOR/FREQFILE.DAT", Encoded(queue));
   site.Write("WORK/vsdimprt", "");
   std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
-  // An immutable door directory refuses the replacement (also to root).
+  // An immutable door directory refuses the replacement (also to root); the
+  // run's pending work is there already.
+  site.Write("DOOR/PENDING.VSD", "");
   site.WriteSetup();
   if (std::system(("chattr +i " + (site / "DOOR") + " 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "chattr not usable here";
   std::string console;
   const int exit_code = site.RunInProcess(maint::PackQueue, &console);
   std::system(("chattr -i " + (site / "DOOR")).c_str());
-  EXPECT_EQ(exit_code, maint::kExitQueueUnavailable);
+  EXPECT_EQ(exit_code, notice::kExitQueueUnavailable);
   EXPECT_TRUE(Has(console, "ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: ")) << console;
   EXPECT_EQ(Decoded<QueuedRequest>(site.Read("DOOR/FREQFILE.DAT")), queue);
   EXPECT_TRUE(site.posted_args.empty()) << "nobody is told about a request that stays queued";

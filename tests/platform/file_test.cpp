@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "platform/clock.h"
@@ -153,6 +157,33 @@ TEST(ReplacementFile, UncommittedLeavesOldFileAndNoLitter) {
   std::string temp = UniqueTempFile(dir.path());
   EXPECT_TRUE(std::filesystem::exists(temp));
   EXPECT_EQ(temp.rfind(dir.path(), 0), 0u);
+}
+
+// A killed run's temporary is removed by the next replace of the same file;
+// one still held by a live writer, one that is young, and one of another
+// file stay.
+TEST(ReplacementFile, NextReplaceRemovesTheStaleTemporariesOfItsFile) {
+  testing::TempDir dir;
+  dir.Write("FREQFILE.DAT", "old");
+  const auto age = [&](const std::string& name, int seconds) {
+    dir.Write(name, "left");
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    utimensat(AT_FDCWD, (dir / name).c_str(), times, 0);
+  };
+  age(".vsnew-FREQFILE.DAT-abc123", 3600);
+  age(".vsnewQx7Lm2", 3600);  // the older form without the target's name
+  age(".vsnew-FREQFILE.DAT-young1", 0);
+  age(".vsnew-SYSTEM.DAT-abc123", 3600);
+  age(".vsnew-FREQFILE.DAT-held12", 3600);
+  File holder;
+  ASSERT_EQ(holder.Open(dir / ".vsnew-FREQFILE.DAT-held12", OpenFlags{}), 0);
+  ASSERT_EQ(flock(holder.fd(), LOCK_EX), 0);
+
+  ASSERT_TRUE(ReplaceFileContents(dir / "FREQFILE.DAT", "new"));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"FREQFILE.DAT", ".vsnew-FREQFILE.DAT-young1", ".vsnew-SYSTEM.DAT-abc123",
+                                         ".vsnew-FREQFILE.DAT-held12"}));
 }
 
 }  // namespace

@@ -111,24 +111,38 @@ TEST(PosterProcess, NoParameterEndsWithOneAndNoOutput) {
   EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
 }
 
-TEST(PosterProcess, FailuresAreReportedAndTheTextFileIsDeleted) {
+// Each failure has its exit code, and the text that was not posted is kept
+// beside it under a name that says so, numbered when that name is taken.
+TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
   ScratchDir dir;
+  CreateJam(dir / "BASE");
+  const std::string kept = dir.path() + "/VOSTRAND.TMP.unposted";
   struct Case {
     std::vector<std::string> args;
+    int exit_code;
     std::string expected;
+    std::string kept_as;  // empty: posted and deleted
   };
   const Case cases[] = {
-      {{"/TJohn"}, "\n" + kSquare + "Unable to open msg base: \n\n"},
-      {{"/AJ" + dir.path() + "/NONE"}, "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n\n"},
-      {{"/AX" + dir.path()}, "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n\n"},
-      {{"/AF" + dir.path() + "/NODIR"}, "\n" + kSquare + "Error saving message\n\n"},
+      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: \n" + kSquare + "Text kept as " + kept + "\n", kept},
+      {{"/AJ" + dir.path() + "/NONE"}, 4,
+       "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n" + kSquare + "Text kept as " + kept + ".2\n",
+       kept + ".2"},
+      {{"/AX" + dir.path()}, 4,
+       "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
+       kept + ".3"},
+      {{"/AF" + dir.path() + "/NODIR"}, 5,
+       "\n" + kSquare + "Error saving message\n" + kSquare + "Text kept as " + kept + ".4\n", kept + ".4"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
     const Outcome outcome = Poster(c.args, dir.path());
-    EXPECT_EQ(outcome.exit_code, 0) << c.args[0];
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.args[0];
     EXPECT_EQ(outcome.output, c.expected) << c.args[0];
     EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << c.args[0];
+    if (!c.kept_as.empty()) {
+      EXPECT_EQ(ReadFile(c.kept_as), "text\r\n") << c.args[0];
+    }
   }
   // An unknown switch (or a bare "-") is a usage error: nothing is posted
   // or deleted, and the console stays empty (the complaint goes to stderr).
@@ -141,13 +155,13 @@ TEST(PosterProcess, FailuresAreReportedAndTheTextFileIsDeleted) {
     EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP")) << args[0];
   }
   std::filesystem::remove(dir / "VOSTRAND.TMP");
-  // A pattern that matches nothing: nothing happens.
+  // A pattern that matches nothing has posted nothing.
   const Outcome none = Poster({"/AF" + dir.path(), "*.NONE"}, dir.path());
-  EXPECT_EQ(none.exit_code, 0);
-  EXPECT_EQ(none.output, "\n");
+  EXPECT_EQ(none.exit_code, 3);
+  EXPECT_EQ(none.output, "\n" + kSquare + "No msg text file matches: *.NONE\n");
 }
 
-TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndDeleted) {
+TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndKept) {
   ScratchDir dir;
   WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
   platform::File holder;
@@ -156,9 +170,26 @@ TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndDeleted) {
   ASSERT_EQ(holder.Open(dir / "VOSTRAND.TMP", deny_all), 0);
   CreateJam(dir / "BASE");
   const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE"}, dir.path());
-  EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg text file: " + dir.path() + "/VOSTRAND.TMP\n\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+  EXPECT_EQ(outcome.exit_code, 3);
+  EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg text file: " + dir.path() + "/VOSTRAND.TMP\n" + kSquare +
+                                "Text kept as " + dir.path() + "/VOSTRAND.TMP.unposted\n");
+  EXPECT_EQ(ReadFile(dir / "VOSTRAND.TMP.unposted"), "text\r\n");
   EXPECT_EQ(ReadFile(dir / "BASE.jdx"), "");
+}
+
+TEST(PosterProcess, TextCutToFitTheBaseIsPostedAndSaysSo) {
+  ScratchDir dir;
+  std::string text;
+  for (int line = 0; line < 200; ++line) text += std::string(99, 'x') + "\r\n";  // 20,000 characters
+  CreateJam(dir / "BASE");
+  for (const std::string& area : {"/AH001" + dir.path() + "/", "/AJ" + dir.path() + "/BASE"}) {
+    WriteFile(dir / "VOSTRAND.TMP", text);
+    const Outcome outcome = Poster({area}, dir.path());
+    EXPECT_EQ(outcome.exit_code, 0) << area;
+    const bool hudson = area[2] == 'H';  // 16,320 characters; JAM holds 16 MB
+    EXPECT_EQ(outcome.output, "\n" + (hudson ? kSquare + "Message text cut to fit the message base\n" : "") + "\n")
+        << area;
+  }
 }
 
 TEST(PosterProcess, WildcardPostsEachFileAndControlLinesCarryOver) {

@@ -170,9 +170,9 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
       {"sdi only", {{"desc.sdi", "SDI text\r\n"}}, false, true, std::string("SDI text\r\n\0", 11),
        "\xFE DESC.SDI of SAMPLE.ZIP is used"},
       {"damaged", {{"FILE_ID.DIZ", Noise(20000)}}, true, true, list_lines, nullptr},
-      // An inflated description is cut, not read whole into memory.
-      {"huge", {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}}, false, true, std::string(64 * 1024, 'x') + '\0',
-       "\xFE FILE_ID.DIZ of SAMPLE.ZIP is used"},
+      // An inflated description is never written out, nor read into memory.
+      {"huge", {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}}, false, true, list_lines,
+       "\xFE Description in SAMPLE.ZIP is larger than the scanner reads; list description used"},
       {"no tool", {{"FILE_ID.DIZ", "Great tool\n"}}, false, false, list_lines, nullptr},
   };
   for (const Case& c : cases) {
@@ -287,7 +287,8 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   site.Write("STUB/vsdimprt", std::string("\x7f\x01\x02 not a program"));
   site.Write("INB/A.ZIP", "z");
   ProcessResult run = site.Scan();
-  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.exit_code, 8);  // the notice is kept for the next run
+  EXPECT_TRUE(std::filesystem::exists(site / "DOOR/PENDING.VSD"));
   EXPECT_TRUE(Has(run.output, "\n \xFE Importing Message:  Failed: Exec format error\n")) << run.output;
   std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of VSDIMPRT.EXE /TAnn /AJC:\\MSG\\FREQ\r\n > "));

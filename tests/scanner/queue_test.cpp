@@ -45,17 +45,20 @@ TEST(QueueRewrite, FailureKeepsTheOldQueueAndSaysWhy) {
   const std::vector<records::QueuedRequest> queue = {Request("A.ZIP", "Ann", kStateSent)};
   site.WriteDoor(queue, {site.Entry("A.ZIP", {})});
   site.Write("INB/A.ZIP", "a");
-  // No file can be made in the door directory, so no replacement either.
+  // No file can be made in the door directory, so no replacement either;
+  // the run's pending work is there already.
+  site.Write("DOOR/PENDING.VSD", "");
   std::string door = site / "DOOR";
   if (std::system(("chattr +i " + door + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "chattr not usable here";
   ProcessResult run = site.Scan();
   std::system(("chattr -i " + door).c_str());
-  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.exit_code, 7);
   EXPECT_NE(run.output.find("ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT"), std::string::npos) << run.output;
   EXPECT_NE(site.Read("LOG/VSD001.LOG").find("\xFE **ERROR** Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: "),
             std::string::npos);
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   EXPECT_EQ(site.Read("posted.txt"), "");  // nobody told of a delivery the queue does not show
+  EXPECT_EQ(site.Read("INB/A.ZIP"), "a") << site.Read("LOG/VSD001.LOG");  // back where the next run finds it
 }
 
 // The queue is replaced before the notices go out, so a door's append does

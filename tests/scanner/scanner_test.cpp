@@ -39,8 +39,10 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.setup.LogFileName = "C:\\NODIR\\X%.LOG";
     site.WriteDoor({}, {});
     ProcessResult run = site.Scan();
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 5);
     EXPECT_TRUE(Has(run.output, "\n \xFE Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG: No such file or directory"))
+        << run.output;
   }
   {
     ScanSite site;
@@ -94,14 +96,15 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
   {
-    ScanSite site;  // moved, but SYSTEM.DAT is missing: the queue keeps its old state
+    ScanSite site;  // moved, but SYSTEM.DAT is missing: the queue keeps its old state, the file goes back
     site.WriteDoor(queue, {});
     std::filesystem::remove(site / "DOOR/SYSTEM.DAT");
     site.Write("INB/WANTED.ZIP", "x");
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Has(run.output, "\n \xFE ERROR: Unable to Open C:\\DOOR\\SYSTEM.DAT"));
-    EXPECT_EQ(site.Read("RECV/WANTED.ZIP"), "x");
+    EXPECT_EQ(site.Read("INB/WANTED.ZIP"), "x");
+    EXPECT_FALSE(std::filesystem::exists(site / "RECV/WANTED.ZIP"));
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
 }

@@ -36,7 +36,7 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 // renames it to name when the whole member was read. The temporary file is
 // removed on any failure.
 int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const std::string& name,
-                std::string* error) {
+                const ExtractLimits& limits, std::int64_t* total_written, std::string* error) {
   std::string temp = dir + "/.polyxarc-XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -56,6 +56,22 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
     int r = archive_read_data_block(a, &block, &size, &offset);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) return fail(kExtractBadArchive, "damaged member " + name + ": " + ArchiveError(a));
+    // Limits count the member's extent, holes included: a sparse member
+    // fills the disk as soon as anyone copies it.
+    const std::int64_t member_end = static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(size);
+    const std::int64_t written = *total_written + static_cast<std::int64_t>(size);
+    const std::int64_t archive_read = archive_filter_bytes(a, -1);
+    if (member_end > limits.member_bytes) {
+      return fail(kExtractTooLarge, name + " is larger than " + std::to_string(limits.member_bytes) + " bytes");
+    }
+    if (written > limits.total_bytes) {
+      return fail(kExtractTooLarge, "members larger than " + std::to_string(limits.total_bytes) + " bytes in all");
+    }
+    if (member_end > limits.ratio_floor && archive_read > 0 && member_end / archive_read > limits.max_ratio) {
+      return fail(kExtractTooLarge, name + " inflates more than " + std::to_string(limits.max_ratio) +
+                                        " times (a compression bomb)");
+    }
+    *total_written = written;
     // Sparse members give offsets; position there so holes read as zeros.
     if (lseek(fd, offset, SEEK_SET) != offset) {
       return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
@@ -70,6 +86,9 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
     }
   }
   // A sparse member may end in a hole; its size comes from the header.
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.member_bytes) {
+    return fail(kExtractTooLarge, name + " is larger than " + std::to_string(limits.member_bytes) + " bytes");
+  }
   if (archive_entry_size_is_set(entry) && ftruncate(fd, archive_entry_size(entry)) != 0) {
     return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
   }
@@ -99,8 +118,9 @@ std::string MemberFileName(const std::string& member_path) {
 }
 
 ExtractResult ExtractMatching(const std::string& archive_path, const std::vector<std::string>& patterns,
-                              const std::string& target_dir) {
+                              const std::string& target_dir, const ExtractLimits& limits) {
   ExtractResult result;
+  std::int64_t total_written = 0;
   ArchivePtr a(archive_read_new());
   if (!a) {
     result.status = kExtractBadArchive;
@@ -138,7 +158,11 @@ ExtractResult ExtractMatching(const std::string& archive_path, const std::vector
       continue;
     }
     std::string error;
-    int status = WriteMember(a.get(), entry, target_dir, name, &error);
+    int status = WriteMember(a.get(), entry, target_dir, name, limits, &total_written, &error);
+    if (status == kExtractTooLarge) {
+      for (const std::string& done : result.extracted) unlink((target_dir + "/" + done).c_str());
+      result.extracted.clear();
+    }
     if (status != kExtractOk) {
       result.status = status;
       result.error = error;

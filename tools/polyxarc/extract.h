@@ -4,6 +4,7 @@
 // only, as regular files, each written under a temporary name and renamed
 // when complete, so nothing lands outside the directory and a damaged
 // archive leaves no partial file.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ enum ExtractStatus : int {
   kExtractUsage = 1,
   kExtractBadArchive = 2,  // cannot be opened, is no archive, or is damaged
   kExtractWriteFailed = 3,
+  kExtractTooLarge = 4,  // a size limit was reached; nothing of this run is left
+};
+
+struct ExtractLimits {
+  std::int64_t member_bytes = 16 * 1024 * 1024;  // one member
+  std::int64_t total_bytes = 64 * 1024 * 1024;   // all members of one run
+  // A member written beyond this many bytes must not have grown more than
+  // max_ratio times the archive bytes read so far (a compression bomb).
+  std::int64_t ratio_floor = 1024 * 1024;
+  std::int64_t max_ratio = 1000;
 };
 
 struct ExtractResult {
@@ -27,7 +38,10 @@ struct ExtractResult {
 // nothing usable remains ("", ".", "..", "dir/").
 std::string MemberFileName(const std::string& member_path);
 
+// Extracts every matching member. When a limit is reached the writing
+// stops, the member's temporary file and every member already extracted by
+// this call are removed, and the status is kExtractTooLarge.
 ExtractResult ExtractMatching(const std::string& archive_path, const std::vector<std::string>& patterns,
-                              const std::string& target_dir);
+                              const std::string& target_dir, const ExtractLimits& limits = {});
 
 }  // namespace vs::polyxarc

@@ -238,6 +238,44 @@ TEST_F(PolyxarcTest, DamagedArchiveLeavesNoPartialFile) {
 
 // The scanner runs polyxarc inside its own console (a terminal or a cron
 // log): its "> NUL" word must keep every line of polyxarc out of it.
+// A limit reached stops the writing and leaves nothing of the run behind,
+// not even the members extracted before it.
+TEST_F(PolyxarcTest, SizeLimitsEndTheRunWithNothingExtracted) {
+  const std::string small(1000, 'd');
+  const std::string zeros(8 * 1024 * 1024, '\0');
+  fs::path plain = root_ / "in" / "PLAIN.ZIP";
+  WriteArchive(plain, {{"A.DIZ", small}, {"B.DIZ", small}, {"FILE_ID.DIZ", std::string(70000, 'x')}},
+               [](archive* a) { archive_write_set_format_zip(a); });
+  fs::path bomb = root_ / "in" / "BOMB.TGZ";
+  WriteArchive(bomb, {{"FILE_ID.DIZ", zeros}}, [](archive* a) {
+    archive_write_set_format_pax_restricted(a);
+    archive_write_add_filter_gzip(a);
+    archive_write_add_filter_gzip(a);  // compressed twice: far beyond any real archive's ratio
+  });
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"member limit", {plain.string(), "*.DIZ", "--max-member=65536"}, vs::polyxarc::kExtractTooLarge},
+      {"total limit", {plain.string(), "?.DIZ", "--max-total=1500"}, vs::polyxarc::kExtractTooLarge},
+      {"within the limits", {plain.string(), "?.DIZ", "--max-member=1000", "--max-total=2000"}, vs::polyxarc::kExtractOk},
+      {"compression bomb", {bomb.string(), "*.DIZ"}, vs::polyxarc::kExtractTooLarge},
+      {"limit without a number", {plain.string(), "*.DIZ", "--max-member=lots"}, vs::polyxarc::kExtractUsage},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.exit_code) << c.name;
+    const std::set<std::string> left = Listing(work_);
+    if (c.exit_code == vs::polyxarc::kExtractOk) {
+      EXPECT_EQ(left, (std::set<std::string>{"A.DIZ", "B.DIZ"})) << c.name;
+    } else {
+      EXPECT_TRUE(left.empty()) << c.name;
+    }
+    for (const auto& name : left) fs::remove(work_ / name);
+  }
+}
+
 TEST_F(PolyxarcTest, NulRedirectionWordSilencesAllOutput) {
   fs::path file = root_ / "in" / "ARC.ZIP";
   WriteArchive(file, kDescriptionArchive, [](archive* a) { archive_write_set_format_zip(a); });
