@@ -227,7 +227,7 @@ TEST(KitProcess, EveryExitRunsTheHookOnce) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     dir.Write("door32.sys", Door32(c.minutes));
-    dir.Write("VOSTRAND.CFG", c.config);
+    dir.Write("VOSTRAND.CFG", std::string(c.config) + "\r\nCharset CP437");  // no charset question to wait out
     Probe probe(dir, c.args);
     ASSERT_TRUE(probe.WaitFor("Ready"));
     switch (c.action) {
@@ -454,6 +454,33 @@ TEST(KitProcess, LocalModeInATerminal) {
   close(master);
   EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
   EXPECT_NE(dir.Read("PROBE0.LOG").find("Sam Sysop entering door"), std::string::npos);
+}
+
+// A stdio door under a pseudo-terminal: the caller's screen answers the
+// cursor question through it; the UTF-8 locale the BBS hands down does not
+// decide for the caller.
+TEST(KitProcess, CharsetProbeThroughATerminal) {
+  struct Case {
+    const char* answer;
+    const char* ready;
+  };
+  const Case cases[] = {{"\x1b[3;2R", "Ready \xE2\x96\xA0"}, {"\x1b[3;3R", "Ready \xFE"}};
+  testing::TempDir dir;
+  dir.Write("door32.sys", Door32(60));
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    {
+      Probe probe(dir, {}, slave, master);
+      ASSERT_TRUE(probe.WaitFor("\r\xC3\xA9\x1b[6n"));
+      probe.Send(c.answer);
+      EXPECT_TRUE(probe.WaitFor(c.ready)) << probe.output();
+      probe.Send("q");
+      EXPECT_EQ(probe.Wait(), 10);
+    }
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace
