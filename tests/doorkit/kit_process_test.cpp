@@ -250,6 +250,12 @@ TEST(KitProcess, EveryExitRunsTheHookOnce) {
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find(c.last_log), std::string::npos) << log.back();
     EXPECT_NE(probe.output().find(c.caller_sees), std::string::npos) << probe.output();
+    if (c.code == kKitExitTimeLimit || c.code == kKitExitInactivity) {
+      // Why the call ended stays on screen: it comes after the hook's clear.
+      const std::string last_screen = probe.output().substr(probe.output().rfind("\x1b[2J"));
+      EXPECT_NE(last_screen.find(c.code == kKitExitTimeLimit ? "used up" : "for too long"), std::string::npos)
+          << last_screen;
+    }
     EXPECT_EQ(probe.errors(), "");
     // "Local console" lines never reach a caller.
     EXPECT_EQ(probe.output().find("LOG FILE name"), std::string::npos);
