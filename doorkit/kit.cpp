@@ -321,9 +321,10 @@ std::string KitLocalReadLine(std::size_t max_length) {
   if (!g_local_mode || K().initialised) return line;
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
-    if (c != '\r' && line.size() < max_length) line += c;
+    if (c != '\r' && line.size() < max_length * 4) line += c;  // room for UTF-8
   }
-  return line;
+  if (LocaleIsUtf8()) line = console::Utf8ToCp437(line);
+  return line.substr(0, std::min(line.size(), max_length));
 }
 
 void KitInit(const KitSettings& settings) {

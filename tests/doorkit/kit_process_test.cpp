@@ -435,12 +435,12 @@ TEST(KitProcess, LocalModeInATerminal) {
     Probe probe(dir, {"--local"}, slave, master);
     ASSERT_TRUE(probe.WaitFor("Please Enter Your Name [Enter to Sysop] > "));
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 Running Local Mode"), std::string::npos);  // 0xFE as UTF-8
-    probe.Send("Sam Sysop\r");
+    probe.Send("S\xC3\xA4m Sysop\r");  // typed in UTF-8, kept in CP437
     // Local console lines show here; colours and CP437 come out as ANSI and UTF-8.
-    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m Sam Sysop 60 min")) << probe.output();
+    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m S\xC3\xA4m Sysop 60 min")) << probe.output();
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 LOG FILE name PROBE0.LOG"), std::string::npos);
     // The local status: the terminal's title, in the RemoteAccess style.
-    EXPECT_NE(probe.output().find("\x1b]2;Sam Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
+    EXPECT_NE(probe.output().find("\x1b]2;S\xC3\xA4m Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
     struct termios raw {};
     ASSERT_EQ(tcgetattr(slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -459,7 +459,7 @@ TEST(KitProcess, LocalModeInATerminal) {
   close(slave);
   close(master);
   EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
-  EXPECT_NE(dir.Read("PROBE0.LOG").find("Sam Sysop entering door"), std::string::npos);
+  EXPECT_NE(dir.Read("PROBE0.LOG").find("m Sysop entering door"), std::string::npos);
 }
 
 // A stdio door under a pseudo-terminal: the caller's screen answers the
