@@ -45,6 +45,8 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.name_choice = word == "ALIAS" ? doorkit::NameChoice::kAlias : doorkit::NameChoice::kRealName;
     } else if (arg.size() < 2) {
       if (options.unknown.empty()) options.unknown = raw;
+    } else if (doorkit::Charset charset; doorkit::ParseCharset(word, &charset)) {
+      options.charset = charset;
     } else {
       // A host path keeps its case, so that it names the directory as written.
       const std::string value = cut.size() > 2 && cut[2] == '/' ? cut.substr(2) : arg.substr(2);

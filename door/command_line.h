@@ -1,6 +1,7 @@
 #pragma once
 // The door's command line: switches and letter options, DOS style.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct DoorOptions {
   bool has_name_choice = false;
   doorkit::NameChoice name_choice = doorkit::NameChoice::kAlias;
   std::string unknown;            // the first "-"/"/" argument that is no option
+  std::optional<doorkit::Charset> charset;  // -CP437, -UTF8 (-UTF-8), -DETECT
 };
 
 // -S names the drop-file directory or the drop file itself. Each argument

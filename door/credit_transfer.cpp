@@ -36,11 +36,13 @@ void TransferCredits(DoorState& state) {
     KitPrint("\n\r [`bright red`Q`bright white`] Quit");
     KitPrint("\n\r\n\r Selection > ");
     const char choice = KitGetAnswer("ABQ");
+    KitPutChar(choice);
     if (choice == 'Q') return;
     const long amount = AskAmount();
     if (choice == 'A') {
       if (amount > static_cast<long>(caller.credit)) {
         KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
+        PressAnyKey();  // before the next round clears it
         continue;
       }
       caller.credit -= static_cast<std::uint32_t>(amount);
@@ -52,6 +54,7 @@ void TransferCredits(DoorState& state) {
       // them when the files arrive.
       if (amount > static_cast<long>(account.Credits) - account.CommittedCredits) {
         KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
+        PressAnyKey();  // before the next round clears it
         continue;
       }
       caller.credit += static_cast<std::uint32_t>(amount);
@@ -60,6 +63,7 @@ void TransferCredits(DoorState& state) {
       KitLog("%d Credits transferred to BBS from Vostrand account", static_cast<int>(amount));
     }
     SaveCallerAccount(state);
+    PressAnyKey();
   }
 }
 

@@ -36,7 +36,7 @@ void CheckQueue(DoorState& state) {
       if (entry.State != kTagNew || !platform::EqualsIgnoreCase(entry.FileName, record.FileName)) continue;
       if (!platform::EqualsIgnoreCase(record.UserName, own_name)) {
         entry.State = kTagSent;
-        KitPrint("\n\r \xFE `bright yellow`%s `bright white`already requsted by another user, you will be notified",
+        KitPrint("\n\r \xFE `bright yellow`%s `bright white`already requested by another user, you will be notified",
                  entry.FileName.c_str());
       } else {
         KitPrint("\n\r \xFE Duplicate Request by the user, ignored");

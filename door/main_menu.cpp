@@ -42,7 +42,7 @@ void BuiltInMenu(const DoorState& state) {
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");
-  KitPrint("%*s`bright blue`Marlo(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", kVersion);
+  KitPrint("%*s`bright blue`Vostrand(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", kVersion);
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");
@@ -91,7 +91,7 @@ void AskUnprocessed(DoorState& state, bool clear_screen) {
 void LogOff(DoorState& state) {
   AskUnprocessed(state, true);
   if (state.NoLogoff) return;
-  KitLog("User requested to terminated the call");
+  KitLog("User requested to terminate the call");
   KitPrint("\n\rLogoff from: %s...\n\r", KitUser().bbs_name.c_str());
   KitExit(11, true);
 }

@@ -47,9 +47,8 @@ std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned cha
       return field;
     }
     if (key < lowest || key > highest || field.size() >= max_length) continue;
-    const char c = static_cast<char>(field.empty() ? std::toupper(key) : std::tolower(key));
-    field += c;
-    KitPutChar(c);
+    field += static_cast<char>(field.empty() ? std::toupper(key) : std::tolower(key));
+    KitPutChar(static_cast<char>(key));  // the caller sees what was typed
   }
 }
 

@@ -13,9 +13,10 @@ void WaitAnyKey();
 // "\n\r        press [AnyKey] to continue" and any key.
 void PressAnyKey();
 
-// One line of input with echo: keys from lowest to highest are taken, the
-// first upper-cased and the rest lower-cased, up to max_length; backspace
-// takes one back, carriage return ends the line.
+// One line of input with echo: keys from lowest to highest are taken, up to
+// max_length; backspace takes one back, carriage return ends the line. The
+// echo shows the keys as typed; the result has its first letter upper-cased
+// and the rest lower-cased.
 std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned char highest);
 
 // Rule line of 79 characters: the line graphic in red for a caller with

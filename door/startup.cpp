@@ -112,6 +112,7 @@ void RunDoor(const std::vector<std::string>& args) {
   const DoorOptions options = ParseCommandLine(args);
   KitSettings settings;
   settings.program_name = ProgramName();
+  settings.charset = options.charset;
   if (options.local) {
     KitSetLocalMode(true);
     KitLocalClear();
@@ -176,10 +177,12 @@ void RunDoor(const std::vector<std::string>& args) {
   }
 
   KitClearScreen();
-  if (AnyFileMatches("Vostrand.A*") || AnyFileMatches("Vostrand.RIP"))
+  if (AnyFileMatches("Vostrand.A*") || AnyFileMatches("Vostrand.RIP")) {
     KitSendFile("Vostrand");
-  else
-    KitLog("Unable to located Vostrand logon screen file.");
+    PressAnyKey();  // the next screen clears it
+  } else {
+    KitLog("Unable to locate Vostrand logon screen file.");
+  }
 
   if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
     KitClearScreen();

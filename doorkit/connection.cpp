@@ -99,18 +99,14 @@ void Connection::Open(int input_fd, int output_fd, bool utf8_screen) {
   lost_ = false;
   buffer_.clear();
   telnet_decoder_ = TelnetDecoder();
+  utf8_decoder_ = Utf8Decoder();
   MakeRaw(input_fd);
 }
 
 void Connection::Write(std::string_view cp437) {
   if (lost_ || output_fd_ < 0) return;
-  if (utf8_) {
-    buffer_ += console::Cp437ToUtf8(cp437);
-  } else if (telnet_) {
-    buffer_ += TelnetEncode(cp437);
-  } else {
-    buffer_ += cp437;
-  }
+  const std::string text = utf8_ ? console::Cp437ToUtf8(cp437) : std::string(cp437);
+  buffer_ += telnet_ ? TelnetEncode(text) : text;
   if (buffer_.size() >= kFlushAt) Flush();
 }
 
@@ -153,14 +149,12 @@ Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
     return Read::kLost;
   }
   const std::string_view got(chunk, static_cast<std::size_t>(n));
-  if (telnet_) {
-    *bytes = telnet_decoder_.Decode(got);
-  } else if (utf8_) {
-    *bytes = console::Utf8ToCp437(got);  // a key press arrives whole
-  } else {
-    *bytes = std::string(got);
-  }
+  *bytes = DecodeText(telnet_ ? telnet_decoder_.Decode(got) : std::string(got));
   return bytes->empty() ? Read::kTimeout : Read::kData;
+}
+
+std::string Connection::DecodeText(std::string_view bytes) {
+  return utf8_ ? utf8_decoder_.Decode(bytes) : std::string(bytes);
 }
 
 void Connection::Hangup() {

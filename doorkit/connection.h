@@ -26,13 +26,16 @@ class Connection {
   bool is_open() const { return input_fd_ >= 0; }
   bool telnet() const { return telnet_; }
   bool lost() const { return lost_; }
+  void SetUtf8(bool utf8_screen) { utf8_ = utf8_screen; }
 
   void Write(std::string_view cp437);
   // Sends the buffer; false when the line is (or turns out) lost.
   bool Flush();
   // Flushes, then waits up to timeout_ms for input; bytes gets it with
-  // telnet commands removed.
+  // telnet commands removed, in CP437.
   Read ReadInput(int timeout_ms, std::string* bytes);
+  // Caller's bytes (telnet already removed) to CP437 by the screen's charset.
+  std::string DecodeText(std::string_view bytes);
   // Hangs up a socket line.
   void Hangup();
   void RestoreTerminal();
@@ -45,6 +48,7 @@ class Connection {
   bool lost_ = false;
   std::string buffer_;
   TelnetDecoder telnet_decoder_;
+  Utf8Decoder utf8_decoder_;
 };
 
 // Whether the caller is reached through the socket a DOOR32.SYS names rather

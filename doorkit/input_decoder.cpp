@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "console/cp437.h"
+
 namespace vs::doorkit {
 namespace {
 
@@ -66,6 +68,36 @@ std::string TelnetEncode(std::string_view bytes) {
   for (const char ch : bytes) {
     out += ch;
     if (static_cast<unsigned char>(ch) == kIac) out += ch;
+  }
+  return out;
+}
+
+std::string Utf8Decoder::Decode(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (needed_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        code_ = (code_ << 6) | (b & 0x3F);
+        if (--needed_ > 0) continue;
+        static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool valid = code_ >= kLowest[length_] && code_ <= 0x10FFFF && (code_ < 0xD800 || code_ > 0xDFFF);
+        const int cp437 = valid ? console::UnicodeToCp437(code_) : -1;
+        out += cp437 >= 0x20 && cp437 != 0x7F ? static_cast<char>(cp437) : '?';
+        continue;
+      }
+      needed_ = 0;
+      out += '?';  // cut short; this byte starts afresh
+    }
+    if (b < 0x80) {
+      out += ch;
+    } else if (b >= 0xC2 && b <= 0xF4) {
+      length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      needed_ = length_ - 1;
+      code_ = b & (0x7F >> length_);
+    } else {
+      out += '?';
+    }
   }
   return out;
 }

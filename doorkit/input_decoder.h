@@ -45,6 +45,21 @@ class TelnetDecoder {
 // Output to a telnet peer: each 0xFF doubled.
 std::string TelnetEncode(std::string_view bytes);
 
+// A UTF-8 caller's bytes to CP437, across reads. A character CP437 lacks
+// becomes "?", and so does every malformed sequence (stray continuation
+// bytes, overlong forms, surrogates, codes beyond U+10FFFF, a sequence cut
+// short). Glyphs that CP437 shows for its control bytes come in as "?" too:
+// typed "←" must not arrive as an Esc key.
+class Utf8Decoder {
+ public:
+  std::string Decode(std::string_view bytes);
+
+ private:
+  char32_t code_ = 0;
+  int needed_ = 0;  // continuation bytes still to come
+  int length_ = 0;  // bytes of the sequence begun
+};
+
 class KeyDecoder {
  public:
   void Feed(std::string_view bytes);

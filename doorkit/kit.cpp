@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "console/cp437.h"
+#include "doorkit/charset.h"
 #include "doorkit/colour.h"
 #include "doorkit/connection.h"
 #include "doorkit/drop_file.h"
@@ -32,6 +33,7 @@ constexpr int kIdleWarningSeconds = 30;  // or half the timeout, when that is sh
 constexpr int kLocalMinutes = 60;        // local mode has no drop file
 constexpr std::uint16_t kLocalSecurity = 255;
 constexpr long kDefaultLineSpeed = 38400;
+constexpr int kCharsetProbeMs = 1000;    // a terminal answers in a round trip
 
 enum class Reason { kDoor, kCarrier, kTime, kInactivity, kInit };
 
@@ -169,11 +171,13 @@ bool DropNamesOpenSocket(const DropData& drop) {
   if (!k.leaving) {
     k.leaving = true;
     k.exit_code = code;
-    if (reason == Reason::kTime) Print("\n\r\n\rYour time for this call is used up.\n\r");
-    if (reason == Reason::kInactivity) Print("\n\r\n\rNo key was pressed for too long; the call ends.\n\r");
     std::function<void()> hook = std::move(k.hook);
     k.hook = nullptr;
     if (hook) hook();
+    // After the hook, which may clear the screen: the caller reads why the
+    // door ended once back at the BBS.
+    if (reason == Reason::kTime) Print("\n\r\n\rYour time for this call is used up.\n\r");
+    if (reason == Reason::kInactivity) Print("\n\r\n\rNo key was pressed for too long; the call ends.\n\r");
     if (k.drop.has_credit && k.caller.credit != k.drop.credit) {
       const std::string error = WriteBackCredit(k.drop, k.caller.credit);
       if (!error.empty()) Log(error);
@@ -277,7 +281,24 @@ void Connect(const KitSettings& settings) {
     in = out = k.drop.comm_handle;
     k.on_drop_socket = true;
   }
-  k.line.Open(in, out, g_local_mode && LocaleIsUtf8());
+  k.caller.utf8 = g_local_mode && LocaleIsUtf8();
+  k.line.Open(in, out, k.caller.utf8);
+}
+
+// A caller's charset: the door's option, else VOSTRAND.CFG's, else what the
+// terminal shows. Only an ANSI terminal is asked; a plain one keeps CP437.
+// Keys typed during the question are kept.
+void ChooseCharset(const KitSettings& settings) {
+  Kit& k = K();
+  if (g_local_mode) return;
+  Charset charset = settings.charset.value_or(k.config.charset);
+  std::string typed;
+  if (charset == Charset::kDetect) {
+    charset = k.caller.graphics ? DetectCharset(k.line, kCharsetProbeMs, &typed) : Charset::kCp437;
+  }
+  k.caller.utf8 = charset == Charset::kUtf8;
+  k.line.SetUtf8(k.caller.utf8);
+  k.keys.Feed(k.line.DecodeText(typed));
 }
 
 }  // namespace
@@ -300,9 +321,10 @@ std::string KitLocalReadLine(std::size_t max_length) {
   if (!g_local_mode || K().initialised) return line;
   char c = 0;
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
-    if (c != '\r' && line.size() < max_length) line += c;
+    if (c != '\r' && line.size() < max_length * 4) line += c;  // room for UTF-8
   }
-  return line;
+  if (LocaleIsUtf8()) line = console::Utf8ToCp437(line);
+  return line.substr(0, std::min(line.size(), max_length));
 }
 
 void KitInit(const KitSettings& settings) {
@@ -358,6 +380,7 @@ void KitInit(const KitSettings& settings) {
   }
   k.paging = settings.paging_permission;
   Connect(settings);
+  ChooseCharset(settings);
   k.start_ms = k.last_activity_ms = Ms();
   k.initialised = true;
 }

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "doorkit/charset.h"
 
 namespace vs::doorkit {
 
@@ -58,6 +61,9 @@ struct KitSettings {
   NameChoice name_choice = NameChoice::kAlias;
   LineChoice line = LineChoice::kAuto;
   std::string local_name;  // local mode: the caller's name; empty = the sysop's
+  // The caller's character set by the door's option; unset: VOSTRAND.CFG's
+  // Charset, detect by default. Local mode follows the locale.
+  std::optional<Charset> charset;
 
   // Injection points, for tests. Empty means the real thing.
   int input_fd = -1;   // >= 0: read the caller from here instead of stdin/DOOR32 socket
@@ -80,6 +86,7 @@ struct KitCaller {
   std::uint32_t credit = 0;
   long baud = 0;  // 0 = local
   bool graphics = false;  // ANSI colour codes go to the caller
+  bool utf8 = false;      // the caller's screen shows UTF-8; the kit translates
   Terminal terminal = Terminal::kAscii;
   int drop_kind = kDropNone;
 };

@@ -113,6 +113,8 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
     }
   } else if (SameText(keyword, "ChatSysopColour")) {
     return ParseChatColour(value, &config.chat_sysop_colour);
+  } else if (SameText(keyword, "Charset")) {
+    return ParseCharset(value, &config.charset);
   } else {
     for (int day = 0; day < 7; ++day) {
       if (keyword.size() == kDays[day].size() + 11 && SameText(keyword.substr(0, kDays[day].size()), kDays[day]) &&

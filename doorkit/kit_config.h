@@ -34,6 +34,7 @@ struct KitConfig {
   // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine".
   NameChoice caller_name = NameChoice::kAlias;
   bool files_bbs_multi_line = false;
+  Charset charset = Charset::kDetect;     // the callers' screens, unless the door says
 };
 
 struct ConfigResult {

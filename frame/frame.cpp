@@ -144,10 +144,10 @@ std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bo
   if (!host.empty()) return host;
   frame.console.SetColour(12);
   if (IsScanner(frame)) {
-    frame.Print("\n\r \xFE Unable to located " + name + " in path");
+    frame.Print("\n\r \xFE Unable to locate " + name + " in path");
     frame.console.SetColour(15);
   } else {
-    frame.Print("\n\r \xFE Unable to located " + name + ", ");
+    frame.Print("\n\r \xFE Unable to locate " + name + ", ");
   }
   if (fatal) frame.Print(IsScanner(frame) ? "\n\r\xFE program terminated\n\r\n\r" : "program terminated\n\r\n\r");
   return {};

@@ -30,7 +30,7 @@ constexpr UsagePart kUsage[] = {
     {9, " - Convert File list to Vostrand base"},
     {11, "\n\r                    LISTNAME.EXT"}, {9, " - FULL Name of the input TEXT all file listing"},
     {11, "\n\r                    OUTFNAME    "}, {9, " - Name of the output file without extension"},
-    {10, "\n\r                    /APPEND     "}, {9, " - Append current covert list to existing one"},
+    {10, "\n\r                    /APPEND     "}, {9, " - Append current converted list to existing one"},
     {10, "\n\r                    /SHOW       "}, {9, " - Show file description of the convert file"},
     {10, "\n\r                    /NOHIGH     "}, {9, " - Omit High ASCII characters"},
     {10, "\n\r                    /C[#]       "}, {9, " - Column # of Description, 0 for 2nd line"},

@@ -321,7 +321,7 @@ int RunScanner(frame::BatchFrame& frame) {
     frame.Log("\xFE **ERROR** Unable to Open " + systems_path);
     return kExitSystemsMissing;
   }
-  frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have received", moved,
+  frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moved,
                             static_cast<int>(run.table.size())));
 
   std::vector<Delivery> deliveries;

@@ -102,8 +102,9 @@ TEST(DoorAdd, ByNameWithoutRegardToCaseTwiceAndNotFound) {
   for (int round = 0; round < 2; ++round) {
     door->Send("a");
     door->Expect(" Enter Filename to add > ");
-    door->Send("unzip.exe\r");
-    door->Expect("Unzip.exe\r");  // the echo: first letter up, the rest down
+    const std::string typed = round == 0 ? "unZIP.exe" : "UNZIP.EXE";
+    door->Send(typed + "\r");
+    door->Expect(typed + "\r");  // the echo shows what was typed; the case rule is the value's
     door->Expect("\b*\b*\b \n\r ... Added\n\r        press [AnyKey] to continue");
     door->Send(" ");
     AtMenu(*door);

@@ -106,6 +106,8 @@ TEST(DoorNodes, TransfersOnTwoNodesOfOneCallerBothCount) {
     door->Send("a");
     door->Expect("transfer > ");
     door->Send("30\r");
+    door->Expect("press [AnyKey] to continue");
+    door->Send(" ");
     door->Expect("Selection > ");
     door->Send("q");
     AtMenu(*door);

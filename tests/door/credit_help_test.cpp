@@ -1,6 +1,8 @@
 // Credit transfer (T) and online help (?).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "door_fixture.h"
 #include "platform/clock.h"
 
@@ -37,9 +39,13 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.choice) + step.amount);
     door->Send(step.choice);
-    door->Expect("\n\r Enter Number of credits you wish to transfer > ");
+    door->Expect(std::string(1, static_cast<char>(std::toupper(*step.choice))) + "\n\r Enter Number of credits you wish to transfer > ");
     door->Send(step.amount);
     door->Expect(step.message);
+    // Read before the next round clears the screen.
+    door->Expect("\n\r        press [AnyKey] to continue");
+    EXPECT_FALSE(Has(door->rest(), "Account Information"));
+    door->Send(" ");
     door->Expect(std::string("Credits in   BBS    Account: ") + step.bbs);
     door->Expect("Selection > ");
     ASSERT_EQ(fixture.Accounts().size(), 1u);
@@ -62,6 +68,8 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
     door->Expect("transfer > ");
     door->Send(amount);
     door->Expect(message);
+    door->Expect("press [AnyKey] to continue");
+    door->Send(" ");
     door->Expect("Selection > ");
   }
   EXPECT_EQ(fixture.Accounts()[0].Credits, 10);

@@ -78,7 +78,7 @@ TEST(DoorGenerate, QueueCheckNetmailSemaphoreAccountAndQueue) {
   Tag(*door, {1, 2, 3, 4});
   door->Send("m");
   door->Expect("\n\r \xFE Checking for Dupes in File Requests database");
-  door->Expect("\n\r \xFE OTHER.ZIP already requsted by another user, you will be notified");
+  door->Expect("\n\r \xFE OTHER.ZIP already requested by another user, you will be notified");
   door->Expect("\n\r \xFE Duplicate Request by the user, ignored");
   door->Expect("\n\r \xFE FREQ NetMail #3 Generated to 2:250/200 for file NEW1.ZIP");
   door->Expect("\n\r \xFE FREQ NetMail #4 Generated to 2:250/200 for file NEW2.ZIP");
@@ -217,6 +217,8 @@ TEST(DoorGenerate, ForgottenTagsLeaveNoCommitmentAlsoAfterATransfer) {
   door->Send("a");
   door->Expect("Enter Number of credits you wish to transfer > ");
   door->Send("20\r");
+  door->Expect("press [AnyKey] to continue");
+  door->Send(" ");
   door->Expect("Selection > ");
   EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 70, 5));
   door->Send("q");
@@ -440,7 +442,7 @@ TEST(DoorGenerate, NoLogoffGeneratesOnAAndReturnsToTheMenu) {
   AtMenu(*door);
   door->Send("q");
   EXPECT_EQ(door->Wait(), 10);
-  EXPECT_FALSE(Has(fixture.Log(), "User requested to terminated the call"));
+  EXPECT_FALSE(Has(fixture.Log(), "User requested to terminate the call"));
   EXPECT_EQ(fixture.Queue().size(), 1u);
 }
 

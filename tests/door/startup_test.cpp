@@ -105,7 +105,7 @@ TEST(DoorStartup, LogonScreenBannerAndDefaultsWithoutOptionalFiles) {
   EXPECT_EQ(door->Wait(), 10);
   const std::string log = fixture.Log();
   EXPECT_TRUE(Has(log, "John Caller entering door"));
-  EXPECT_TRUE(Has(log, "Unable to located Vostrand logon screen file."));
+  EXPECT_TRUE(Has(log, "Unable to locate Vostrand logon screen file."));
   EXPECT_TRUE(Has(log, "User requested to return to the board"));
   EXPECT_FALSE(Has(log, "Adopt User level"));
   EXPECT_TRUE(Has(door->output(), "\n\rReturn to Test BBS\n\r"));
@@ -117,13 +117,17 @@ TEST(DoorStartup, LogonScreenBannerAndDefaultsWithoutOptionalFiles) {
   shown.WriteFile("VSDMENU.ASC", "MENU FILE TEXT");
   auto door2 = shown.Start();
   door2->Expect("LOGON SCREEN TEXT");
+  // The logon screen stays until the caller has read it.
+  door2->Expect("\n\r        press [AnyKey] to continue");
+  EXPECT_FALSE(Has(door2->rest(), "MENU FILE TEXT"));
+  door2->Send(" ");
   door2->Expect("MENU FILE TEXT");
   AtMenu(*door2);
   EXPECT_FALSE(Has(door2->output(), "Vostrand - Online BBS File Request Door Ver"));
-  EXPECT_FALSE(Has(door2->output(), "Marlo(TM)"));
+  EXPECT_FALSE(Has(door2->output(), "Vostrand(TM) BBS File Request Door"));
   door2->Send("Q");
   EXPECT_EQ(door2->Wait(), 10);
-  EXPECT_FALSE(Has(shown.Log(), "Unable to located Vostrand logon screen file."));
+  EXPECT_FALSE(Has(shown.Log(), "Unable to locate Vostrand logon screen file."));
 }
 
 // Menu lines present for a setup: which optional lines the built-in menu
@@ -204,13 +208,13 @@ TEST(DoorMenu, RedrawKeysAndTheTwoExits) {
     door->Send(key);
     if (std::string(key) != "x") {
       AtMenu(*door);
-      EXPECT_TRUE(Has(door->output().substr(before), "Marlo(TM) BBS File Request Door  V1.01")) << key;
+      EXPECT_TRUE(Has(door->output().substr(before), "Vostrand(TM) BBS File Request Door  V1.01")) << key;
     }
   }
   door->Send("g");
   door->Expect("\n\rLogoff from: Test BBS...\n\r");
   EXPECT_EQ(door->Wait(), 11);
-  EXPECT_TRUE(Has(fixture.Log(), "User requested to terminated the call"));
+  EXPECT_TRUE(Has(fixture.Log(), "User requested to terminate the call"));
   EXPECT_TRUE(Has(fixture.Log(), "Exiting door with errorlevel 11"));
 }
 

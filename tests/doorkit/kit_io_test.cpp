@@ -5,11 +5,36 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
+#include <thread>
+
+#include "console/cp437.h"
 #include "doorkit/kit.h"
+#include "platform/clock.h"
 #include "tests/platform/temp_dir.h"
 
 namespace vs::doorkit {
 namespace {
+
+// What the caller's screen is, seen from the door's end of the line.
+enum class Screen {
+  kUtf8,
+  kCp437,
+  kSilent,          // never answers the cursor question
+  kTranslatingBbs,  // a UTF-8 screen behind a BBS that turns CP437 into UTF-8
+};
+
+// The cursor position the screen reports after showing the bytes: a UTF-8
+// screen counts characters, a CP437 one bytes.
+std::string CursorReport(Screen screen, std::string_view shown) {
+  std::string line(shown.substr(shown.rfind('\r') + 1));
+  if (screen == Screen::kTranslatingBbs) line = console::Cp437ToUtf8(line);
+  int columns = 0;
+  for (const char c : line) {
+    if (screen == Screen::kCp437 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
+  return "\x1b[12;" + std::to_string(1 + columns) + "R";
+}
 
 std::string Door32(int emulation) {
   return "0\n0\n38400\nTest BBS\n1\nKim Key\nkim\n30\n60\n" + std::to_string(emulation) + "\n4\n";
@@ -37,9 +62,11 @@ class Line {
   ~Line() {
     for (int fd : {kit_in_, kit_out_, peer_in_, peer_out_}) close(fd);
   }
-  void Start(const testing::TempDir& dir, int emulation) {
+  void Start(const testing::TempDir& dir, int emulation,
+             std::optional<Charset> charset = Charset::kCp437) {
     dir.Write("DOOR32.SYS", Door32(emulation));
     KitSettings settings;
+    settings.charset = charset;
     settings.config_file = dir / "VOSTRAND.CFG";
     settings.program_name = "Test";
     settings.drop_dir = dir.path();
@@ -47,6 +74,23 @@ class Line {
     settings.output_fd = kit_out_;
     KitSetLocalMode(false);
     KitInit(settings);
+  }
+  // Plays the caller's screen while the kit starts: waits for the cursor
+  // question and answers it, with "k" typed just before the answer. What the
+  // screen was sent goes to *shown.
+  void AnswerProbe(Screen screen, std::string* shown) {
+    char buf[256];
+    const long long until = platform::MonotonicMs() + 5000;
+    struct pollfd p {peer_in_, POLLIN, 0};
+    while (shown->find("\x1b[6n") == std::string::npos && platform::MonotonicMs() < until) {
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = read(peer_in_, buf, sizeof buf);
+      if (n <= 0) return;
+      shown->append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t question = shown->find("\x1b[6n");
+    if (screen == Screen::kSilent || question == std::string::npos) return;
+    Send("k" + CursorReport(screen, std::string_view(*shown).substr(0, question)));
   }
   void Send(std::string_view bytes) { ASSERT_EQ(write(peer_out_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   bool Pending() const {
@@ -209,6 +253,7 @@ TEST(KitIo, Door32SocketHandle) {
   KitSettings settings;
   settings.config_file = dir / "VOSTRAND.CFG";
   settings.drop_dir = dir.path();
+  settings.charset = Charset::kCp437;
   KitInit(settings);
   EXPECT_EQ(KitUser().baud, 57600);
   KitPrint("hi\xff");
@@ -255,6 +300,70 @@ TEST(KitIo, PageWithinPagingHours) {
   KitPage();
   EXPECT_EQ(line.Received(),
             "\n\rPaging the sysop, press any key to stop \a.\n\rThe sysop does not answer. Please try again later.\n\r");
+}
+
+// The probe measures what the door's bytes do on the caller's screen, so a
+// BBS that translates the door's CP437 gets CP437; keys typed while the kit
+// asks are kept.
+TEST(KitCharset, ProbeOnATelnetLine) {
+  struct Case {
+    Screen screen;
+    bool utf8;
+    std::string rule;     // two rule-line bytes 0xC4 as they reach the caller
+    std::string e_acute;  // "é" as it reaches the door
+  };
+  const Case cases[] = {
+      {Screen::kUtf8, true, "\xE2\x94\x80\xE2\x94\x80", "\xC3\xA9"},
+      {Screen::kCp437, false, "\xC4\xC4", "\x82"},
+      {Screen::kSilent, false, "\xC4\xC4", "\x82"},
+      {Screen::kTranslatingBbs, false, "\xC4\xC4", "\x82"},  // the BBS turns the caller's UTF-8 into CP437
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "screen " << static_cast<int>(c.screen));
+    Line line(true);
+    std::string shown;
+    std::thread screen([&] { line.AnswerProbe(c.screen, &shown); });
+    line.Start(dir, 1, std::nullopt);
+    screen.join();
+    EXPECT_EQ(shown, "\r\xC3\xA9\x1b[6n");
+    EXPECT_EQ(KitUser().utf8, c.utf8);
+    if (c.screen != Screen::kSilent) {
+      EXPECT_EQ(KitGetKey(), 'k');
+    }
+    EXPECT_EQ(line.Received(), "\r\x1b[K");  // the probe's letter taken off again
+    KitRepeat('\xC4', 2);
+    KitPrint("\xFF");
+    EXPECT_EQ(line.Received(), c.rule + (c.utf8 ? "\xC2\xA0" : "\xFF\xFF"));
+    line.Send(c.e_acute);
+    EXPECT_EQ(KitGetKey(), 0x82);
+  }
+}
+
+// The door's option wins over VOSTRAND.CFG; neither asks the caller, and a
+// caller without ANSI is never asked.
+TEST(KitCharset, SetCharsetIsNotProbed) {
+  struct Case {
+    const char* config;
+    std::optional<Charset> option;
+    int emulation;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"Charset UTF-8", std::nullopt, 1, true},
+      {"Charset UTF-8", Charset::kCp437, 1, false},
+      {"Charset CP437", Charset::kUtf8, 0, true},
+      {"", std::nullopt, 0, false},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.Write("VOSTRAND.CFG", c.config);
+    Line line(false);
+    line.Start(dir, c.emulation, c.option);
+    EXPECT_EQ(KitUser().utf8, c.utf8) << c.config;
+    KitPrint("\xFE");
+    EXPECT_EQ(line.Received(), c.utf8 ? "\xE2\x96\xA0" : "\xFE") << c.config;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
+#include <vector>
 
+#include "doorkit/charset.h"
 #include "doorkit/colour.h"
 #include "doorkit/input_decoder.h"
 #include "doorkit/kit_config.h"
@@ -133,6 +136,56 @@ const char kSetupWritten[] =
     "ChatUserColour  bright cyan on blue\r\n"
     "ChatSysopColour  green on black";
 
+// Whatever a UTF-8 caller sends, the door gets CP437 bytes it can take:
+// never a control byte hidden in a glyph, never a sequence that eats the
+// next key.
+TEST(Utf8Decoder, HostileAndForeignBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string cp437;
+  };
+  const std::vector<Case> cases = {
+      {"letters and box glyphs", {"\xC3\xBC\xE2\x96\x88x"}, "\x81\xDBx"},
+      {"a character split over reads", {"\xC3", "\xA9", "\xE2\x94", "\x80"}, "\x82\xC4"},
+      {"not in CP437", {"\xE2\x82\xAC\xF0\x9F\x98\x80"}, "??"},
+      {"glyphs of control bytes", {"\xE2\x86\x90\xE2\x98\xBA\xE2\x8C\x82"}, "???"},
+      {"stray continuation and invalid leads", {"\x80\xBF\xC0\xC1\xF5\xFF"}, "??????"},
+      {"overlong, surrogate, beyond U+10FFFF", {"\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80"}, "???"},
+      {"cut short by a key or Esc", {"\xC3" "A", "\xE2\x94\x1b[A"}, "?A?\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    Utf8Decoder decoder;
+    std::string out;
+    for (const std::string& read : c.reads) out += decoder.Decode(read);
+    EXPECT_EQ(out, c.cp437) << c.name;
+  }
+}
+
+TEST(CursorReport, FoundAmongTheCallersKeys) {
+  struct Case {
+    std::vector<std::string> reads;
+    bool done;
+    int column;
+    std::string typed;
+  };
+  const std::vector<Case> cases = {
+      {{"\x1b[24;2R"}, true, 2, ""},
+      {{"ab\x1b[1;3Rcd"}, true, 3, "abcd"},
+      {{"\x1b[1", ";", "12R", "x"}, true, 12, "x"},
+      {{"\x1b[A\x1b\x1b[5;2R"}, true, 2, "\x1b[A\x1b"},  // a cursor key, an Esc, then the answer
+      {{"\x1b[1;R\x1b[;2R"}, false, 0, "\x1b[1;R\x1b[;2R"},
+      {{"q\x1b[12"}, false, 0, "q\x1b[12"},  // cut off by the time-out: handed on as typed
+  };
+  for (const Case& c : cases) {
+    CursorReportReader reader;
+    for (const std::string& read : c.reads) reader.Feed(read);
+    EXPECT_EQ(reader.done(), c.done) << c.typed;
+    EXPECT_EQ(reader.column(), c.column) << c.typed;
+    EXPECT_EQ(reader.TakeTyped(), c.typed);
+  }
+}
+
 TEST(KitConfig, ReadsEveryKeywordTheSetupWrites) {
   const ConfigResult result = ParseKitConfig(kSetupWritten);
   EXPECT_TRUE(result.warnings.empty());
@@ -179,6 +232,12 @@ TEST(KitConfig, DefaultsUnknownKeywordsAndBadValues) {
   const KitConfig own = ParseKitConfig("callername  REALNAME\r\nFilesBbs MultiLine").config;
   EXPECT_EQ(own.caller_name, NameChoice::kRealName);
   EXPECT_TRUE(own.files_bbs_multi_line);
+  EXPECT_EQ(result.config.charset, Charset::kDetect);
+  EXPECT_EQ(ParseKitConfig("Charset utf-8").config.charset, Charset::kUtf8);
+  EXPECT_EQ(ParseKitConfig("Charset CP437").config.charset, Charset::kCp437);
+  const ConfigResult latin = ParseKitConfig("Charset latin1");
+  EXPECT_EQ(latin.config.charset, Charset::kDetect);
+  EXPECT_EQ(latin.warnings.size(), 1u);
 
   testing::TempDir dir;
   const ConfigResult missing = ReadKitConfig(dir / "VOSTRAND.CFG");

@@ -7,7 +7,7 @@
 // Keys: q quit (10), g log off (11, drop line), x exit from inside the hook,
 // c add 5 credits, a ask "Choice? " for A/B/Q, p page, b busy (idles for
 // ever); every other key is echoed as "key %d". The before-exit hook appends
-// "hook" to HOOK.TXT and says goodbye.
+// "hook" to HOOK.TXT, says goodbye and clears the screen.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     KitPrint("\n\r Updating File Requests database");
     KitLog("hook ran");
     if (exit_in_hook) KitExit(12, false);
+    KitClearScreen();  // as the door's hook does
   });
   KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
   KitPrint("`bright yellow`Ready \xFE`grey` %s %d min\n\r", KitUser().name.c_str(), KitMinutesLeft());

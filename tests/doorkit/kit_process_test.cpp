@@ -227,7 +227,7 @@ TEST(KitProcess, EveryExitRunsTheHookOnce) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     dir.Write("door32.sys", Door32(c.minutes));
-    dir.Write("VOSTRAND.CFG", c.config);
+    dir.Write("VOSTRAND.CFG", std::string(c.config) + "\r\nCharset CP437");  // no charset question to wait out
     Probe probe(dir, c.args);
     ASSERT_TRUE(probe.WaitFor("Ready"));
     switch (c.action) {
@@ -250,6 +250,12 @@ TEST(KitProcess, EveryExitRunsTheHookOnce) {
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find(c.last_log), std::string::npos) << log.back();
     EXPECT_NE(probe.output().find(c.caller_sees), std::string::npos) << probe.output();
+    if (c.code == kKitExitTimeLimit || c.code == kKitExitInactivity) {
+      // Why the call ended stays on screen: it comes after the hook's clear.
+      const std::string last_screen = probe.output().substr(probe.output().rfind("\x1b[2J"));
+      EXPECT_NE(last_screen.find(c.code == kKitExitTimeLimit ? "used up" : "for too long"), std::string::npos)
+          << last_screen;
+    }
     EXPECT_EQ(probe.errors(), "");
     // "Local console" lines never reach a caller.
     EXPECT_EQ(probe.output().find("LOG FILE name"), std::string::npos);
@@ -429,12 +435,12 @@ TEST(KitProcess, LocalModeInATerminal) {
     Probe probe(dir, {"--local"}, slave, master);
     ASSERT_TRUE(probe.WaitFor("Please Enter Your Name [Enter to Sysop] > "));
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 Running Local Mode"), std::string::npos);  // 0xFE as UTF-8
-    probe.Send("Sam Sysop\r");
+    probe.Send("S\xC3\xA4m Sysop\r");  // typed in UTF-8, kept in CP437
     // Local console lines show here; colours and CP437 come out as ANSI and UTF-8.
-    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m Sam Sysop 60 min")) << probe.output();
+    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m S\xC3\xA4m Sysop 60 min")) << probe.output();
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 LOG FILE name PROBE0.LOG"), std::string::npos);
     // The local status: the terminal's title, in the RemoteAccess style.
-    EXPECT_NE(probe.output().find("\x1b]2;Sam Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
+    EXPECT_NE(probe.output().find("\x1b]2;S\xC3\xA4m Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
     struct termios raw {};
     ASSERT_EQ(tcgetattr(slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -453,7 +459,34 @@ TEST(KitProcess, LocalModeInATerminal) {
   close(slave);
   close(master);
   EXPECT_EQ(dir.Read("HOOK.TXT"), "hook\n");
-  EXPECT_NE(dir.Read("PROBE0.LOG").find("Sam Sysop entering door"), std::string::npos);
+  EXPECT_NE(dir.Read("PROBE0.LOG").find("m Sysop entering door"), std::string::npos);
+}
+
+// A stdio door under a pseudo-terminal: the caller's screen answers the
+// cursor question through it; the UTF-8 locale the BBS hands down does not
+// decide for the caller.
+TEST(KitProcess, CharsetProbeThroughATerminal) {
+  struct Case {
+    const char* answer;
+    const char* ready;
+  };
+  const Case cases[] = {{"\x1b[3;2R", "Ready \xE2\x96\xA0"}, {"\x1b[3;3R", "Ready \xFE"}};
+  testing::TempDir dir;
+  dir.Write("door32.sys", Door32(60));
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    {
+      Probe probe(dir, {}, slave, master);
+      ASSERT_TRUE(probe.WaitFor("\r\xC3\xA9\x1b[6n"));
+      probe.Send(c.answer);
+      EXPECT_TRUE(probe.WaitFor(c.ready)) << probe.output();
+      probe.Send("q");
+      EXPECT_EQ(probe.Wait(), 10);
+    }
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace

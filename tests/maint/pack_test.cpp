@@ -265,7 +265,7 @@ TEST(PackProcess, MissingPosterEndsWithThree) {
   ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK",
                                site / "console.txt");
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_TRUE(Has(r.output, "\n \xFE Unable to located VSDIMPRT.EXE, program terminated\n\n"));
+  EXPECT_TRUE(Has(r.output, "\n \xFE Unable to locate VSDIMPRT.EXE, program terminated\n\n"));
 }
 
 // Eight door processes append requests while PACK runs again and again: no

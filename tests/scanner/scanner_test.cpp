@@ -50,7 +50,7 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ProcessResult run = site.Scan(/*stub_poster=*/false);
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_TRUE(Has(run.output, "\n \xFE Searching for external utility file VSDIMPRT.EXE"
-                                "\n \xFE Unable to located VSDIMPRT.EXE in path\n\xFE program terminated"));
+                                "\n \xFE Unable to locate VSDIMPRT.EXE in path\n\xFE program terminated"));
   }
 }
 
@@ -140,7 +140,7 @@ TEST(ScannerRun, InboundEdgeCases) {
   EXPECT_TRUE(Has(log, "\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\"));
   EXPECT_TRUE(Has(log, "\xFE Skipped link or special file C:\\INB\\LINK.ZIP"));
   EXPECT_FALSE(std::filesystem::exists(site / "RECV/LINK.ZIP"));
-  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 4 File request(s) have received"));
+  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 4 File request(s) have been received"));
   auto after = site.Queue();
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[3].State, kStateSent);

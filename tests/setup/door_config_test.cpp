@@ -78,6 +78,10 @@ TEST(DoorConfig, WriteReplacesFileAndKeepsOldOnFailure) {
   std::string error;
   ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
   EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()));
+  // The callers' charset, set by hand, outlives the save.
+  testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old\r\nCHARSET  UTF-8\r\nPageDuration 3");
+  ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
+  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + "\r\nCHARSET  UTF-8");
 
   // The door's own keywords, set by hand, survive a save; nothing else does.
   testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old\r\nCallerName RealName\r\nNoFossil\r\nFILESBBS MultiLine");
