@@ -475,6 +475,11 @@ void KitIdle() {
   Service(true, false);
 }
 
+bool KitKeyWaiting() {
+  KitIdle();
+  return K().keys.has_key();
+}
+
 bool KitSendFile(const std::string& base_name) {
   Kit& k = K();
   const char* const* order = nullptr;
