@@ -1,7 +1,7 @@
 // How long a caller waits for a keyword search over every system (menu S)
 // that matches nothing, over 50 systems of 200,000 entries each, from sending
 // the word to the closing line, beside `grep -c -i` for the same word over
-// the same 50 files in the same run. The databases (about 2.2 GB) go to a
+// the same 50 files in the same run (in the run's locale and byte by byte). The databases (about 2.2 GB) go to a
 // temporary directory (VS_BENCH_DIR or /tmp) and are removed at the end.
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/freq_system.h"
@@ -55,19 +56,26 @@ Spread SpreadOf(std::vector<double> values) {
   return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// One grep process over all the files, as a sysop would run it.
-double TimeGrep(const std::vector<std::string>& files) {
+// One grep process over all the files, as a sysop would run it: in the
+// locale of this run, or byte by byte (LC_ALL=C), grep's fastest way.
+double TimeGrep(const std::vector<std::string>& files, bool bytewise) {
   std::vector<std::string> words = {"grep", "-c", "-i", kWord};
   words.insert(words.end(), files.begin(), files.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::string c_locale = "LC_ALL=C";
+  std::vector<char*> env;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!bytewise || std::string_view(*entry).substr(0, 7) != "LC_ALL=") env.push_back(*entry);
+  if (bytewise) env.push_back(c_locale.data());
+  env.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
@@ -115,7 +123,7 @@ int Run(const std::string& dir) {
   }
   std::printf("%d list databases of %zu entries written in %.1f s (%.2f GB)\n", kSystems, kEntries, Seconds(made),
               kSystems * kEntries * 221 / 1e9);
-  TimeGrep(files);  // both start from the page cache
+  TimeGrep(files, true);  // both start from the page cache
   const std::string load_before = LoadAverage();
 
   vs::testing::DoorProcess door(dir, {"-DC:\\"}, {"VOSTRAND_DRIVES=C=" + dir});
@@ -124,9 +132,10 @@ int Run(const std::string& dir) {
   door.Expect("Enter selection or press [ENTER] to continue> ");
   door.Send("A");
   door.Expect("MAX FREQ: ");
-  std::vector<double> search, grep, ratio;
+  std::vector<double> search, grep, grep_c, ratio, ratio_c;
   for (int round = 0; round < kRounds; ++round) {
-    grep.push_back(TimeGrep(files));
+    grep.push_back(TimeGrep(files, false));
+    grep_c.push_back(TimeGrep(files, true));
     door.Send("s");
     if (!door.Expect("to exit > ")) return 1;
     door.Send("k");
@@ -136,6 +145,7 @@ int Run(const std::string& dir) {
     if (!door.Expect("... No Match Found", 300000)) return 1;
     search.push_back(Seconds(start));
     ratio.push_back(search.back() / grep.back());
+    ratio_c.push_back(search.back() / grep_c.back());
     if (!door.Expect("press [AnyKey] to continue")) return 1;
     door.Send(" ");
     if (!door.Expect("MAX FREQ: ")) return 1;
@@ -144,16 +154,25 @@ int Run(const std::string& dir) {
   door.Wait();
 
   const Spread s = SpreadOf(search), g = SpreadOf(grep), r = SpreadOf(ratio);
+  const Spread gc = SpreadOf(grep_c), rc = SpreadOf(ratio_c);
+  const char* locale = std::getenv("LC_ALL");
+  if (locale == nullptr || *locale == '\0') locale = std::getenv("LC_CTYPE");
+  if (locale == nullptr || *locale == '\0') locale = std::getenv("LANG");
   std::printf("Search all systems (S), keyword, no match, %d systems x %zu entries, %d rounds:\n", kSystems, kEntries,
               kRounds);
-  std::printf("  door S search (word sent to closing line): median %8.1f ms  (%.1f - %.1f)\n", s.median * 1000,
-              s.low * 1000, s.high * 1000);
-  std::printf("  grep -c -i over the same %d files:         median %8.1f ms  (%.1f - %.1f)\n", kSystems,
-              g.median * 1000, g.low * 1000, g.high * 1000);
-  std::printf("  ratio per round: median %.2f x grep (%.2f - %.2f), limit 1.00\n", r.median, r.low, r.high);
+  const std::string locale_label =
+      std::string("grep -c -i, locale ") + (locale != nullptr && *locale != '\0' ? locale : "C") + ":";
+  std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", "door S search (word sent to closing line):",
+              s.median * 1000, s.low * 1000, s.high * 1000);
+  std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", locale_label.c_str(), g.median * 1000, g.low * 1000,
+              g.high * 1000);
+  std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", "LC_ALL=C grep -c -i (byte by byte):", gc.median * 1000,
+              gc.low * 1000, gc.high * 1000);
+  std::printf("  ratio per round: %.2f x grep (%.2f - %.2f), %.2f x LC_ALL=C grep (%.2f - %.2f), limit 1.00\n",
+              r.median, r.low, r.high, rc.median, rc.low, rc.high);
   std::printf("  load average before / after: %s / %s (%ld cores)\n", load_before.c_str(), LoadAverage().c_str(),
               sysconf(_SC_NPROCESSORS_ONLN));
-  return r.median <= 1.0 ? 0 : 2;
+  return rc.median <= 1.0 ? 0 : 2;
 }
 
 }  // namespace
