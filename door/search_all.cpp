@@ -103,6 +103,7 @@ ScanEnd AllSystemsSearch::ScanSystem(std::size_t system) {
     for (const Byte* record = NextCandidate(block, end); record != end; record = NextCandidate(record + kRecord, end)) {
       if (MatchRecord(kind_, record, word_, entry) && !AddHit(system, entry)) return ScanEnd::kLeft;
     }
+    if (!status_shown_) ShowStatus(system);
     mark_.Step();
     if (KitKeyWaiting()) {
       if (KitGetKey() == 0) KitGetKey();
@@ -135,7 +136,6 @@ bool AllSystemsSearch::AddHit(std::size_t system, const ListEntry& entry) {
     if (!AskAtPage()) return false;
     NewPage();
   }
-  ShowStatus(system);
   return true;
 }
 
@@ -179,8 +179,8 @@ void AllSystemsSearch::ShowPage() {
   for (const PageItem& item : page_) ShowItem(item);
 }
 
-// Each item ends with a new line, where the status line stands until the
-// next item takes its place. Returns the screen lines used.
+// Each item ends with a new line, where the status line stands (shown again
+// after each block) until the next item takes its place. Returns the screen lines used.
 int AllSystemsSearch::ShowItem(const PageItem& item) {
   int lines = 1;
   if (item.heading) {

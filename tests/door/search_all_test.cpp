@@ -85,6 +85,51 @@ TEST(DoorSearchAll, HitsFromAllowedSystemsGroupedAndTaggedToTheirOwnSystem) {
   EXPECT_TRUE(Has(fixture.Log(), "Performing All Systems search"));
 }
 
+TEST(DoorSearchAll, PagesAsViewRepeatingTheHeadingAndAKeyStopsWithTheHitsSoFar) {
+  DoorFixture fixture;
+  fixture.WriteSetup();
+  fixture.WriteSystems({System("ALPHA", "1:100/1", "Alpha BBS"), System("BETA", "1:200/2", "Beta BBS")});
+  fixture.WriteList("ALPHA", NumberedEntries(20));
+  fixture.WriteList("BETA", {Entry("FILE0001.ARJ", 5, "Other archive")});
+  fixture.WriteDoor32();
+  auto door = fixture.Start();
+  ToMenu(*door, true);
+  const char* prompt = "Enter File # to tag, [0] to STOP or [ENTER] to continue> ";
+  door->Send("sk");
+  door->Expect("Enter key word to search > ");
+  door->Send("file\r");
+  // A heading and 17 hits fill the first page.
+  door->Expect(prompt);
+  std::string page = door->output().substr(0, door->cursor());
+  EXPECT_TRUE(Has(page, "== Alpha BBS (1:100/1)\n\r" + Hit(1, "FILE0001.ZIP", 10, "Description of file 1")));
+  EXPECT_TRUE(Has(page, Hit(17, "FILE0017.ZIP", 170, "Description of file 17")));
+  EXPECT_FALSE(Has(page, "FILE0018.ZIP"));
+  door->Send("\r");
+  std::size_t mark = door->cursor();
+  door->Expect(prompt);
+  page = door->output().substr(mark, door->cursor() - mark);
+  EXPECT_TRUE(Has(page, "== Alpha BBS (1:100/1)\n\r" + Hit(18, "FILE0018.ZIP", 180, "Description of file 18")));
+  EXPECT_TRUE(Has(page, "== Beta BBS (1:200/2)\n\r" + Hit(21, "FILE0001.ARJ", 5, "Other archive")));
+  EXPECT_TRUE(Has(page, "... No More Match Found"));
+  door->Send("0\r");
+  AtMenu(*door);
+
+  // A key typed behind the word stops the search after the first list.
+  door->Send("sk");
+  door->Expect("Enter key word to search > ");
+  door->Send("file0001\rx");
+  mark = door->cursor();
+  door->Expect("... Search stopped");
+  door->Expect(prompt);
+  page = door->output().substr(mark, door->cursor() - mark);
+  EXPECT_TRUE(Has(page, Hit(1, "FILE0001.ZIP", 10, "Description of file 1")));
+  EXPECT_FALSE(Has(page, "FILE0001.ARJ"));
+  door->Send("\r");
+  AtMenu(*door);
+  door->Send("q");
+  EXPECT_EQ(door->Wait(), 10);
+}
+
 // The finder must see every place the keyword stands, at any offset against
 // its sixteen-byte steps and the end of the range, without regard to the case
 // of letters only.
