@@ -3,6 +3,7 @@
 // ASCII letters, sixteen positions per step: searches over every system look
 // at each record only where the keyword may stand, then test it exactly.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/bytes.h"
@@ -21,7 +22,7 @@ class KeywordFinder {
  private:
   bool MatchesAt(const platform::Byte* at) const;
 
-  std::string_view keyword_;
+  std::string keyword_;
   // A letter is compared with 0x20 set on both sides, anything else as it is.
   platform::Byte first_fold_ = 0, first_ = 0;
   platform::Byte last_fold_ = 0, last_ = 0;

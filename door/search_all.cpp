@@ -42,6 +42,9 @@ class AllSystemsSearch {
     if (kind_ == SearchKind::kKeyword) finder_.emplace(word_);
   }
 
+  AllSystemsSearch(const AllSystemsSearch&) = delete;
+  AllSystemsSearch& operator=(const AllSystemsSearch&) = delete;
+
   void Run();
 
  private:
