@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "door/list_match.h"
 #include "door/prompts.h"
 #include "door/request_list.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
 #include "platform/ascii_text.h"
-#include "records/wild_match.h"
 
 namespace vs::door {
 
@@ -65,6 +65,23 @@ void TagByNumber(DoorState& state, std::int64_t number) {
 
 }  // namespace
 
+int ShowViewLine(const ListEntry& entry, long number, bool tagged, bool new_line) {
+  const char* start = new_line ? "\n\r" : "";
+  if (tagged)
+    KitPrint("%s`bright red`TAGGED `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s", start,
+             entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
+  else
+    KitPrint("%s`bright yellow`%-6ld `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s", start,
+             number, entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
+  return 1 + ShowMoreLines(entry, 27);
+}
+
+std::string ReadViewAnswer() {
+  KitPrint("\n\r `brigth white`Enter `bright yellow`File # `bright white`to tag, [`bright yellow`0`bright white`] to STOP "
+           "or [`bright yellow`ENTER`bright white`] to continue> ");
+  return ReadField(5, '0', '9');
+}
+
 void ProgressMark::Step() {
   if (up_) {
     KitPrint("\b`bright red`*");
@@ -86,19 +103,11 @@ void ViewList(DoorState& state) {
     ListEntry entry;
     while (lines < kPageLines && state.list.Next(entry)) {
       const long number = static_cast<long>(state.list.next_number() - 1);
-      if (TaggedAsNew(state, entry.FileName))
-        KitPrint("\n\r`bright red`TAGGED `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
-                 entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
-      else
-        KitPrint("\n\r`bright yellow`%-6ld `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
-                 number, entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
-      lines += 1 + ShowMoreLines(entry, 27);
+      lines += ShowViewLine(entry, number, TaggedAsNew(state, entry.FileName));
     }
     const bool at_end = state.list.AtEnd();
     const std::int64_t next_page = state.list.next_number();
-    KitPrint("\n\r `brigth white`Enter `bright yellow`File # `bright white`to tag, [`bright yellow`0`bright white`] to STOP "
-             "or [`bright yellow`ENTER`bright white`] to continue> ");
-    const std::string answer = ReadField(5, '0', '9');
+    const std::string answer = ReadViewAnswer();
     if (answer.empty()) {
       if (at_end) break;
       page_start = next_page;
@@ -148,31 +157,6 @@ void AddByName(DoorState& state) {
 }
 
 namespace {
-
-enum class SearchKind { kFileName, kKeyword };
-
-// The matching record, decoded with the fields the test upper-cased, or
-// false. F upper-cases the name; K each field up to the one that holds the
-// keyword (name, then description lines 1-4).
-bool MatchRecord(SearchKind kind, const platform::Byte* raw, const std::string& word_upper, ListEntry& out) {
-  using platform::Byte;
-  if (kind == SearchKind::kFileName) {
-    std::string name = platform::UpperAscii(platform::GetText(raw, 13));
-    if (!records::WildMatch(word_upper, name)) return false;
-    out = ListEntry::Decode(raw);
-    out.FileName = std::move(name);
-    return true;
-  }
-  static constexpr std::size_t kOffsets[5] = {0, 13, 64, 115, 166};
-  static constexpr std::size_t kWidths[5] = {13, 51, 51, 51, 51};
-  int field = 0;
-  while (field < 5 && !FieldContains(raw + kOffsets[field], kWidths[field], word_upper)) ++field;
-  if (field == 5) return false;
-  out = ListEntry::Decode(raw);
-  out.FileName = platform::UpperAscii(out.FileName);
-  for (int line = 1; line <= field; ++line) out.DescLine(line) = platform::UpperAscii(out.DescLine(line));
-  return true;
-}
 
 void Search(DoorState& state, SearchKind kind) {
   const bool by_name = kind == SearchKind::kFileName;

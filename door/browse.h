@@ -1,6 +1,8 @@
 #pragma once
 // The four commands over the current system's list database: V (view and
 // tag by number), A (tag by name), F (file-name pattern) and K (keyword).
+#include <string>
+
 #include "door/door_state.h"
 
 namespace vs::door {
@@ -9,6 +11,14 @@ void ViewList(DoorState& state);
 void AddByName(DoorState& state);
 void FileNameSearch(DoorState& state);
 void KeywordSearch(DoorState& state);
+
+// One record as V shows it, on a new line unless new_line is false, with its
+// number or marked TAGGED, and its further description lines; returns the
+// screen lines used.
+int ShowViewLine(const records::ListEntry& entry, long number, bool tagged, bool new_line = true);
+
+// The prompt under a page of V.
+std::string ReadViewAnswer();
 
 // The one-cell progress mark of a running search: ten red stars, then ten
 // yellow plus signs, in turn.

@@ -1,5 +1,6 @@
 #include "door/list_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -56,6 +57,18 @@ const platform::Byte* ListReader::NextRaw() {
   begin_ += kRecord;
   ++next_number_;
   return record;
+}
+
+const platform::Byte* ListReader::NextBlock(std::size_t& records) {
+  records = 0;
+  if (AtEnd()) return nullptr;
+  if (end_ - begin_ < kRecord && !Fill()) return nullptr;
+  const auto left = static_cast<std::size_t>(count_ - next_number_ + 1);
+  records = std::min((end_ - begin_) / kRecord, left);
+  const platform::Byte* block = buffer_.data() + begin_;
+  begin_ += records * kRecord;
+  next_number_ += static_cast<std::int64_t>(records);
+  return block;
 }
 
 bool ListReader::Next(records::ListEntry& out) {

@@ -21,6 +21,9 @@ class ListReader {
   // Next whole record (raw bytes, valid until the next call); null at the end.
   const platform::Byte* NextRaw();
   bool Next(records::ListEntry& out);
+  // The whole records buffered next, at least one unless at the end (then
+  // null); they count as read. Valid until the next call.
+  const platform::Byte* NextBlock(std::size_t& records);
   // Number (from 1) of the record that Next reads.
   std::int64_t next_number() const { return next_number_; }
   // Makes record n (from 1) the next one.

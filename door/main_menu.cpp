@@ -6,6 +6,7 @@
 #include "door/online_help.h"
 #include "door/prompts.h"
 #include "door/request_list.h"
+#include "door/search_all.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
 
@@ -55,6 +56,7 @@ void BuiltInMenu(const DoorState& state) {
   MenuItem('V', "View File list of current system");
   MenuItem('K', "Keyword search");
   MenuItem('F', "FileName search");
+  MenuItem('S', "Search all systems");
   if (ChangeOffered(state)) MenuItem('C', "Change System");
   if (TransferOffered(state)) MenuItem('T', "Transfer Credits to/from BBS");
   MenuItem('?', "Online Help");
@@ -114,7 +116,7 @@ void RunMainMenu(DoorState& state) {
       BuiltInMenu(state);
     }
     StatusHeader(state);
-    switch (KitGetAnswer("mduakfclpgqv?t\r\n1")) {
+    switch (KitGetAnswer("mduakfsclpgqv?t\r\n1")) {
       case 'a': AddByName(state); break;
       case 'd': DeleteRequests(state); break;
       case 'u': UndeleteRequests(state); break;
@@ -125,6 +127,7 @@ void RunMainMenu(DoorState& state) {
       case 'v': ViewList(state); break;
       case 'k': KeywordSearch(state); break;
       case 'f': FileNameSearch(state); break;
+      case 's': SearchAllSystems(state); break;
       case 'c':
         if (ChangeOffered(state)) SelectSystem(state);
         break;

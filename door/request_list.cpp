@@ -25,6 +25,10 @@ bool DailyLimitReached(const DoorState& state) {
 }
 
 TagResult TryTag(DoorState& state, const records::ListEntry& entry) {
+  return TryTag(state, entry, state.Current().SystemAddress);
+}
+
+TagResult TryTag(DoorState& state, const records::ListEntry& entry, const std::string& system_address) {
   TagResult result;
   // The list has room for a fixed number of entries; deleted ones keep theirs.
   if (state.RequestList.size() >= kMaxRequests) {
@@ -44,7 +48,7 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry) {
     result.required = cost;
     return result;
   }
-  state.RequestList.push_back(TaggedRequest{entry.FileName, state.Current().SystemAddress, kTagNew, cost});
+  state.RequestList.push_back(TaggedRequest{entry.FileName, system_address, kTagNew, cost});
   ++state.TaggedCount;
   account.CommittedCredits = Add32(account.CommittedCredits, cost);
   return result;

@@ -22,8 +22,10 @@ std::int32_t FileCost(std::int32_t size_kb, std::int32_t cost_per_100k);
 // TaggedCount + FreqsToday has reached DailyLimit (never for SysopAccess).
 bool DailyLimitReached(const DoorState& state);
 
-// Appends a NEW entry for the file of the current system and commits its
-// cost, unless the list is full, the limit is reached or the credit is short.
+// Appends a NEW entry for the file of the system at that address and commits
+// its cost, unless the list is full, the limit is reached or the credit is
+// short. Without an address: the current system.
+TagResult TryTag(DoorState& state, const records::ListEntry& entry, const std::string& system_address);
 TagResult TryTag(DoorState& state, const records::ListEntry& entry);
 
 // Which command's messages a tag outcome is shown with.

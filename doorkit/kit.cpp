@@ -498,6 +498,11 @@ void KitIdle() {
   Service(true, false);
 }
 
+bool KitKeyWaiting() {
+  KitIdle();
+  return K().keys.has_key();
+}
+
 bool KitSendFile(const std::string& base_name) {
   Kit& k = K();
   const char* const* order = nullptr;

@@ -143,6 +143,8 @@ int KitGetKey();
 // in the set. Extended keys are skipped.
 char KitGetAnswer(std::string_view set);
 void KitClearKeys();
+// A key has come and waits to be read; services the line and time like KitIdle.
+bool KitKeyWaiting();
 // Services the connection, signals and time while the door is busy.
 void KitIdle();
 // Sends base_name.RIP/.AVT/.ANS/.ASC, whichever suits the caller and exists.
