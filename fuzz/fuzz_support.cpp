@@ -76,3 +76,8 @@ std::string JoinParts(const std::vector<std::string>& parts) {
 }
 
 }  // namespace vs::fuzz
+
+// The targets link with --wrap for the platform's sleep: the pauses between
+// retries wait for other processes, and a fuzz target has none, so a damaged
+// base that looks half-made would cost a fuzzing run seconds per input.
+extern "C" void __wrap__ZN2vs8platform7SleepMsEi(int) {}

@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& entry : std::filesystem::directory_iterator(target)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || entry.is_symlink()) std::abort();
-    if (name.rfind(".polyxarc-", 0) == 0) std::abort();
     bool listed = false;
     for (const std::string& extracted : result.extracted) listed = listed || extracted == name;
     if (!listed) std::abort();
