@@ -28,15 +28,15 @@ void CheckCreditWriteBack(std::string_view bytes, doorkit::DropData data) {
   const std::uint32_t credit = data.credit ^ 0x5A5A5A5Au;
   if (!doorkit::WriteBackCredit(data, credit).empty()) std::abort();
   const std::string after = fuzz::ReadFile(data.file_path);
-  const bool ra2 = data.kind == doorkit::kDropExitInfoRa2;
-  const doorkit::ExitInfoLayout& layout = ra2 ? doorkit::kExitInfoRa2 : doorkit::kExitInfoClassic;
-  const std::size_t width = static_cast<std::size_t>(layout.credit_width);
+  const std::size_t offset = data.credit_offset;
+  const std::size_t width = static_cast<std::size_t>(data.credit_width);
+  if ((width != 2 && width != 4) || offset + width > bytes.size()) std::abort();
   if (after.size() != bytes.size()) std::abort();
-  if (after.compare(0, layout.credit, bytes, 0, layout.credit) != 0) std::abort();
-  if (after.compare(layout.credit + width, std::string::npos, bytes, layout.credit + width) != 0) std::abort();
-  const auto* field = reinterpret_cast<const platform::Byte*>(after.data() + layout.credit);
-  const std::uint32_t stored = ra2 ? platform::GetU32(field) : platform::GetU16(field);
-  if (stored != (ra2 ? credit : (credit > 0xFFFF ? 0xFFFFu : credit))) std::abort();
+  if (after.compare(0, offset, bytes, 0, offset) != 0) std::abort();
+  if (after.compare(offset + width, std::string::npos, bytes, offset + width) != 0) std::abort();
+  const auto* field = reinterpret_cast<const platform::Byte*>(after.data() + offset);
+  const std::uint32_t stored = width == 4 ? platform::GetU32(field) : platform::GetU16(field);
+  if (stored != (width == 4 ? credit : (credit > 0xFFFF ? 0xFFFFu : credit))) std::abort();
 }
 
 }  // namespace
@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const doorkit::DropResult result = Parse(bytes);
   if (result.ok == !result.error.empty()) std::abort();
   if (!result.ok) return 0;
+  doorkit::DropData chosen = result.data;
+  doorkit::ChooseCallerName(chosen, doorkit::NameChoice::kRealName);
+  if (chosen.name.empty()) std::abort();
   if (result.data.name.empty() || result.data.name.size() > 35) std::abort();
   for (const char c : result.data.name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
