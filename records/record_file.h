@@ -35,7 +35,11 @@ class RecordFile {
   }
 
   // Positions so that ReadNext reads record index (from 0).
-  bool Seek(std::int64_t index) { return index >= 0 && file_.Seek(index * static_cast<std::int64_t>(kSize)); }
+  // An index whose offset no file position holds is refused.
+  bool Seek(std::int64_t index) {
+    constexpr std::int64_t kMaxIndex = INT64_MAX / static_cast<std::int64_t>(kSize);
+    return index >= 0 && index <= kMaxIndex && file_.Seek(index * static_cast<std::int64_t>(kSize));
+  }
 
   // Next whole record from the current position; false at the end.
   bool ReadNext(Record& out) {

@@ -35,6 +35,9 @@ TEST(ListDatabaseTest, SequentialAndByNumber) {
   EXPECT_FALSE(db.ReadNumber(4, e));  // only a torn piece there
   EXPECT_FALSE(db.ReadNumber(0, e));
   EXPECT_FALSE(db.ReadNumber(-1, e));
+  // A number whose byte offset no file position holds (found by fuzzing).
+  EXPECT_FALSE(db.SeekNumber(INT64_MAX / 100));
+  EXPECT_FALSE(db.ReadNumber(INT64_MAX, e));
 
   ASSERT_TRUE(db.SeekNumber(3));  // back to a remembered page
   ASSERT_TRUE(db.Next(e));

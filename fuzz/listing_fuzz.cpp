@@ -1,0 +1,82 @@
+// CONVERT's listing parser over a remote system's listing. Input: 8 bytes of
+// settings, then the listing, separator, BADFILE.VSD text. The reader's
+// buffer size (from the settings) must not change what is parsed.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "maint/listing_parser.h"
+#include "platform/bytes.h"
+#include "platform/file.h"
+
+using namespace vs;
+
+namespace {
+
+maint::ConvertSettings SettingsFrom(const std::uint8_t* b) {
+  maint::ConvertSettings settings;
+  settings.no_high = (b[0] & 0x01) != 0;
+  settings.fixed_name = (b[0] & 0x02) != 0;
+  switch ((b[0] >> 2) & 0x03) {
+    case 0: settings.desc_column = maint::kAutoDescColumn; break;
+    case 1: settings.desc_column = maint::kSecondLineDescription; break;
+    default: settings.desc_column = 1 + b[1] % 90; break;
+  }
+  settings.name_column = b[2] % 40;
+  settings.continuation_mark = b[3] != 0 ? b[3] : ' ';
+  if ((b[0] & 0x10) != 0) settings.size_limit_kb = platform::GetU16(b + 4);
+  return settings;
+}
+
+std::vector<maint::ParsedEntry> Parse(const std::string& path, const maint::ConvertSettings& settings,
+                                      const records::BadFilePatterns& bad_files, std::size_t buffer_size) {
+  platform::File file;
+  if (file.Open(path, platform::FlagsForMode("rb")) != 0) std::abort();
+  maint::ListingReader reader(file, buffer_size);
+  std::int64_t line_total = 0;
+  for (std::string_view piece; reader.Next(piece);) {
+    if (piece.empty() || piece.size() > maint::kPieceSize) std::abort();
+    ++line_total;
+  }
+  if (!reader.Rewind()) std::abort();
+  std::vector<maint::ParsedEntry> entries;
+  maint::ListingParser(settings, bad_files).Run(reader, line_total, [&](const maint::ParsedEntry& entry) {
+    entries.push_back(entry);
+  });
+  if (reader.failed()) std::abort();
+  return entries;
+}
+
+bool Same(const maint::ParsedEntry& a, const maint::ParsedEntry& b) {
+  return a.name == b.name && a.size_kb == b.size_kb && a.lines == b.lines && a.status == b.status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) return 0;
+  const maint::ConvertSettings settings = SettingsFrom(data);
+  const std::size_t small_buffer = 2 * maint::kPieceSize + data[6];
+  const auto parts = fuzz::SplitParts(fuzz::AsText(data + 8, size - 8), 2);
+  const records::BadFilePatterns bad_files = records::ParseBadFiles(parts[1]);
+  const std::string path = fuzz::ScratchPath("LISTING.TXT");
+  fuzz::WriteFile(path, parts[0]);
+
+  const std::vector<maint::ParsedEntry> entries = Parse(path, settings, bad_files, 1 << 16);
+  for (const maint::ParsedEntry& entry : entries) {
+    if (entry.size_kb < 0) std::abort();
+    for (const std::string& line : entry.lines) {
+      if (line.size() > maint::kDescLineWidth) std::abort();
+      for (const char c : line) {
+        if (settings.no_high && static_cast<unsigned char>(c) >= 0x80) std::abort();
+      }
+    }
+  }
+  const std::vector<maint::ParsedEntry> again = Parse(path, settings, bad_files, small_buffer);
+  if (again.size() != entries.size()) std::abort();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!Same(entries[i], again[i])) std::abort();
+  }
+  return 0;
+}
