@@ -43,37 +43,22 @@ bool MakeWritable(const std::string& host_path) {
 
 int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination) {
   platform::HostPath src = platform::ToHostPath(source);
-  platform::HostPath dst = platform::ToHostPath(destination);
-  if (!src.ok || !dst.ok) return 1;
+  if (!src.ok) return 1;
   platform::File in;
   if (in.Open(src.path, platform::FlagsForMode("rb")) != 0) return 1;
 
-  std::string temp = platform::UniqueTempFile(platform::DosDirPart(dst.path));
-  if (temp.empty()) return 1;
-  platform::File out;
-  if (out.Open(temp, platform::FlagsForMode("r+b")) != 0) {
-    unlink(temp.c_str());
-    return 1;
-  }
-  auto fail = [&] {
-    out.Close();
-    unlink(temp.c_str());
-    return 1;
-  };
+  // A replace of the destination: a run killed mid-copy leaves a temporary
+  // that the next copy to the same name removes.
+  platform::ReplacementFile out(destination);
+  if (!out.ok()) return 1;
   std::vector<char> buffer(16384);
   for (;;) {
     long n = in.Read(buffer.data(), buffer.size());
-    if (n < 0) return fail();
+    if (n < 0) return 1;
     if (n == 0) break;
-    if (!out.Write(buffer.data(), static_cast<std::size_t>(n))) return fail();
+    if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return 1;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(out.fd(), 0666 & ~mask) != 0 || !out.Sync()) return fail();
-  if (out.Close() != 0 || rename(temp.c_str(), dst.path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return 1;
-  }
+  if (!out.Commit()) return 1;
   in.Close();
   if (unlink(src.path.c_str()) != 0) {
     std::string text = "\n\r \xFE Unable to remove " + std::string(source);

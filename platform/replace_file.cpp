@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -47,11 +48,24 @@ std::string StemFor(const std::string& host_path) {
   return std::string(kOldStem) + "-" + BaseNameOf(host_path).substr(0, kMaxStemName) + "-";
 }
 
+// The forms of earlier versions, not tied to a target: any abandoned one in
+// the directory goes.
+constexpr const char* kUntiedStems[] = {kOldStem, ".polyxarc-"};
+
+bool HasStemAndMkstempSuffix(const std::string& name, const std::string& stem) {
+  if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
+  for (std::size_t i = stem.size(); i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
 bool IsTemporaryOf(const std::string& name, const std::string& stem) {
-  const bool named = name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0;
-  const bool unnamed = name.size() == std::strlen(kOldStem) + 6 && name.compare(0, 6, kOldStem) == 0 &&
-                       name.find('-') == std::string::npos;
-  return named || unnamed;
+  if (HasStemAndMkstempSuffix(name, stem)) return true;
+  for (const char* untied : kUntiedStems) {
+    if (HasStemAndMkstempSuffix(name, untied)) return true;
+  }
+  return false;
 }
 
 // Removes path when no process holds it and it was last written before
@@ -88,6 +102,14 @@ int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds) {
   return removed;
 }
 
+int CreateTemporaryFor(const std::string& host_target, std::string* path) {
+  RemoveStaleTemporaries(host_target);
+  int fd = MakeTemp(HostDirOf(host_target), StemFor(host_target).c_str(), path);
+  // Held until closed, so that no other run takes it for stale.
+  if (fd >= 0) (void)flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 std::string UniqueTempFile(std::string_view dos_dir, bool keep_file) {
   HostPath dir = ToHostPath(WithTrailingBackslash(dos_dir.empty() ? std::string_view(".") : dos_dir));
   if (!dir.ok) return {};
@@ -106,14 +128,8 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) {
     return;
   }
   target_ = host.path;
-  RemoveStaleTemporaries(target_);
-  fd_ = MakeTemp(HostDirOf(target_), StemFor(target_).c_str(), &temp_);
-  if (fd_ < 0) {
-    error_ = "cannot create a temporary file beside " + target_ + ": " + std::strerror(errno);
-    return;
-  }
-  // Held until the rename, so that no other replace takes it for stale.
-  (void)flock(fd_, LOCK_EX | LOCK_NB);
+  fd_ = CreateTemporaryFor(target_, &temp_);
+  if (fd_ < 0) error_ = "cannot create a temporary file beside " + target_ + ": " + std::strerror(errno);
 }
 
 bool ReplacementFile::Reserve(std::int64_t length) {

@@ -44,9 +44,16 @@ class ReplacementFile {
   bool failed_ = false;
 };
 
+// Creates the temporary file that is to become host_target, in the form
+// above and held until closed, after removing the stale ones of host_target.
+// Returns the descriptor (path gets its name), or -1 with errno set. For
+// writers that need more than ReplacementFile offers; rename before close.
+int CreateTemporaryFor(const std::string& host_target, std::string* path);
+
 // Removes the temporaries of a replace of host_path that no live process
 // holds and that are older than min_age_seconds; also those of the older
-// unnamed form (".vsnewXXXXXX") in the same directory. Result: how many.
+// forms not tied to a target (".vsnewXXXXXX", ".polyxarc-XXXXXX") in the
+// same directory. Result: how many.
 int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds = 60);
 
 // Replaces a whole file with the given bytes atomically. error gets the

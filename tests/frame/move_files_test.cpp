@@ -1,11 +1,15 @@
 // MoveFiles and CopyAndRemove on real directories.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "frame/frame.h"
 #include "tests/platform/temp_dir.h"
@@ -96,6 +100,44 @@ TEST_F(MoveFilesTest, CopyAndRemoveFailureKeepsSourceAndLeavesNothing) {
   EXPECT_EQ(CopyAndRemove(frame_, dir_ / "IN/ONE.ZIP", dir_ / "RECV/ONE.ZIP"), 0);
   EXPECT_EQ(dir_.Read("RECV/ONE.ZIP"), "1");
   EXPECT_FALSE(fs::exists(dir_ / "IN/ONE.ZIP"));
+}
+
+// A copy killed midway leaves its temporary; the next copy to the same name
+// keeps it while it is young and removes it once it is old enough to be
+// certainly abandoned.
+TEST_F(MoveFilesTest, CopyKilledMidwayLeavesATemporaryTheNextCopyRemoves) {
+  ASSERT_EQ(mkfifo((dir_ / "IN/SLOW.ZIP").c_str(), 0600), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(CopyAndRemove(frame_, dir_ / "IN/SLOW.ZIP", dir_ / "RECV/SLOW.ZIP"));
+  int feed = open((dir_ / "IN/SLOW.ZIP").c_str(), O_WRONLY);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(write(feed, "part", 4), 4);
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "RECV")) names.push_back(e.path().filename());
+    return names;
+  };
+  for (int i = 0; i < 500 && (leftovers().empty() || fs::file_size(dir_ / ("RECV/" + leftovers()[0])) < 4); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(feed);
+  const std::vector<std::string> left = leftovers();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".vsnew-SLOW.ZIP-", 0), 0u) << left[0];
+
+  unlink((dir_ / "IN/SLOW.ZIP").c_str());
+  dir_.Write("IN/SLOW.ZIP", "whole");
+  dir_.Write("IN/AGAIN.ZIP", "whole");
+  EXPECT_EQ(CopyAndRemove(frame_, dir_ / "IN/SLOW.ZIP", dir_ / "RECV/SLOW.ZIP"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / ("RECV/" + left[0])));  // young: perhaps a live copy
+  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  utimensat(AT_FDCWD, (dir_ / ("RECV/" + left[0])).c_str(), old, 0);
+  EXPECT_EQ(CopyAndRemove(frame_, dir_ / "IN/AGAIN.ZIP", dir_ / "RECV/SLOW.ZIP"), 0);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"SLOW.ZIP"});
+  EXPECT_EQ(dir_.Read("RECV/SLOW.ZIP"), "whole");
 }
 
 }  // namespace

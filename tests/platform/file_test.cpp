@@ -171,7 +171,8 @@ TEST(ReplacementFile, NextReplaceRemovesTheStaleTemporariesOfItsFile) {
     utimensat(AT_FDCWD, (dir / name).c_str(), times, 0);
   };
   age(".vsnew-FREQFILE.DAT-abc123", 3600);
-  age(".vsnewQx7Lm2", 3600);  // the older form without the target's name
+  age(".vsnewQx7Lm2", 3600);  // the older forms without the target's name
+  age(".polyxarc-Ab12Cd", 3600);
   age(".vsnew-FREQFILE.DAT-young1", 0);
   age(".vsnew-SYSTEM.DAT-abc123", 3600);
   age(".vsnew-FREQFILE.DAT-held12", 3600);

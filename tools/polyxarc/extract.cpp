@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/find_files.h"
+#include "platform/replace_file.h"
 
 namespace vs::polyxarc {
 namespace {
@@ -34,11 +35,13 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 
 // Copies the current member's data into a fresh temporary file in dir and
 // renames it to name when the whole member was read. The temporary file is
-// removed on any failure.
+// removed on any failure; one left by a killed run goes with the next
+// extraction of the same name.
 int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const std::string& name,
                 const ExtractLimits& limits, std::int64_t* total_written, std::string* error) {
-  std::string temp = dir + "/.polyxarc-XXXXXX";
-  int fd = mkstemp(temp.data());
+  const std::string target = dir + "/" + name;
+  std::string temp;
+  int fd = platform::CreateTemporaryFor(target, &temp);
   if (fd < 0) {
     *error = "cannot create a file in " + dir + ": " + std::strerror(errno);
     return kExtractWriteFailed;
@@ -95,16 +98,12 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
   if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) {
     return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
   }
-  if (close(fd) != 0) {
-    unlink(temp.c_str());
-    *error = "cannot write " + name + ": " + std::strerror(errno);
-    return kExtractWriteFailed;
+  // Renamed while still held, so that no other run sees it unheld under its
+  // temporary name.
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    return fail(kExtractWriteFailed, "cannot store " + name + ": " + std::strerror(errno));
   }
-  if (rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
-    *error = "cannot store " + name + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-    return kExtractWriteFailed;
-  }
+  close(fd);
   return kExtractOk;
 }
 

@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,31 @@ TEST_F(PolyxarcTest, ExtractsOnlyMatchingMembersOfEveryKind) {
     fs::remove_all(work_);
     fs::create_directories(work_);
   }
+}
+
+// Temporaries of a killed extraction: the next extraction of the same name
+// removes the abandoned ones and keeps a young one and one still held.
+TEST_F(PolyxarcTest, NextExtractionRemovesAbandonedTemporaries) {
+  const auto leave = [&](const std::string& name, int age_seconds) {
+    std::ofstream(work_ / name) << "part";
+    const timespec times[2] = {{time(nullptr) - age_seconds, 0}, {time(nullptr) - age_seconds, 0}};
+    utimensat(AT_FDCWD, (work_ / name).c_str(), times, 0);
+  };
+  leave(".vsnew-DESC.SDI-abc123", 3600);
+  leave(".polyxarc-Xy12Zw", 3600);  // the earlier form
+  leave(".vsnew-DESC.SDI-young1", 0);
+  leave(".vsnew-DESC.SDI-held12", 3600);
+  leave(".vsnew-OTHER.TXT-abc123", 3600);
+  int holder = open((work_ / ".vsnew-DESC.SDI-held12").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+  fs::path file = root_ / "in" / "ARC.ZIP";
+  WriteArchive(file, kDescriptionArchive, [](archive* a) { archive_write_set_format_zip(a); });
+  EXPECT_EQ(Run({file.string(), "*.SDI", "> NUL"}), 0);
+  close(holder);
+  EXPECT_EQ(Listing(work_), (std::set<std::string>{"DESC.SDI", ".vsnew-DESC.SDI-young1", ".vsnew-DESC.SDI-held12",
+                                                   ".vsnew-OTHER.TXT-abc123"}));
+  EXPECT_EQ(ReadAll(work_ / "DESC.SDI"), "SDI text\r\n");
 }
 
 TEST_F(PolyxarcTest, ListingModeTakesTheLargestTextOrTheNamedMember) {
