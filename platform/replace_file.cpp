@@ -110,14 +110,13 @@ int CreateTemporaryFor(const std::string& host_target, std::string* path) {
   return fd;
 }
 
-std::string UniqueTempFile(std::string_view dos_dir, bool keep_file) {
-  HostPath dir = ToHostPath(WithTrailingBackslash(dos_dir.empty() ? std::string_view(".") : dos_dir));
-  if (!dir.ok) return {};
+std::string TemporaryFileFor(std::string_view dos_path) {
+  HostPath host = ToHostPath(dos_path);
+  if (!host.ok) return {};
   std::string path;
-  int fd = MakeTemp(dir.path, "VS", &path);
+  const int fd = CreateTemporaryFor(host.path, &path);
   if (fd < 0) return {};
   close(fd);
-  if (!keep_file) unlink(path.c_str());
   return path;
 }
 

@@ -11,10 +11,11 @@
 
 namespace vs::platform {
 
-// Creates a unique empty file in the directory (mkstemp) and returns its host
-// path; empty when that fails. keep_file=false deletes it again and returns
-// just the name, as DOS's unique-name service followed by a delete.
-std::string UniqueTempFile(std::string_view dos_dir, bool keep_file = true);
+// Creates an empty temporary file that is to become dos_path, in the form of
+// CreateTemporaryFor below (so a later run removes it when a kill strands
+// it), closes it and returns its host path; empty when that fails. For
+// writers that fill and rename it at once.
+std::string TemporaryFileFor(std::string_view dos_path);
 
 class ReplacementFile {
  public:

@@ -42,9 +42,9 @@ int MakeDirectory(const std::string& dos_dir) {
 // Made whole under a temporary name and renamed into place, so that a
 // poster of another area never meets it half-filled; one that another
 // program made first is kept.
-void CreateZeroFile(const std::string& dos_dir, const std::string& dos_path, std::size_t size) {
+void CreateZeroFile(const std::string& dos_path, std::size_t size) {
   if (FileExists(dos_path)) return;
-  const std::string temp = MakeTempFile(dos_dir);
+  const std::string temp = MakeTempFile(dos_path);
   if (temp.empty()) return;
   const platform::HostPath target = platform::ToHostPath(dos_path);
   const std::vector<Byte> zeros(size, 0);
@@ -81,8 +81,8 @@ MsgError EzycomBase::CreateFiles(bool truncate) {
   if (!AreaValid()) return ezycom::kBadArea;
   if (int rc = MakeDirectory(area_dir_); rc != 0) return static_cast<MsgError>(rc);
   WriteWholeBlock(base_dir_ + kFastName, nullptr, 0, 0);
-  CreateZeroFile(base_dir_, base_dir_ + kExportName, kEzycomExportSize);
-  CreateZeroFile(base_dir_, base_dir_ + kCountName, kEzycomCountSize);
+  CreateZeroFile(base_dir_ + kExportName, kEzycomExportSize);
+  CreateZeroFile(base_dir_ + kCountName, kEzycomCountSize);
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.create = true;

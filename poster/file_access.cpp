@@ -126,7 +126,7 @@ bool DeleteFile(std::string_view dos_path) {
   return host.ok && ::unlink(host.path.c_str()) == 0;
 }
 
-std::string MakeTempFile(std::string_view dos_dir) { return platform::UniqueTempFile(dos_dir, true); }
+std::string MakeTempFile(std::string_view dos_path) { return platform::TemporaryFileFor(dos_path); }
 
 int RenameNoReplace(const std::string& host_from, const std::string& host_to) {
   if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) {

@@ -49,9 +49,10 @@ bool FileExists(std::string_view dos_path);
 std::int64_t FileSize(std::string_view dos_path);  // -1 when not found
 bool DeleteFile(std::string_view dos_path);
 
-// Creates a unique empty file in the directory and returns its host path;
-// empty when that fails.
-std::string MakeTempFile(std::string_view dos_dir);
+// Creates an empty temporary file beside dos_path, to be renamed to it (or
+// to a name beside it), and returns its host path; empty when that fails.
+// One that a killed run leaves is removed by a later run.
+std::string MakeTempFile(std::string_view dos_path);
 
 // Renames without ever replacing an existing target. Result: 0,
 // kDosFileExists when the target exists, or another DOS error.

@@ -191,7 +191,8 @@ void StoredMsgBase::StartNew() {
   text_empty_ = true;
   DropTempFile();
   CloseNumbered();
-  temp_path_ = MakeTempFile(directory_);
+  // The message number is chosen only at the rename.
+  temp_path_ = MakeTempFile(directory_ + "NEW.MSG");
   if (temp_path_.empty()) {
     last_error_ = kNoTempName;
     return;

@@ -154,9 +154,9 @@ TEST(ReplacementFile, UncommittedLeavesOldFileAndNoLitter) {
   EXPECT_FALSE(ReplaceFileContents(dir / "nodir/X.DAT", "x", &error));
   EXPECT_FALSE(error.empty());
 
-  std::string temp = UniqueTempFile(dir.path());
+  std::string temp = TemporaryFileFor(dir / "NEW.MSG");
   EXPECT_TRUE(std::filesystem::exists(temp));
-  EXPECT_EQ(temp.rfind(dir.path(), 0), 0u);
+  EXPECT_EQ(temp.rfind(dir.path() + ".vsnew-NEW.MSG-", 0), 0u);
 }
 
 // A killed run's temporary is removed by the next replace of the same file;

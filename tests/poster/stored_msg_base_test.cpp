@@ -1,6 +1,8 @@
 // Stored-message directory: the file of a posted notice, numbering,
 // address kludges, reading back and the failures of the temporary file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +85,18 @@ TEST_F(StoredMsgTest, NumbersFollowTheHighestNumberedFile) {
   ASSERT_EQ(Post(*base, "C", "third"), 0);
   EXPECT_EQ(base->TakeMsgNumber(), 6);
   EXPECT_EQ(Names(), (std::vector<std::string>{"2.msg", "3.msg", "5.MSG", "6.msg", "README.MSG"}));
+}
+
+// A poster killed while it built a message leaves its temporary; the next
+// post removes it once it is old, and never one that may still be in use.
+TEST_F(StoredMsgTest, NextPostRemovesAKilledRunsTemporary) {
+  WriteFile(dir_ / ".vsnew-NEW.MSG-Ab12Cd", "half a message");
+  WriteFile(dir_ / ".vsnew-NEW.MSG-Young1", "being written");
+  const timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / ".vsnew-NEW.MSG-Ab12Cd").c_str(), hour_ago, 0), 0);
+  auto base = Open();
+  ASSERT_EQ(Post(*base, "A", "first"), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{".vsnew-NEW.MSG-Young1", "2.msg"}));
 }
 
 TEST_F(StoredMsgTest, AnotherWriterTakingTheNumberFirstMovesUsOn) {
