@@ -267,6 +267,7 @@ int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flag
   for (int attempt = 0; attempt < tries; ++attempt) {
     rc = file.OpenDos(dos_path, flags);
     if (!file.sharing_conflict()) return rc;
+    if (attempt + 1 < tries) SleepMs(kRetryOpenPauseMs);
   }
   return rc;
 }

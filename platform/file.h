@@ -92,8 +92,11 @@ class File {
 int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
                const std::function<void()>& idle = {}, int timeout_ms = 20000);
 
-// The poster's open: while another process holds the file retry at once, at
-// most tries attempts.
+// The poster's open: while another process holds the file, retry, at most
+// tries attempts. The tries are kRetryOpenPauseMs apart: on Linux an open
+// takes microseconds, so tries made at once would give up while another
+// poster is still saving its message.
+inline constexpr int kRetryOpenPauseMs = 20;
 int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries = 150);
 
 // Exclusive whole-file lock for a read-modify-replace cycle of a file that is

@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "poster/crc32.h"
@@ -89,7 +88,8 @@ MsgError EzycomBase::CreateFiles(bool truncate) {
   flags.truncate = truncate;
   for (const std::string& name : {TextFilePath(), HeaderFilePath()}) {
     platform::File file;
-    if (int rc = file.OpenDos(name, flags); rc != 0) return static_cast<MsgError>(rc);
+    // A poster that created the area a moment earlier may already hold it.
+    if (int rc = platform::OpenWithRetries(file, name, flags, kRetryCount); rc != 0) return static_cast<MsgError>(rc);
     file.Close();
   }
   return 0;
@@ -182,13 +182,8 @@ MsgError EzycomBase::SaveNew() {
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.share = platform::Share::kDenyWrite;
-  // Another poster may hold the file for its own append: wait for it as for
-  // a lock, rather than giving up after 150 immediate tries.
-  int open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, 1);
-  for (int tries = 1; open_rc == platform::kDosAccessDenied && tries < kRetryCount; ++tries) {
-    platform::SleepMs(kLockPauseMs);
-    open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, 1);
-  }
+  // Another poster may hold the file for its own append.
+  const int open_rc = platform::OpenWithRetries(txt_write_, TextFilePath(), flags, kRetryCount);
   if (open_rc != 0) return last_error_ = ezycom::kTextLocked;
   std::int64_t text_start = -1;
   int rc = Append(txt_write_, text_.data(), text_.size(), &text_start);
