@@ -474,7 +474,7 @@ void SquishBase::FindAddressedNext() {
 }
 
 bool SquishBase::AddressedFound() { return ValidPosition(); }
-MsgNumber SquishBase::HighNumber() { return static_cast<MsgNumber>(base_.next_id) - 1; }
+MsgNumber SquishBase::HighNumber() { return static_cast<MsgNumber>(base_.next_id - 1u); }
 void SquishBase::SetAreaKind(int) {}
 std::uint16_t SquishBase::SubAreaNumber() { return 0; }
 

@@ -276,5 +276,19 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   EXPECT_EQ(std::filesystem::file_size(dir / "NOTICE.SQL"), 16u);
 }
 
+// A damaged base header whose next number is past the 31-bit range gives
+// a wrapped high number, not an overflow.
+TEST(SquishBase, NextNumberPastTheSignedRangeGivesAWrappedHighNumber) {
+  ScratchDir dir;
+  { MakeSquish(dir)->CloseBase(); }
+  std::string sqd = ReadFile(dir / "NOTICE.SQD");
+  sqd.replace(20, 4, U32(0x80000000u));
+  WriteFile(dir / "NOTICE.SQD", sqd);
+  auto base = MakeMessageBase('s');
+  base->AttachPath(dir / "NOTICE");
+  ASSERT_EQ(base->OpenBase(), 0);
+  EXPECT_EQ(base->HighNumber(), 0x7FFFFFFF);
+}
+
 }  // namespace
 }  // namespace vs::poster
