@@ -474,7 +474,7 @@ void JamBase::StartTextRead() {
   const std::int64_t end = offset + GetU32(&header_[kTxtLen]) - 1;
   // Positions are 32-bit and the negative ones lie in the kludge text: a
   // damaged header whose text reaches past 2 GB gives no text.
-  const bool fits = end <= INT32_MAX;
+  const bool fits = offset <= INT32_MAX && end <= INT32_MAX;
   text_start_ = fits ? static_cast<std::int32_t>(offset) : 0;
   text_end_ = fits ? static_cast<std::int32_t>(end) : -1;
   text_pos_ = kludge_text_.empty() ? text_start_ : -static_cast<std::int32_t>(kludge_text_.size());

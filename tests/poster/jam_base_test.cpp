@@ -159,20 +159,29 @@ TEST_F(JamBaseTest, TextOffsetPast2GbInADamagedHeaderReadsAsNoText) {
     base->AddLine("with kludge");
     ASSERT_EQ(base->SaveNew(), 0);
   }
-  std::string jhr = File(".jhr");
+  const std::string original_jhr = File(".jhr");
   const std::string jdx = File(".jdx");
-  for (std::size_t record : {0u, 1u}) jhr.replace(GetU32At(jdx, record * 8 + 4) + 60, 4, U32(0x80000000));
-  WriteFile(base_path_ + ".jhr", jhr);
+  // With its length kept, and with no length (an empty text whose last byte
+  // would still lie within 2 GB).
+  for (const bool empty_text : {false, true}) {
+    std::string jhr = original_jhr;
+    for (std::size_t record : {0u, 1u}) {
+      const std::size_t header = GetU32At(jdx, record * 8 + 4);
+      jhr.replace(header + 60, 4, U32(0x80000000));
+      if (empty_text) jhr.replace(header + 64, 4, U32(0));
+    }
+    WriteFile(base_path_ + ".jhr", jhr);
 
-  auto base = Open();
-  const std::vector<std::string> expected[] = {{}, {"\x01PID: X"}};
-  for (MsgNumber number : {1, 2}) {
-    base->SetCurrent(number);
-    ASSERT_EQ(base->ReadHeader(), 0);
-    base->StartTextRead();
-    std::vector<std::string> lines;
-    while (!base->TextEnded()) lines.push_back(base->NextLine(79));
-    EXPECT_EQ(lines, expected[number - 1]) << number;
+    auto base = Open();
+    const std::vector<std::string> expected[] = {{}, {"\x01PID: X"}};
+    for (MsgNumber number : {1, 2}) {
+      base->SetCurrent(number);
+      ASSERT_EQ(base->ReadHeader(), 0);
+      base->StartTextRead();
+      std::vector<std::string> lines;
+      while (!base->TextEnded()) lines.push_back(base->NextLine(79));
+      EXPECT_EQ(lines, expected[number - 1]) << number << (empty_text ? " empty" : "");
+    }
   }
 }
 
