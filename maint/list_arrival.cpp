@@ -8,6 +8,7 @@
 
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
+#include "maint/master_lists.h"
 #include "maint/received_file.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
@@ -162,7 +163,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   if (read.error != 0) {
     frame.Print("\n\r \xFE ERROR: Unable to open " + systems_path);
     frame.Log("\xFE ERROR: Unable to open " + systems_path);
-    return kExitArrivalNoSystems;
+    return kExitNoSystems;
   }
   std::vector<const FreqSystem*> at_address;
   for (const FreqSystem& system : read.systems) {

@@ -17,7 +17,7 @@ inline constexpr int kExitArrivalRefused = 11;    // unsafe name or path, a link
 inline constexpr int kExitListUnreadable = 12;    // damaged archive, or no listing in it
 inline constexpr int kExitListEmpty = 13;         // no file record in the listing
 inline constexpr int kExitListNotConverted = 14;  // listing unreadable or database not written
-inline constexpr int kExitArrivalNoSystems = 15;  // SYSTEM.DAT cannot be read
+// 15, SYSTEM.DAT unreadable: kExitNoSystems of master_lists.h
 inline constexpr int kExitListNotKept = 16;       // the received-lists directory cannot take the file
 
 // address: the sender ("2:250/200", also with "@domain"); file: a host path

@@ -142,13 +142,11 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   if (!start.go_on) return start.exit_code;
 
   if (command == "PACK") {
-    RequestDueLists(frame);
-    return PackQueue(frame);
+    const int requests = RequestDueLists(frame);
+    const int pack = PackQueue(frame);
+    return pack != 0 ? pack : requests;
   }
-  if (command == "FREQ") {
-    RequestAllLists(frame);
-    return 0;
-  }
+  if (command == "FREQ") return RequestAllLists(frame);
   if (command == "ARRIVED" && arguments.size() == 3) return TakeArrivedList(frame, arguments[1], arguments[2]);
   if (command == "ARRIVED" || arguments.size() < 3) {
     ShowUsage(frame, arguments);

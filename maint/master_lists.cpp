@@ -20,15 +20,19 @@ int DaysSince(int last_day, int day_of_year) {
 }
 
 // Remembered as open, so that the answer is known also under another name.
-void NoteOutstanding(frame::BatchFrame& frame, const records::FreqSystem& system) {
+bool NoteOutstanding(frame::BatchFrame& frame, const records::FreqSystem& system) {
   const std::string path = frame.door_dir + std::string(records::kListRequestsName);
   std::string error;
   const records::ListRequest request{system.ListName, system.SystemAddress, records::RequestDate(platform::LocalNow())};
-  if (!records::AddListRequest(path, request, &error)) frame.Log("\xFE ERROR: Unable to update " + path + ": " + error);
+  if (records::AddListRequest(path, request, &error)) return true;
+  frame.Log("\xFE ERROR: Unable to update " + path + ": " + error);
+  return false;
 }
 
-// Writes the request; prints and logs the outcome. True when written.
-bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system) {
+// Writes the request and notes it as open; prints and logs the outcome.
+// True when the request was written; *status becomes
+// kExitListRequestFailed when any part failed.
+bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system, int* status) {
   interbbs::RequestFlags flags;
   flags.crash = (system.SystemFlags & records::kSysCrash) != 0;
   flags.hold = !flags.crash && (system.SystemFlags & records::kSysHold) != 0;
@@ -38,12 +42,13 @@ bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system) {
     const std::string names = system.SystemName + " for " + system.AllFilesName;
     frame.Print("\n\r \xFE Generating request to " + names);
     frame.Log("\xFE Generating request to " + names);
-    NoteOutstanding(frame, system);
+    if (!NoteOutstanding(frame, system)) *status = kExitListRequestFailed;
     return true;
   }
   const std::string names = system.SystemAddress + " for file " + system.AllFilesName;
   frame.Print("\n\r \xFE ERROR Generate FREQ to " + names);
   frame.Log("\xFE Error Generate FREQ to " + names);
+  *status = kExitListRequestFailed;
   return false;
 }
 
@@ -60,12 +65,13 @@ bool ReadSystemsFile(frame::BatchFrame& frame, const std::string& path, records:
 }
 
 // An empty file the mailer takes as the signal to rescan its netmail.
-void CreateRescanSemaphore(frame::BatchFrame& frame) {
+void CreateRescanSemaphore(frame::BatchFrame& frame, int* status) {
   const std::string& semaphore = frame.setup.RescanSemaphore;
   if (semaphore.empty()) return;
   platform::File file;
-  if (file.OpenDos(semaphore, platform::FlagsForMode("wb")) != 0)
-    frame.Log("\xFE ERROR: Unable to create " + semaphore);
+  if (file.OpenDos(semaphore, platform::FlagsForMode("wb")) == 0) return;
+  frame.Log("\xFE ERROR: Unable to create " + semaphore);
+  *status = kExitListRequestFailed;
 }
 
 }  // namespace
@@ -78,34 +84,40 @@ bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, 
   return (flags & records::kSysMonthly) && system.LastListMonth != month;
 }
 
-void RequestAllLists(frame::BatchFrame& frame) {
+int RequestAllLists(frame::BatchFrame& frame) {
   const std::string path = frame.door_dir + std::string(records::kSystemsFileName);
   records::SystemsRead read;
-  if (!ReadSystemsFile(frame, path, read)) return;
+  if (!ReadSystemsFile(frame, path, read)) return kExitNoSystems;
+  int status = 0;
   bool written = false;
   for (const records::FreqSystem& system : read.systems) {
     if (system.AllFilesName.empty()) continue;
-    if (RequestList(frame, system)) written = true;
+    if (RequestList(frame, system, &status)) written = true;
   }
-  if (written) CreateRescanSemaphore(frame);
+  if (written) CreateRescanSemaphore(frame, &status);
+  return status;
 }
 
-void RequestDueLists(frame::BatchFrame& frame) {
+int RequestDueLists(frame::BatchFrame& frame) {
   const std::tm today = platform::LocalNow();
   const std::string path = frame.door_dir + std::string(records::kSystemsFileName);
   records::SystemsRead read;
-  if (!ReadSystemsFile(frame, path, read)) return;
+  if (!ReadSystemsFile(frame, path, read)) return kExitNoSystems;
+  int status = 0;
   for (std::size_t slot = 0; slot < read.systems.size(); ++slot) {
     records::FreqSystem system = read.systems[slot];
     if (system.AllFilesName.empty() || !ListRequestDue(system, today.tm_wday, today.tm_mon, today.tm_yday))
       continue;
-    if (!RequestList(frame, system)) continue;
+    if (!RequestList(frame, system, &status)) continue;
     system.LastListDay = static_cast<std::int16_t>(today.tm_yday);
     system.LastListMonth = static_cast<std::int16_t>(today.tm_mon);
-    if (records::WriteSystem(path, static_cast<std::int64_t>(slot), system) != 0)
+    if (records::WriteSystem(path, static_cast<std::int64_t>(slot), system) != 0) {
       frame.Log("\xFE ERROR: Unable to update " + path);
+      status = kExitListRequestFailed;
+    }
   }
-  CreateRescanSemaphore(frame);
+  CreateRescanSemaphore(frame, &status);
+  return status;
 }
 
 }  // namespace vs::maint

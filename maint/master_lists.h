@@ -9,6 +9,12 @@
 
 namespace vs::maint {
 
+// Exit codes of the master-list work (ARRIVED, FREQ, PACK's requests).
+inline constexpr int kExitNoSystems = 15;  // SYSTEM.DAT cannot be read
+// A request not written, or not noted in LISTREQ.VSD, SYSTEM.DAT's dates of
+// it not stamped, or the rescan semaphore not made.
+inline constexpr int kExitListRequestFailed = 17;
+
 // Whether the system's schedule asks for its master list today: the first
 // rule that holds decides (weekly, bi-weekly, monthly), each only on the
 // selected weekdays. A bi-weekly list is due 14 days or more after the last
@@ -17,11 +23,13 @@ namespace vs::maint {
 bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, int day_of_year);
 
 // FREQ: a request to every system that names a master list; the rescan
-// semaphore when at least one was written.
-void RequestAllLists(frame::BatchFrame& frame);
+// semaphore when at least one was written. Result: 0 or one of the exit
+// codes above.
+int RequestAllLists(frame::BatchFrame& frame);
 
 // PACK: requests to the systems that are due today, each stamped in place
-// with today's day and month; the rescan semaphore in any case.
-void RequestDueLists(frame::BatchFrame& frame);
+// with today's day and month; the rescan semaphore in any case. Result: as
+// RequestAllLists.
+int RequestDueLists(frame::BatchFrame& frame);
 
 }  // namespace vs::maint

@@ -50,6 +50,8 @@ class MaintSite {
                "printf '\\n----\\n'; } >> \"$VS_STUB_LOG\"\n"
                "rm -f VOSTRAND.TMP\n");
     std::filesystem::permissions(dir_ / "STUB/vsdimprt", std::filesystem::perms::owner_all);
+    // Set up, with no system yet: PACK without a systems file is a failure.
+    dir_.Write("DOOR/SYSTEM.DAT", "");
   }
 
   void WriteSetup() const {

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,16 +97,34 @@ TEST(Freq, NothingToRequestWritesNoSemaphore) {
   EXPECT_FALSE(site.Exists("NET/RESCAN.NOW"));
 }
 
-TEST(Freq, AFailedRequestIsReported) {
-  MaintSite site;
-  site.setup.NetmailDir = "C:\\NOSUCH\\";
-  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{System("Plain", "PLAIN.ZIP", 0)}));
-  ProcessResult r = site.Run({"FREQ"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(Has(r.output, "\n \xFE ERROR Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
-  EXPECT_TRUE(Has(site.Log(), "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP"));
-  EXPECT_FALSE(site.Exists("NET/RESCAN.NOW"));
-  EXPECT_FALSE(site.Exists("DOOR/LISTREQ.VSD"));
+// Whatever part of a request fails, the run says so and does not end 0.
+TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
+  struct Case {
+    const char* what;
+    std::function<void(MaintSite&)> damage;
+    int exit_code;
+    const char* log_line;
+    bool request_written;
+  };
+  const Case cases[] = {
+      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 17,
+       "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP", false},
+      {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
+       "  \xFE ERROR: Unable to open ", false},
+      {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,
+       "  \xFE ERROR: Unable to update ", true},
+      {"semaphore directory missing", [](MaintSite& site) { site.setup.RescanSemaphore = "C:\\NOSUCH\\RESCAN.NOW"; },
+       17, "  \xFE ERROR: Unable to create C:\\NOSUCH\\RESCAN.NOW", true},
+  };
+  for (const Case& c : cases) {
+    MaintSite site;
+    site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{System("Plain", "PLAIN.ZIP", 0)}));
+    c.damage(site);
+    ProcessResult r = site.Run({"FREQ"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_TRUE(Has(site.Log(), c.log_line)) << c.what << "\n" << site.Log();
+    EXPECT_EQ(Netmail(site).size(), c.request_written ? 1u : 0u) << c.what;
+  }
 }
 
 class Schedule : public ::testing::Test {
@@ -113,16 +132,10 @@ class Schedule : public ::testing::Test {
   ~Schedule() override { platform::SetClockForTesting({}); }
 
   // One scheduled run on the date; the systems file as it is afterwards.
-  std::vector<FreqSystem> RunOn(int year, int month, int day, std::string* console = nullptr) {
+  std::vector<FreqSystem> RunOn(int year, int month, int day, std::string* console = nullptr, int exit_code = 0) {
     const std::time_t when = LocalDate(year, month, day);
     platform::SetClockForTesting([when] { return when; });
-    EXPECT_EQ(site_.RunInProcess(
-                  [](frame::BatchFrame& frame) {
-                    maint::RequestDueLists(frame);
-                    return 0;
-                  },
-                  console),
-              0);
+    EXPECT_EQ(site_.RunInProcess(maint::RequestDueLists, console), exit_code);
     return Decoded<FreqSystem>(site_.Read("DOOR/SYSTEM.DAT"));
   }
   std::size_t Requests() const { return Netmail(site_).size(); }
@@ -201,8 +214,9 @@ TEST_F(Schedule, SemaphoreAlsoWhenNothingIsDueAndTheFileStaysAsItWas) {
 }
 
 TEST_F(Schedule, MissingSystemsFile) {
+  std::filesystem::remove(site_ / "DOOR/SYSTEM.DAT");
   std::string console;
-  RunOn(2026, 4, 6, &console);
+  RunOn(2026, 4, 6, &console, maint::kExitNoSystems);
   EXPECT_TRUE(Has(console, "\n \xFE **** ERROR **** Unable to open C:\\DOOR\\SYSTEM.DAT"));
   EXPECT_TRUE(Has(site_.Log(), "  \xFE ERROR: Unable to open C:\\DOOR\\SYSTEM.DAT"));
   EXPECT_FALSE(site_.Exists("NET/RESCAN.NOW"));

@@ -242,13 +242,16 @@ TEST(Pack, EmptyOrMissingQueue) {
 // As a process: the command word in any case, the stub poster on the PATH,
 // the scheduled requests first, a queue of NEW and REC written back as it
 // was.
+// Without a systems file no master list is requested, which the exit code
+// tells, and the queue is still packed.
 TEST(PackProcess, NewAndReceivedRequestsAreKeptAsTheyAre) {
   MaintSite site;
+  std::filesystem::remove(site / "DOOR/SYSTEM.DAT");
   const std::vector<QueuedRequest> queue = {Queued("A.ZIP", "Ann", kNew, 1), Queued("B.ZIP", "Bob", kRec, 1)};
   site.Write("DOOR/FREQFILE.DAT", Encoded(queue));
   const std::string before = site.Read("DOOR/FREQFILE.DAT");
   ProcessResult r = site.Run({"pack"});
-  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.exit_code, 15) << r.output;
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), before);
   EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE **** ERROR **** Unable to open "
                             "C:\\DOOR\\SYSTEM.DAT\n \xFE Searching for external utility file VSDIMPRT.EXE\n"));
