@@ -1,6 +1,6 @@
 #pragma once
-// vsdmaint: start-up, the command word (PACK, FREQ, CONVERT), the usage
-// screen and the exit code.
+// vsdmaint: start-up, the command word (PACK, FREQ, CONVERT, ARRIVED), the
+// usage screen and the exit code.
 #include <string>
 #include <vector>
 
