@@ -473,8 +473,9 @@ void JamBase::StartTextRead() {
   const std::int64_t offset = GetU32(&header_[kTextOffset]);
   const std::int64_t end = offset + GetU32(&header_[kTxtLen]) - 1;
   // Positions are 32-bit and the negative ones lie in the kludge text: a
-  // damaged header whose text reaches past 2 GB gives no text.
-  const bool fits = offset <= INT32_MAX && end <= INT32_MAX;
+  // damaged header whose text reaches 2 GB gives no text (one past the end
+  // must still be a position).
+  const bool fits = offset <= INT32_MAX && end < INT32_MAX;
   text_start_ = fits ? static_cast<std::int32_t>(offset) : 0;
   text_end_ = fits ? static_cast<std::int32_t>(end) : -1;
   text_pos_ = kludge_text_.empty() ? text_start_ : -static_cast<std::int32_t>(kludge_text_.size());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -161,14 +162,17 @@ TEST_F(JamBaseTest, TextOffsetPast2GbInADamagedHeaderReadsAsNoText) {
   }
   const std::string original_jhr = File(".jhr");
   const std::string jdx = File(".jdx");
-  // With its length kept, and with no length (an empty text whose last byte
-  // would still lie within 2 GB).
-  for (const bool empty_text : {false, true}) {
+  // Text offset and length: past 2 GB; past 2 GB but empty (so its "last
+  // byte" lies within); ending on the last byte of 2 GB.
+  constexpr std::uint32_t kLengthAsWritten = 0xFFFFFFFF;
+  const std::pair<std::uint32_t, std::uint32_t> damages[] = {
+      {0x80000000, kLengthAsWritten}, {0x80000000, 0}, {0x7FFFFFF0, 0x10}};
+  for (const auto& [offset, length] : damages) {
     std::string jhr = original_jhr;
     for (std::size_t record : {0u, 1u}) {
       const std::size_t header = GetU32At(jdx, record * 8 + 4);
-      jhr.replace(header + 60, 4, U32(0x80000000));
-      if (empty_text) jhr.replace(header + 64, 4, U32(0));
+      jhr.replace(header + 60, 4, U32(offset));
+      if (length != kLengthAsWritten) jhr.replace(header + 64, 4, U32(length));
     }
     WriteFile(base_path_ + ".jhr", jhr);
 
@@ -180,7 +184,7 @@ TEST_F(JamBaseTest, TextOffsetPast2GbInADamagedHeaderReadsAsNoText) {
       base->StartTextRead();
       std::vector<std::string> lines;
       while (!base->TextEnded()) lines.push_back(base->NextLine(79));
-      EXPECT_EQ(lines, expected[number - 1]) << number << (empty_text ? " empty" : "");
+      EXPECT_EQ(lines, expected[number - 1]) << number << " at " << offset << " length " << length;
     }
   }
 }
