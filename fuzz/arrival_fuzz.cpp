@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "maint/received_file.h"
+#include "platform/ascii_text.h"
 #include "records/list_requests.h"
 #include "records/list_switches.h"
 #include "records/net_address.h"
@@ -63,7 +64,12 @@ void CheckSender(std::string_view text) {
   if (records::ParseNetAddress(records::FormatNetAddress(address), again) < 3 || !(again == address)) std::abort();
 }
 
-// Removing one system's requests keeps every other line's request.
+// Names and addresses are told apart without regard to case, as DOS does.
+bool SameSystem(const records::ListRequest& a, const records::ListRequest& b) {
+  return platform::EqualsIgnoreCase(a.list_name, b.list_name) && platform::EqualsIgnoreCase(a.address, b.address);
+}
+
+// Removing one system's requests keeps every other system's.
 void CheckListRequests(std::string_view bytes) {
   const std::string path = "LISTREQ.VSD";
   fuzz::WriteFile(path, bytes);
@@ -78,13 +84,11 @@ void CheckListRequests(std::string_view bytes) {
   if (!records::RemoveListRequests(path, gone.list_name, gone.address, &error)) std::abort();
   std::size_t others = 0;
   for (const records::ListRequest& request : records::ReadListRequests(path)) {
-    if (request.list_name == gone.list_name && request.address == gone.address) std::abort();
+    if (SameSystem(request, gone)) std::abort();
     ++others;
   }
   std::size_t expected = 0;
-  for (const records::ListRequest& request : before) {
-    if (request.list_name != gone.list_name || request.address != gone.address) ++expected;
-  }
+  for (const records::ListRequest& request : before) expected += SameSystem(request, gone) ? 0 : 1;
   if (others != expected) std::abort();
 }
 
