@@ -6,11 +6,10 @@
 #include <filesystem>
 
 #include "door_fixture.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string ViewLine(int number, const std::string& name, int kb, const std::string& desc) {
   char line[160];

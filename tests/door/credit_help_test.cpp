@@ -5,11 +5,10 @@
 
 #include "door_fixture.h"
 #include "platform/clock.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   DoorFixture fixture;

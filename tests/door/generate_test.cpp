@@ -7,13 +7,13 @@
 #include "door_fixture.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
 
 using platform::GetU16;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const char* kViewPrompt = "Enter File # to tag, [0] to STOP or [ENTER] to continue> ";
 

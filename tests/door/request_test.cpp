@@ -4,11 +4,10 @@
 #include "door/request_list.h"
 #include "door_fixture.h"
 #include "platform/clock.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(DoorTryTag, CostIsOneUnitPerWhole100KbAtLeastOne) {
   const struct {

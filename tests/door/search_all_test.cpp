@@ -8,11 +8,10 @@
 #include "door/keyword_finder.h"
 #include "door_fixture.h"
 #include "platform/bytes.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A hit as V shows a record, ending with its new line.
 std::string Hit(int number, const std::string& name, int kb, const std::string& desc) {

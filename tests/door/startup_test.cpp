@@ -7,13 +7,13 @@
 #include "door_fixture.h"
 #include "platform/clock.h"
 #include "records/limit_rule.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
 
 using records::FreqSystem;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Each start-up failure: what the caller sees, the log line, the exit code,
 // and whether the exit hook ran (it creates an empty queue file).

@@ -14,6 +14,7 @@
 
 #include "poster/jam_base.h"
 #include "tests/scanner/scan_fixture.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
@@ -40,7 +41,6 @@ Outcome RunApart(const std::string& program, const std::vector<std::string>& arg
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, scratch.Read("stdout.txt"), scratch.Read("stderr.txt")};
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Bin(const std::string& name) { return std::string(VS_BIN_DIR) + "/" + name; }
 

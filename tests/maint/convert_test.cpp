@@ -7,6 +7,7 @@
 
 #include "records/list_entry.h"
 #include "tests/maint/maint_site.h"
+#include "tests/text_checks.h"
 
 namespace vs::records {
 void PrintTo(const ListEntry& e, std::ostream* os) {
@@ -46,8 +47,6 @@ Converted Convert(MaintSite& site, const std::string& listing, std::vector<std::
   c.log = site.Log();
   return c;
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct ParseCase {
   const char* what;

@@ -15,6 +15,7 @@
 #include "records/freq_system.h"
 #include "records/list_requests.h"
 #include "tests/maint/maint_site.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
@@ -52,7 +53,6 @@ std::vector<Message> Netmail(const MaintSite& site) {
   return out;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 constexpr std::uint16_t kMonday = records::SystemDayBit(1);
 constexpr std::uint16_t kFriday = records::SystemDayBit(5);

@@ -16,6 +16,7 @@
 #include "records/request_queue.h"
 #include "records/user_account.h"
 #include "tests/maint/maint_site.h"
+#include "tests/text_checks.h"
 
 namespace vs::testing {
 namespace {
@@ -45,7 +46,6 @@ UserAccount Account(std::string name, std::int32_t credits, std::int32_t committ
   return a;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 constexpr std::int16_t kNew = records::kStateNew;
 constexpr std::int16_t kSen = records::kStateSent;
