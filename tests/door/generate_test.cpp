@@ -14,7 +14,6 @@ namespace {
 
 using platform::GetU16;
 
-
 const char* kViewPrompt = "Enter File # to tag, [0] to STOP or [ENTER] to continue> ";
 
 records::UserAccount Account(const std::string& name, std::int32_t credits, std::int32_t committed,

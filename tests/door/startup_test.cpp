@@ -14,7 +14,6 @@ namespace {
 
 using records::FreqSystem;
 
-
 // Each start-up failure: what the caller sees, the log line, the exit code,
 // and whether the exit hook ran (it creates an empty queue file).
 struct FailureCase {

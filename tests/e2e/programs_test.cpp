@@ -41,7 +41,6 @@ Outcome RunApart(const std::string& program, const std::vector<std::string>& arg
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, scratch.Read("stdout.txt"), scratch.Read("stderr.txt")};
 }
 
-
 std::string Bin(const std::string& name) { return std::string(VS_BIN_DIR) + "/" + name; }
 
 TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {

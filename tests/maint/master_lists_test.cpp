@@ -53,7 +53,6 @@ std::vector<Message> Netmail(const MaintSite& site) {
   return out;
 }
 
-
 constexpr std::uint16_t kMonday = records::SystemDayBit(1);
 constexpr std::uint16_t kFriday = records::SystemDayBit(5);
 

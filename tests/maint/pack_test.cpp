@@ -46,7 +46,6 @@ UserAccount Account(std::string name, std::int32_t credits, std::int32_t committ
   return a;
 }
 
-
 constexpr std::int16_t kNew = records::kStateNew;
 constexpr std::int16_t kSen = records::kStateSent;
 constexpr std::int16_t kRec = records::kStateReceived;
