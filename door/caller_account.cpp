@@ -11,11 +11,8 @@
 namespace vs::door {
 
 using namespace vs::doorkit;
+using records::AddWrapped;
 using records::UserAccount;
-
-std::int32_t Add32(std::int32_t value, std::int64_t change) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(change));
-}
 
 namespace {
 
@@ -46,7 +43,7 @@ bool AccountHasUnsavedChanges(const DoorState& state) {
   const UserAccount& account = state.caller.account;
   const UserAccount& stored = state.caller.stored;
   return account.FreqsToday != stored.FreqsToday || account.Credits != stored.Credits ||
-         Add32(account.CommittedCredits, -static_cast<std::int64_t>(PendingCost(state))) != stored.CommittedCredits;
+         AddWrapped(account.CommittedCredits, -static_cast<std::int64_t>(PendingCost(state))) != stored.CommittedCredits;
 }
 
 void SaveCallerAccount(DoorState& state, bool interactive) {
@@ -72,9 +69,9 @@ void SaveCallerAccount(DoorState& state, bool interactive) {
       now.FreqsToday = 0;
     }
     now.FreqsToday = static_cast<std::int16_t>(now.FreqsToday + caller.account.FreqsToday - caller.stored.FreqsToday);
-    now.Credits = Add32(now.Credits, static_cast<std::int64_t>(caller.account.Credits) - caller.stored.Credits);
+    now.Credits = AddWrapped(now.Credits, static_cast<std::int64_t>(caller.account.Credits) - caller.stored.Credits);
     now.CommittedCredits =
-        Add32(now.CommittedCredits,
+        AddWrapped(now.CommittedCredits,
               static_cast<std::int64_t>(caller.account.CommittedCredits) - pending - caller.stored.CommittedCredits);
     written = file.Write(index, now);
   }
@@ -88,7 +85,7 @@ void SaveCallerAccount(DoorState& state, bool interactive) {
   caller.index = index;
   caller.stored = now;
   caller.account = now;
-  caller.account.CommittedCredits = Add32(now.CommittedCredits, pending);
+  caller.account.CommittedCredits = AddWrapped(now.CommittedCredits, pending);
 }
 
 }  // namespace vs::door

@@ -7,10 +7,6 @@ namespace vs::door {
 
 // Start-up step: false when the file cannot be used (locked, full, or the
 // new record cannot be written).
-// A 32-bit account field changed the way the record's own arithmetic wraps,
-// without the undefined overflow of signed addition.
-std::int32_t Add32(std::int32_t value, std::int64_t change);
-
 bool FindCallerAccount(DoorState& state);
 
 // Writes this call's changes since the last save into the caller's record,

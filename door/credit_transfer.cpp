@@ -1,5 +1,6 @@
 #include "door/credit_transfer.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "door/caller_account.h"
@@ -11,6 +12,9 @@ namespace vs::door {
 using namespace vs::doorkit;
 
 namespace {
+
+constexpr const char* kAccountFull =
+    "\n\r `bright red`WARNING: `bright white` %s Account cannot hold that many Credits";
 
 long AskAmount() {
   KitPrint("\n\r Enter Number of credits you wish to transfer > ");
@@ -45,6 +49,12 @@ void TransferCredits(DoorState& state) {
         PressAnyKey();  // before the next round clears it
         continue;
       }
+      // The record's 32 bits would wrap and the caller lose what he moved.
+      if (static_cast<std::int64_t>(account.Credits) + amount > INT32_MAX) {
+        KitPrint(kAccountFull, "Vostrand");
+        PressAnyKey();
+        continue;
+      }
       caller.credit -= static_cast<std::uint32_t>(amount);
       account.Credits += static_cast<std::int32_t>(amount);
       KitPrint("\n\r %d Credits transferred from BBS to Vostrand account", static_cast<int>(amount));
@@ -55,6 +65,11 @@ void TransferCredits(DoorState& state) {
       if (amount > static_cast<long>(account.Credits) - account.CommittedCredits) {
         KitPrint("\n\r `bright red`WARNING: `bright white` Not enough Credits");
         PressAnyKey();  // before the next round clears it
+        continue;
+      }
+      if (static_cast<std::uint64_t>(caller.credit) + static_cast<std::uint64_t>(amount) > UINT32_MAX) {
+        KitPrint(kAccountFull, "BBS");
+        PressAnyKey();
         continue;
       }
       caller.credit += static_cast<std::uint32_t>(amount);

@@ -12,12 +12,14 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "records/accounts.h"
 #include "records/request_queue.h"
 #include "platform/ascii_text.h"
 
 namespace vs::door {
 
 using namespace vs::doorkit;
+using records::AddWrapped;
 
 namespace {
 
@@ -42,7 +44,7 @@ void CheckQueue(DoorState& state) {
         KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
         entry.State = kTagDeleted;
         --state.TaggedCount;
-        state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+        state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
       }
     }
   }
@@ -165,7 +167,7 @@ void BeforeExit(DoorState& state) {
     KitPrint("\n\r `bright red`\xFE Your requests could not be recorded; please tell the sysop.");
     LogOrTell("Unable to access FREQFILE.DAT");
     if (queued_cost != 0 && state.caller.index >= 0) {
-      state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));
+      state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));
       for (TaggedRequest& entry : state.RequestList)
         if (entry.State == kTagSent) entry.State = kTagDeleted;
     }

@@ -3,17 +3,18 @@
 #include <functional>
 #include <string>
 
-#include "door/caller_account.h"
 #include "doorkit/kit.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
+#include "records/accounts.h"
 #include "records/setup_record.h"
 #include "platform/ascii_text.h"
 
 namespace vs::door {
 
 using namespace vs::doorkit;
+using records::AddWrapped;
 
 namespace {
 
@@ -77,7 +78,7 @@ class LocalCheck {
       KitLog("  - [%s] exists locally", entry.FileName.c_str());
       entry.State = kTagDeleted;
       --state_.TaggedCount;
-      state_.caller.account.CommittedCredits = Add32(state_.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+      state_.caller.account.CommittedCredits = AddWrapped(state_.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     }
   }
 

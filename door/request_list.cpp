@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "door/caller_account.h"
 #include "door/prompts.h"
 #include "doorkit/kit.h"
+#include "records/accounts.h"
 
 namespace vs::door {
 
 using namespace vs::doorkit;
+using records::AddWrapped;
 
 std::int32_t FileCost(std::int32_t size_kb, std::int32_t cost_per_100k) {
   std::int32_t units = size_kb / 100;
@@ -44,13 +45,13 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry, const std::s
   if (state.CostPer100K != 0 && !state.SysopAccess &&
       static_cast<std::int64_t>(account.CommittedCredits) + cost > account.Credits) {
     result.outcome = TagOutcome::kNotEnoughCredit;
-    result.available = account.Credits - account.CommittedCredits;
+    result.available = AddWrapped(account.Credits, -static_cast<std::int64_t>(account.CommittedCredits));
     result.required = cost;
     return result;
   }
   state.RequestList.push_back(TaggedRequest{entry.FileName, system_address, kTagNew, cost});
   ++state.TaggedCount;
-  account.CommittedCredits = Add32(account.CommittedCredits, cost);
+  account.CommittedCredits = AddWrapped(account.CommittedCredits, cost);
   return result;
 }
 
@@ -114,7 +115,7 @@ void DeleteRequests(DoorState& state) {
     KitPrint("\n\r `bright white` Delete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
     if (!Confirm()) continue;
     entry.State = kTagDeleted;
-    state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+    state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     KitPrint(" `bright red`... Deleted");
     --state.TaggedCount;
   }
@@ -133,7 +134,7 @@ void UndeleteRequests(DoorState& state) {
     if (!Confirm()) continue;
     if (state.TaggedCount + state.caller.account.FreqsToday < state.DailyLimit || state.SysopAccess) {
       entry.State = kTagNew;
-      state.caller.account.CommittedCredits = Add32(state.caller.account.CommittedCredits, entry.Cost);
+      state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, entry.Cost);
       KitPrint(" `bright red`... Undeleted");
       ++state.TaggedCount;
     } else {

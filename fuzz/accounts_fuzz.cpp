@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same caller at the next call must find the same account.
     const records::AccountLookup second = records::FindOrCreateAccount(path, name, today, {}, 0);
     if (!second.ok || second.created || second.index != first.index) std::abort();
-    first.account.Credits += 5;
+    first.account.Credits = records::AddWrapped(first.account.Credits, 5);
     if (records::SaveAccount(path, first.account, first.index, {}, 0) != records::SaveAccountResult::kSaved)
       std::abort();
   }

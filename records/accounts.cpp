@@ -110,7 +110,7 @@ SaveAccountResult SaveAccount(std::string_view dos_path, const UserAccount& acco
   return file.Write(index, account) ? SaveAccountResult::kSaved : SaveAccountResult::kCannotWrite;
 }
 
-std::int32_t AddWrapped(std::int32_t value, std::int32_t change) {
+std::int32_t AddWrapped(std::int32_t value, std::int64_t change) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(change));
 }
 

@@ -60,7 +60,8 @@ using AccountChange = std::function<std::optional<UserAccount>(const UserAccount
 AdjustResult UpdateAccount(std::string_view dos_path, std::string_view user_name, const AccountChange& change,
                            const std::function<void()>& idle = {}, int timeout_ms = 20000);
 
-// A 32-bit account field plus a change, wrapping as the record stores it.
-std::int32_t AddWrapped(std::int32_t value, std::int32_t change);
+// A 32-bit account field plus a change, wrapping as the record stores it,
+// without the undefined overflow of signed addition.
+std::int32_t AddWrapped(std::int32_t value, std::int64_t change);
 
 }  // namespace vs::records

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <tuple>
 
 #include "door_fixture.h"
 #include "platform/clock.h"
@@ -82,6 +84,39 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   EXPECT_TRUE(Has(log, "  40 Credits transferred from BBS to Vostrand account\r\n"));
   EXPECT_TRUE(Has(log, "  0 Credits transferred from BBS to Vostrand account\r\n"));
   EXPECT_TRUE(Has(log, "  15 Credits transferred to BBS from Vostrand account\r\n"));
+}
+
+// A full account refuses the transfer instead of wrapping and losing it.
+TEST(DoorCredits, TransferThatTheAccountCannotHoldIsRefused) {
+  DoorFixture fixture;
+  fixture.setup.CostPer100K = 10;
+  fixture.Standard(NumberedEntries(1));
+  records::UserAccount full;
+  full.UserName = "John Caller";
+  full.Credits = INT32_MAX - 5;
+  fixture.WriteAccounts({full});
+  auto door = fixture.Start({"-DC:\\", "-U40"});
+  ToMenu(*door);
+  door->Send("t");
+  door->Expect("Selection > ");
+  for (const auto& [amount, message, bbs] :
+       {std::tuple{"6\r", "\n\r WARNING:  Vostrand Account cannot hold that many Credits", "40        "},
+        std::tuple{"5\r", "\n\r 5 Credits transferred from BBS to Vostrand account", "35        "}}) {
+    SCOPED_TRACE(amount);
+    door->Send("a");
+    door->Expect("transfer > ");
+    door->Send(amount);
+    door->Expect(message);
+    door->Expect("press [AnyKey] to continue");
+    door->Send(" ");
+    door->Expect(std::string("Credits in   BBS    Account: ") + bbs);
+    door->Expect("Selection > ");
+  }
+  EXPECT_EQ(fixture.Accounts()[0].Credits, INT32_MAX);
+  door->Send("q");
+  AtMenu(*door);
+  door->Send("q");
+  EXPECT_EQ(door->Wait(), 10);
 }
 
 TEST(DoorHelp, HelpFileOrItsAbsence) {
