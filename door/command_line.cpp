@@ -16,6 +16,15 @@ std::uint16_t Number16(const std::string& text) {
   return static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
+// A node number 1-65535 in digits only.
+bool SetNode(const std::string& text, int* node) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int value = std::atoi(text.c_str());
+  if (value < 1 || value > 65535) return false;
+  *node = value;
+  return true;
+}
+
 }  // namespace
 
 DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
@@ -63,6 +72,10 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
           break;
         case 'D':
           if (value.size() <= kMaxDoorDir) options.door_dir = value;
+          break;
+        case 'N':
+          // -N<node>; -NP, -NO and -ND are words of their own above.
+          if (!SetNode(value, &options.node) && options.unknown.empty()) options.unknown = raw;
           break;
         default:
           if (options.unknown.empty()) options.unknown = raw;

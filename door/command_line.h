@@ -19,6 +19,7 @@ struct DoorOptions {
   bool has_sysop_level = false;
   std::uint16_t sysop_level = 0;  // -C
   std::int16_t credit = 0;        // -U, used when above 0
+  int node = 0;                   // -N, 0 when not given
   // -DOOR32, -DOORSYS, -DORINFO, -EXITINFO: only that drop file kind
   int drop_kind = doorkit::kDropNone;
   // -STDIO or -SOCKET: the caller's line, whatever the drop file says

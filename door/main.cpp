@@ -12,7 +12,7 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: vostrand [-D<door dir>] [-S<drop file dir>] [-C<level>] [-U<credit>]\n"
-    "                [-NP] [-NO] [-ND] [-L]\n"
+    "                [-N<node>] [-NP] [-NO] [-ND] [-L]\n"
     "       vostrand --help | --version\n"
     "The online file-request door, started by the BBS for one caller (stdio door,\n"
     "or DOOR32.SYS socket door). Options may begin with \"-\" or \"/\", any case.\n"
@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  -S<dir>    directory of the drop file (default: the current directory)\n"
     "  -C<level>  callers at this security level or above get sysop rights\n"
     "  -U<credit> the caller's BBS credit for this run\n"
+    "  -N<node>   the node number, where the drop file names none\n"
     "  -NP        no paging      -NO  no logoff (G returns to the menu)\n"
     "  -ND        no list dates  -L   local mode at this terminal\n"
     "Environment: Vostr, VOSTRAND_DRIVES (drive map), VOSTRAND_LOG_FORM=dos.\n"

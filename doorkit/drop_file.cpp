@@ -18,6 +18,7 @@ namespace vs::doorkit {
 namespace {
 
 constexpr std::size_t kNameMax = 35;
+constexpr std::size_t kSynchronetHandleWidth = 8;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -117,6 +118,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // DORINFOn.DEF: n is 1-9, then A-Z for nodes 10-35; 0 when the name has none.
+char DorInfoLetter(int node) { return static_cast<char>(node <= 9 ? '0' + node : 'A' + node - 10); }
+
 int DorInfoNode(std::string_view file_name) {
   if (file_name.size() < 8) return 0;
   const int c = std::toupper(static_cast<unsigned char>(file_name[7]));
@@ -124,8 +127,17 @@ int DorInfoNode(std::string_view file_name) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
 }
 
-// Drop files this close in age were written for the same call.
-constexpr std::time_t kSameCallSeconds = 2;
+// Drop files this close in age were written for the same call: a BBS
+// writes one call's files within milliseconds, and the next caller on the
+// node comes seconds later at the least.
+constexpr long long kSameCallNs = 500'000'000;
+
+// The modification time in nanoseconds; 0 when it cannot be read.
+long long ModifiedNs(const std::string& host_path) {
+  struct stat info {};
+  if (stat(host_path.c_str(), &info) != 0) return 0;
+  return static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
 
 }  // namespace
 
@@ -144,6 +156,7 @@ DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name) {
     return failure;
   }
   if (!SetNames(lines.Text(6), lines.Text(7), file_name, &data, &failure)) return failure;
+  data.bbs_software = std::string(lines.Text(4));
   data.comm_type = static_cast<int>(comm_type);
   data.comm_handle = static_cast<int>(handle);
   data.baud = lines.LeadingNumber(3);
@@ -170,6 +183,15 @@ DropResult ParseDoorSys(std::string_view bytes, std::string_view file_name) {
       !SetNames(lines.Text(10), lines.Count() >= 36 ? lines.Text(36) : std::string_view(), file_name, &data,
                 &failure)) {
     return failure;
+  }
+  // Synchronet puts its callers' chat handle on line 36, cut to 8
+  // characters, and the name they are known by (their alias) on line 10:
+  // line 36 is then the start of line 10, and line 10 is the alias, as
+  // Synchronet's other drop files give it.
+  if (data.alias.size() == kSynchronetHandleWidth && data.real_name.size() > data.alias.size() &&
+      data.real_name.compare(0, data.alias.size(), data.alias) == 0) {
+    data.alias = data.real_name;
+    ChooseCallerName(data, NameChoice::kAlias);
   }
   const std::string_view graphics = lines.Text(20);
   if (SameName(graphics, "GR")) {
@@ -272,7 +294,16 @@ DropResult ReadDropFile(const DropSearch& search) {
     candidates.push_back(file);
   } else {
     const std::string prefix = location.empty() ? std::string() : platform::WithTrailingBackslash(location);
-    for (const char* pattern : {"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "DORINFO?.DEF"}) {
+    // A known node reads its own DORINFOn.DEF only; the others belong to
+    // other nodes sharing the directory.
+    const std::string own_dorinfo = search.node > 0 && search.node <= 35
+                                        ? "DORINFO" + std::string(1, DorInfoLetter(search.node)) + ".DEF"
+                                        : std::string();
+    const std::vector<std::string> patterns =
+        own_dorinfo.empty()
+            ? std::vector<std::string>{"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS", "DORINFO1.DEF", "DORINFO?.DEF"}
+            : std::vector<std::string>{"EXITINFO.BBS", "DOOR32.SYS", "DOOR.SYS", own_dorinfo};
+    for (const std::string& pattern : patterns) {
       const platform::FindResult found = platform::FindFiles(prefix + pattern);
       if (!found.ok) {
         result.error = "Drop file directory " + location + " cannot be read: " + found.error;
@@ -285,12 +316,18 @@ DropResult ReadDropFile(const DropSearch& search) {
       }
     }
   }
-  const platform::FoundFile* pick = nullptr;
-  std::time_t newest = 0;
-  for (const platform::FoundFile& file : candidates) newest = std::max(newest, file.mtime);
+  // The newest file is the call's; of files written together with it, the
+  // first in the order of preference.
+  std::vector<long long> modified;
+  long long newest = 0;
   for (const platform::FoundFile& file : candidates) {
-    if (file.mtime + kSameCallSeconds >= newest) {
-      pick = &file;
+    modified.push_back(ModifiedNs(file.host_path));
+    newest = std::max(newest, modified.back());
+  }
+  const platform::FoundFile* pick = nullptr;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (modified[i] + kSameCallNs >= newest) {
+      pick = &candidates[i];
       break;
     }
   }

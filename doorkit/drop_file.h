@@ -19,6 +19,7 @@ struct DropData {
   std::string real_name;   // empty when the file holds only an alias
   std::string alias;       // empty when the file holds none
   std::string bbs_name;    // empty when the file holds none
+  std::string bbs_software;  // DOOR32.SYS: the BBS's name for itself ("Synchronet BBS for Linux ...")
   int node = 0;
   std::uint16_t security = 0;
   std::array<std::uint8_t, 4> flags{};
@@ -45,13 +46,16 @@ struct DropSearch {
   std::string location;
   int kind = kDropNone;  // only this kind is looked for; kDropNone = any
   NameChoice name_choice = NameChoice::kAlias;
+  int node = 0;  // known from the door's option: only this node's DORINFOn.DEF counts; 0 = unknown
 };
 
 // The drop file the BBS wrote last: of the drop files present, the newest.
 // A BBS that writes only the kind its door entry names leaves the other
-// kinds of earlier calls behind; files within a few seconds of the newest
-// count as written together, and then EXITINFO.BBS, DOOR32.SYS, DOOR.SYS,
-// DORINFO1.DEF, any DORINFOn.DEF is the order of preference.
+// kinds of earlier calls behind; only files within half a second of the
+// newest count as written together (the next caller's files come later),
+// and then EXITINFO.BBS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF (the node's
+// DORINFOn.DEF when the node is known), any DORINFOn.DEF is the order of
+// preference.
 DropResult ReadDropFile(const DropSearch& search);
 
 // The kind a drop file's name stands for (kDropNone when none); both
@@ -62,7 +66,9 @@ int DropKindOfName(std::string_view file_name);
 // only one of them gives that one.
 void ChooseCallerName(DropData& data, NameChoice choice);
 
-// The readers, on the file's bytes (file_name names it in errors).
+// The readers, on the file's bytes (file_name names it in errors). A DOOR.SYS
+// alias that is the name cut to 8 characters (Synchronet's chat handle)
+// counts as the whole name.
 DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name);
 DropResult ParseDoorSys(std::string_view bytes, std::string_view file_name);
 DropResult ParseDorInfo(std::string_view bytes, std::string_view file_name, int node);

@@ -1,5 +1,6 @@
 #include "records/accounts.h"
 
+#include "platform/ascii_text.h"
 #include "platform/dos_error.h"
 #include "records/record_file.h"
 
@@ -40,6 +41,20 @@ std::int64_t FindByName(RecordFile<UserAccount>& file, std::string_view name, Us
   return -1;
 }
 
+// Index of the first account whose name is that name without regard to case
+// (DORINFOn.DEF writes names in capitals), or -1.
+std::int64_t FindByNameAnyCase(RecordFile<UserAccount>& file, std::string_view name, UserAccount& found) {
+  if (!file.Seek(0)) return -1;
+  UserAccount account;
+  for (std::int64_t index = 0; file.ReadNext(account); ++index) {
+    if (platform::EqualsIgnoreCase(account.UserName, name)) {
+      found = account;
+      return index;
+    }
+  }
+  return -1;
+}
+
 // The first account with that exact name; failing that, when the name is as
 // long as a queue record holds (a longer caller name was cut there), the one
 // account whose name begins with it. Several such accounts: none, since the
@@ -70,6 +85,7 @@ AccountLookup FindOrCreateAccount(std::string_view dos_path, std::string_view us
   const std::string_view name = StoredName(user_name);
   std::int64_t count = 0;
   result.index = FindByName(file, name, result.account, count);
+  if (result.index < 0) result.index = FindByNameAnyCase(file, name, result.account);
   if (result.index >= 0) {
     if (result.account.FreqDay != today) {
       result.account.FreqDay = today;

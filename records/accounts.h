@@ -23,8 +23,10 @@ struct AccountLookup {
   std::int64_t index = -1;  // record number, from 0
 };
 
-// Door start-up: the first record whose UserName equals user_name exactly;
-// a FreqDay other than today resets FreqsToday to 0 and stamps today (in the
+// Door start-up: the first record whose UserName equals user_name exactly,
+// else the first that equals it without regard to case (a BBS's drop files
+// differ in case only: Synchronet's DORINFO1.DEF has "JOE CALLER" where the
+// others have "Joe Caller"); a FreqDay other than today resets FreqsToday to 0 and stamps today (in the
 // returned copy only). Without one, appends a fresh account (file created
 // when missing).
 AccountLookup FindOrCreateAccount(std::string_view dos_path, std::string_view user_name, std::int16_t today,

@@ -40,6 +40,27 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_EQ(plain.unknown, "-NOPAGEX");
 }
 
+// -N<node> beside -NP, -NO and -ND, which keep their meaning.
+TEST(DoorCommandLine, NodeNumberBesideTheNWords) {
+  const DoorOptions options = ParseCommandLine({"-n7", "-np", "/NO", "-nd"});
+  EXPECT_EQ(options.node, 7);
+  EXPECT_TRUE(options.no_paging);
+  EXPECT_TRUE(options.no_logoff);
+  EXPECT_TRUE(options.no_dates);
+  EXPECT_EQ(options.unknown, "");
+  struct Case {
+    const char* arg;
+    int node;
+    const char* unknown;
+  } cases[] = {{"/N12", 12, ""}, {"-N65535", 65535, ""}, {"-N0", 0, "-N0"}, {"-N65536", 0, "-N65536"},
+               {"-N", 0, "-N"},  {"-N1X", 0, "-N1X"},    {"-N-3", 0, "-N-3"}};
+  for (const Case& c : cases) {
+    const DoorOptions o = ParseCommandLine({c.arg});
+    EXPECT_EQ(o.node, c.node) << c.arg;
+    EXPECT_EQ(o.unknown, c.unknown) << c.arg;
+  }
+}
+
 TEST(DoorCommandLine, HostPathsKeepTheirCaseAndAreNoOptions) {
   const DoorOptions options = ParseCommandLine({"-D/tmp/Door", "/S/tmp/Node1", "/usr/bin/x"});
   EXPECT_EQ(options.door_dir, "/tmp/Door");

@@ -330,15 +330,18 @@ TEST(DoorStartup, CallersInTurnOnOneNodeEachGetTheirOwnAccount) {
   EXPECT_TRUE(Has(fixture.Log(), "John Caller entering door"));
   EXPECT_TRUE(Has(fixture.Log(), "DOOR32.SYS, caller on standard input/output"));
 
-  // The next caller comes through an EXITINFO.BBS entry and logs off: the
-  // BBS is asked to hang up (Synchronet's hangup.now in SBBSNODE).
+  // The next caller comes through an EXITINFO.BBS entry, which names no
+  // node (-N does, for the log), and logs off: the BBS is asked to hang up
+  // (Synchronet's hangup.now in SBBSNODE).
   std::filesystem::last_write_time(fixture.Host("DOOR32.SYS"), now - std::chrono::hours(1));
   std::filesystem::last_write_time(fixture.Host("EXITINFO.BBS"), now);
-  auto second = fixture.Start({}, {"SBBSNODE=" + fixture.path()});
+  auto second = fixture.Start({"-DC:\\", "-N3"}, {"SBBSNODE=" + fixture.path()});
   ToMenu(*second);
   second->Send("g");
   EXPECT_EQ(second->Wait(), 11);
   EXPECT_TRUE(fixture.Exists("hangup.now"));
+  EXPECT_TRUE(Has(fixture.Read("VSD003.LOG"), "Joe Caller entering door"));
+  EXPECT_FALSE(fixture.Exists("VSD000.LOG"));
 
   // -S names the drop file itself (upper-cased like every argument).
   auto third = fixture.Start({"-S" + fixture.Host("door32.sys")});
@@ -387,7 +390,7 @@ TEST(DoorStartup, AccountsAreCreatedOnceAndTheDayRollsOver) {
   DoorFixture fixture;
   fixture.Standard(NumberedEntries(1));
   records::UserAccount other;
-  other.UserName = "john caller";  // another account: names differ in case
+  other.UserName = "John Callers";  // another account, whose name begins with the caller's
   other.FreqsToday = 4;
   other.FreqDay = 1;
   other.CommittedCredits = 77;

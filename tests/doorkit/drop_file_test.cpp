@@ -172,29 +172,36 @@ TEST(DropFile, ExitInfoBothLayoutsAndCreditWriteBack) {
 }
 
 // The drop file the BBS just wrote wins over those of earlier calls; files of
-// the same moment go by the order of preference.
+// the same moment (a BBS writes one call's files within milliseconds) go by
+// the order of preference. The next caller on the node, 1.3 s after the
+// last one, gets his own file; a known node reads its own DORINFOn.DEF.
 TEST(DropFile, NewestDropFileWins) {
   const std::string exitinfo = ExitInfo(kExitInfoClassic, 1006, 0);
   struct File {
     const char* name;
-    int age;  // seconds
+    int age_ms;
   };
   struct Case {
     const char* what;
     std::vector<File> files;
     std::string location;  // relative to the directory; empty = the directory
     int kind;
+    int node;  // the door's node option
     int expected_kind;
     int expected_node;
   } cases[] = {
-      {"fresh DOOR32.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 3600}, {"door32.sys", 0}}, "", kDropNone, kDropDoor32, 3},
-      {"fresh EXITINFO.BBS, old DOOR32.SYS", {{"EXITINFO.BBS", 0}, {"door32.sys", 3600}}, "", kDropNone, kDropExitInfo, 0},
-      {"fresh DOOR.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 600}, {"Door.Sys", 0}}, "", kDropNone, kDropDoorSys, 2},
-      {"written together", {{"EXITINFO.BBS", 1}, {"door32.sys", 0}, {"DOOR.SYS", 0}}, "", kDropNone, kDropExitInfo, 0},
-      {"DORINFO1 and 4 together", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 1}}, "", kDropNone, kDropDorInfo, 1},
-      {"newer DORINFO4", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 60}}, "", kDropNone, kDropDorInfo, 4},
-      {"kind named by option", {{"DOOR.SYS", 600}, {"door32.sys", 0}}, "", kDropDoorSys, kDropDoorSys, 2},
-      {"file named by -S", {{"EXITINFO.BBS", 600}, {"door32.sys", 0}}, "EXITINFO.BBS", kDropNone, kDropExitInfo, 0},
+      {"fresh DOOR32.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 3600000}, {"door32.sys", 0}}, "", kDropNone, 0, kDropDoor32, 3},
+      {"fresh EXITINFO.BBS, old DOOR32.SYS", {{"EXITINFO.BBS", 0}, {"door32.sys", 3600000}}, "", kDropNone, 0, kDropExitInfo, 0},
+      {"fresh DOOR.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 600000}, {"Door.Sys", 0}}, "", kDropNone, 0, kDropDoorSys, 2},
+      {"written together", {{"EXITINFO.BBS", 40}, {"door32.sys", 0}, {"DOOR.SYS", 0}}, "", kDropNone, 0, kDropExitInfo, 0},
+      {"next caller 1.3 s later", {{"EXITINFO.BBS", 1300}, {"door32.sys", 0}}, "", kDropNone, 0, kDropDoor32, 3},
+      {"last caller's 1.3 s older", {{"EXITINFO.BBS", 0}, {"door32.sys", 1300}}, "", kDropNone, 0, kDropExitInfo, 0},
+      {"DORINFO1 and 4 together", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 10}}, "", kDropNone, 0, kDropDorInfo, 1},
+      {"newer DORINFO4", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 60000}}, "", kDropNone, 0, kDropDorInfo, 4},
+      {"node 4 reads its own", {{"DORINFO4.DEF", 60000}, {"dorinfo1.def", 0}}, "", kDropNone, 4, kDropDorInfo, 4},
+      {"node 11 reads DORINFOB", {{"DORINFOB.DEF", 60000}, {"dorinfo1.def", 0}}, "", kDropNone, 11, kDropDorInfo, 11},
+      {"kind named by option", {{"DOOR.SYS", 600000}, {"door32.sys", 0}}, "", kDropDoorSys, 0, kDropDoorSys, 2},
+      {"file named by -S", {{"EXITINFO.BBS", 600000}, {"door32.sys", 0}}, "EXITINFO.BBS", kDropNone, 0, kDropExitInfo, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,14 +214,59 @@ TEST(DropFile, NewestDropFileWins) {
                       : upper == "DOOR32.SYS" ? Fixture("door32.sys")
                       : upper == "DOOR.SYS"   ? Fixture("DOOR.SYS")
                                               : Fixture("DORINFO1.DEF"));
-      std::filesystem::last_write_time(dir / name, now - std::chrono::seconds(f.age));
+      std::filesystem::last_write_time(dir / name, now - std::chrono::milliseconds(f.age_ms));
     }
     const std::string location = c.location.empty() ? dir.path() : dir / c.location;
-    const DropResult r = ReadDropFile({location, c.kind});
+    DropSearch search{location, c.kind};
+    search.node = c.node;
+    const DropResult r = ReadDropFile(search);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.data.kind, c.expected_kind);
     EXPECT_EQ(r.data.node, c.expected_node);
   }
+  // A known node never takes another node's DORINFOn.DEF.
+  testing::TempDir other;
+  other.Write("DORINFO2.DEF", Fixture("DORINFO1.DEF"));
+  DropSearch node3{other.path()};
+  node3.node = 3;
+  EXPECT_FALSE(ReadDropFile(node3).ok);
+}
+
+// Synchronet's own drop files of one call (its README in the fixture folder):
+// every kind gives the caller the name the others give, so that one caller
+// is one account; its 52-line DOOR.SYS puts the 8-character chat handle on
+// line 36, which is not his name.
+TEST(DropFile, SynchronetCallerHasOneNameInEveryKind) {
+  struct Case {
+    const char* file;
+    int kind;
+    const char* name;
+    std::uint32_t credit;
+  } cases[] = {
+      {"DOOR32.SYS", kDropDoor32, "Joe Caller", 0},
+      {"DOOR.SYS", kDropDoorSys, "Joe Caller", 0},
+      {"DORINFO1.DEF", kDropDorInfo, "JOE CALLER", 0},  // capitals: one account all the same (records' lookup)
+      {"EXITINFO.BBS", kDropExitInfo, "Joe Caller", 10485760},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::TempDir dir;
+    dir.Write(c.file, Fixture(std::string("sbbs/") + c.file));
+    const DropResult r = ReadDropFile({dir.path()});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.data.kind, c.kind);
+    EXPECT_EQ(r.data.name, c.name);
+    EXPECT_EQ(r.data.security, 50);
+    EXPECT_EQ(r.data.minutes_left, 240);
+    EXPECT_EQ(r.data.credit, c.credit);
+  }
+  // Only a handle cut to Synchronet's 8 characters is taken for the name; a
+  // short alias of its own stays the alias.
+  std::string doorsys = Fixture("sbbs/DOOR.SYS");
+  doorsys.replace(doorsys.find("Joe Call\n"), 8, "Joe");
+  const DropResult own_alias = ParseDoorSys(doorsys, "DOOR.SYS");
+  ASSERT_TRUE(own_alias.ok);
+  EXPECT_EQ(own_alias.data.name, "Joe");
 }
 
 TEST(DropFile, BrokenFilesGiveClearErrors) {

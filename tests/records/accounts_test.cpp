@@ -61,10 +61,16 @@ TEST_F(AccountsTest, ExactNameAndDayRollOver) {
   EXPECT_EQ(later.account.Credits, 10);
   EXPECT_EQ(later.account.CommittedCredits, 7);
   EXPECT_EQ(At(0).FreqDay, 99);
-  // Another case is another caller.
-  AccountLookup other = FindOrCreateAccount(path(), "ann caller", 100);
-  EXPECT_TRUE(other.created);
-  EXPECT_EQ(other.index, 1);
+  // A BBS knows one caller by one name whatever its case (Synchronet's
+  // DORINFO1.DEF writes it in capitals): the same account, under its stored
+  // name; an exact match still comes first.
+  AccountLookup capitals = FindOrCreateAccount(path(), "ANN CALLER", 100);
+  EXPECT_FALSE(capitals.created);
+  EXPECT_EQ(capitals.index, 0);
+  EXPECT_EQ(capitals.account.UserName, "Ann Caller");
+  WriteAccounts({Account("ANN CALLER"), Account("Ann Caller", 10, 7)});
+  EXPECT_EQ(FindOrCreateAccount(path(), "Ann Caller", 100).index, 1);
+  EXPECT_EQ(FindOrCreateAccount(path(), "ann caller", 100).index, 0);
 }
 
 TEST_F(AccountsTest, LongNamesFindTheirOwnAccountAgain) {
