@@ -16,6 +16,21 @@ namespace {
 constexpr const char* kAccountFull =
     "\n\r `bright red`WARNING: `bright white` %s Account cannot hold that many Credits";
 
+// Why credits cannot move between the BBS and the door on this call; empty
+// when they can. Moving them where the BBS does not take its credit back
+// would make or destroy credits.
+const char* WhyNoTransfer(BbsCredit bbs_credit) {
+  switch (bbs_credit) {
+    case BbsCredit::kTakenBack: return "";
+    case BbsCredit::kNotReadBack:
+      return "\n\r `bright red`NOTE: `bright white`This BBS (Synchronet) does not take credits back from doors,"
+             "\n\r       so credits cannot move between it and Vostrand. Your sysop grants Vostrand credits.";
+    case BbsCredit::kNotPassed: break;
+  }
+  return "\n\r `bright red`NOTE: `bright white`This BBS passes no credits to its doors,"
+         "\n\r       so credits cannot move between it and Vostrand. Your sysop grants Vostrand credits.";
+}
+
 long AskAmount() {
   KitPrint("\n\r Enter Number of credits you wish to transfer > ");
   return std::strtol(ReadField(4, '0', '9').c_str(), nullptr, 10);
@@ -34,6 +49,12 @@ void TransferCredits(DoorState& state) {
     KitPrint("\n\r `bright white`Credits in   BBS    Account: `bright blue`%-10u", static_cast<unsigned>(caller.credit));
     KitPrint("\n\r `bright white`Credits in Vostrand Account: `bright blue`%-10ld", static_cast<long>(account.Credits));
     KitPrint("\n\r\n\r");
+    if (const char* why = WhyNoTransfer(caller.bbs_credit); *why != '\0') {
+      KitPrint("%s", why);
+      KitLog("Credit transfer refused: the BBS does not take credits back from the door");
+      PressAnyKey();
+      return;
+    }
     KitPrint("\n\r`bright white` Would you like to ... \n\r");
     KitPrint("\n\r [`bright red`A`bright white`] Transfer Credits from BBS account to Vostrand account");
     KitPrint("\n\r [`bright red`B`bright white`] Transfer Credits to BBS account from Vostrand account");

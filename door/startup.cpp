@@ -128,6 +128,7 @@ void RunDoor(const std::vector<std::string>& args) {
   state.door_dir = DoorDirectory(options);
   settings.drop_dir = options.drop_dir.empty() ? platform::CurrentDirectory() : options.drop_dir;
   settings.drop_kind = options.drop_kind;
+  settings.node = options.node;
   settings.line = options.line;
   settings.has_name_choice = options.has_name_choice;
   settings.name_choice = options.name_choice;
@@ -168,7 +169,11 @@ void RunDoor(const std::vector<std::string>& args) {
   // The setup record's cost is the one cost of the call, matched row or not.
   state.CostPer100K = state.setup.CostPer100K;
   state.BbsType = state.setup.BbsType;
-  if (options.credit > 0) caller.credit = static_cast<std::uint32_t>(options.credit);
+  // Only where the drop file passes no credit: over one that does, the
+  // value would be written back to the BBS as if the caller had it.
+  if (options.credit > 0 && caller.bbs_credit == BbsCredit::kNotPassed) {
+    caller.credit = static_cast<std::uint32_t>(options.credit);
+  }
 
   if (!FindCallerAccount(state)) {
     KitPrint("Unable to access user file. File may be locked or full.\n\r");

@@ -20,8 +20,10 @@
 #include "doorkit/kit_config.h"
 #include "doorkit/kit_log.h"
 #include "doorkit/read_file.h"
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/environment.h"
 
 namespace vs::doorkit {
 namespace {
@@ -140,6 +142,19 @@ void ShowStatus() {
 }
 
 void Print(std::string_view text);
+
+// Synchronet names its node directory in SBBSNODE for its doors, and itself
+// in DOOR32.SYS.
+bool UnderSynchronet(const DropData& drop) {
+  constexpr std::string_view kSynchronet = "Synchronet";
+  return platform::EqualsIgnoreCase(std::string_view(drop.bbs_software).substr(0, kSynchronet.size()), kSynchronet) ||
+         !platform::GetEnv("SBBSNODE").empty();
+}
+
+BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
+  if (!drop.has_credit) return BbsCredit::kNotPassed;
+  return UnderSynchronet(drop) && !config.bbs_takes_credit_back ? BbsCredit::kNotReadBack : BbsCredit::kTakenBack;
+}
 
 bool DropNamesOpenSocket(const DropData& drop) {
   return drop.kind == kDropDoor32 && drop.comm_type == 2 && IsSocket(drop.comm_handle);
@@ -354,6 +369,7 @@ void KitInit(const KitSettings& settings) {
     search.location = settings.drop_dir;
     search.kind = settings.drop_kind;
     search.name_choice = settings.has_name_choice ? settings.name_choice : k.config.caller_name;
+    search.node = settings.node;
     DropResult drop = ReadDropFile(search);
     if (!drop.ok) {
       EarlyMessage(drop.error);
@@ -362,12 +378,13 @@ void KitInit(const KitSettings& settings) {
     k.drop = drop.data;
     c.name = k.drop.name;
     if (!k.drop.bbs_name.empty()) c.bbs_name = k.drop.bbs_name;
-    c.node = k.drop.node;
+    c.node = k.drop.node > 0 ? k.drop.node : settings.node;
     c.security = k.drop.security;
     c.flags = k.drop.flags;
     c.credit = k.drop.credit;
     c.terminal = k.drop.terminal;
     c.drop_kind = k.drop.kind;
+    c.bbs_credit = CreditReturn(k.drop, k.config);
     // A caller on a line is never at speed 0, which the door reads as local.
     c.baud = k.drop.baud;
     if (c.baud == 0) c.baud = std::atol(k.config.locked_bps.c_str());

@@ -57,6 +57,9 @@ struct KitSettings {
   // first passes the old one.
   std::string drop_dir;
   int drop_kind = kDropNone;  // a door option naming the drop file kind
+  // The node by the door's option: the node of a drop file that names none
+  // (EXITINFO.BBS), and the DORINFOn.DEF to read. 0: not given.
+  int node = 0;
   bool has_name_choice = false;  // a door option; else VOSTRAND.CFG's CallerName
   NameChoice name_choice = NameChoice::kAlias;
   LineChoice line = LineChoice::kAuto;
@@ -74,6 +77,14 @@ struct KitSettings {
   std::function<void(int)> exit_process;
 };
 
+// Whether the BBS takes back the credit the door leaves in the drop file.
+enum class BbsCredit {
+  kTakenBack,    // EXITINFO.BBS, read back by a RemoteAccess-style BBS
+  kNotPassed,    // the drop file holds no credit (or local mode)
+  kNotReadBack,  // Synchronet: it reads only flags and level back, unless
+                 // VOSTRAND.CFG's BbsTakesCreditBack says the sysop's does
+};
+
 // What the kit read about the caller. Valid after KitInit; `credit` may be
 // changed by the door and is written back at exit where the drop file holds it.
 struct KitCaller {
@@ -89,6 +100,7 @@ struct KitCaller {
   bool utf8 = false;      // the caller's screen shows UTF-8; the kit translates
   Terminal terminal = Terminal::kAscii;
   int drop_kind = kDropNone;
+  BbsCredit bbs_credit = BbsCredit::kNotPassed;
 };
 
 // --- Before KitInit ---------------------------------------------------------

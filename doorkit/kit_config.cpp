@@ -71,6 +71,41 @@ bool ParseChatColour(std::string_view s, std::uint8_t* attribute) {
   return true;
 }
 
+// "Yes" or "No".
+bool ParseYesNo(std::string_view s, bool* value) {
+  if (!SameText(s, "Yes") && !SameText(s, "No")) return false;
+  *value = SameText(s, "Yes");
+  return true;
+}
+
+// Words at blanks; a word in double quotes keeps its blanks. An unclosed
+// quote is refused rather than guessed at.
+bool SplitCommand(std::string_view s, std::vector<std::string>* words) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == ' ' || s[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    while (i < s.size() && s[i] != ' ' && s[i] != '\t') {
+      if (s[i] != '"') {
+        word += s[i++];
+        continue;
+      }
+      const std::size_t close = s.find('"', i + 1);
+      if (close == std::string_view::npos) return false;
+      word += s.substr(i + 1, close - i - 1);
+      i = close + 1;
+    }
+    out.push_back(word);
+  }
+  if (out.empty()) return false;
+  *words = std::move(out);
+  return true;
+}
+
 constexpr std::string_view kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                        "Thursday", "Friday", "Saturday"};
 
@@ -113,6 +148,10 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
     }
   } else if (SameText(keyword, "ChatSysopColour")) {
     return ParseChatColour(value, &config.chat_sysop_colour);
+  } else if (SameText(keyword, "BbsTakesCreditBack")) {
+    return ParseYesNo(value, &config.bbs_takes_credit_back);
+  } else if (SameText(keyword, "AfterDelivery")) {
+    return SplitCommand(value, &config.after_delivery);
   } else if (SameText(keyword, "Charset")) {
     return ParseCharset(value, &config.charset);
   } else {

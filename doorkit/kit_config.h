@@ -31,10 +31,19 @@ struct KitConfig {
   std::uint8_t chat_user_colour = 0x01;   // blue on black
   std::uint8_t chat_sysop_colour = 0x02;  // green on black
   // The door's own keywords, kept by the setup program when it rewrites the
-  // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine".
+  // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine",
+  // "BbsTakesCreditBack Yes|No", "AfterDelivery <program> [arguments]".
   NameChoice caller_name = NameChoice::kAlias;
   bool files_bbs_multi_line = false;
   Charset charset = Charset::kDetect;     // the callers' screens, unless the door says
+  // The sysop's BBS reads the credit back from EXITINFO.BBS although it is
+  // one (Synchronet) whose own build does not.
+  bool bbs_takes_credit_back = false;
+  // vsdscan runs this after it delivered a file into the file area, with
+  // the file, the directory and the description as three more arguments;
+  // words split at blanks, "double quotes" keep blanks in a word. Empty:
+  // nothing is run.
+  std::vector<std::string> after_delivery;
 };
 
 struct ConfigResult {

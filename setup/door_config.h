@@ -11,7 +11,8 @@ namespace vs::setup {
 inline constexpr std::string_view kDoorConfigName = "VOSTRAND.CFG";
 
 // The file's bytes: CR LF between lines, none after the last. The lines of
-// the door's own keywords (CallerName, FilesBbs, Charset), which the record does not
+// the door's own keywords (CallerName, FilesBbs, Charset, BbsTakesCreditBack,
+// AfterDelivery), which the record does not
 // hold, are carried over from old_file so that a save keeps the sysop's
 // choice.
 std::string BuildDoorConfig(const records::SetupRecord& setup, std::string_view old_file = {});

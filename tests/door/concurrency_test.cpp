@@ -96,8 +96,9 @@ TEST(DoorNodes, TransfersOnTwoNodesOfOneCallerBothCount) {
   fixture.setup.CostPer100K = 5;
   fixture.Standard({});
   fixture.WriteList("TEST", NumberedEntries(1));
-  auto first = fixture.Start({"-DC:\\", "-U100"});
-  auto second = fixture.Start({"-DC:\\", "-U100"});
+  fixture.WriteExitInfo({}, 100);  // a BBS that takes the credit back
+  auto first = fixture.Start({"-DC:\\", "-EXITINFO", "-N1"});
+  auto second = fixture.Start({"-DC:\\", "-EXITINFO", "-N2"});
   ToMenu(*first);
   ToMenu(*second);
   for (auto* door : {first.get(), second.get()}) {

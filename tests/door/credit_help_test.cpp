@@ -12,11 +12,15 @@
 namespace vs::testing {
 namespace {
 
+// A RemoteAccess-style BBS reads the EXITINFO.BBS credit back: credits move
+// both ways, and the file holds the BBS's share when the door ends.
 TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   DoorFixture fixture;
   fixture.setup.CostPer100K = 10;
   fixture.Standard(NumberedEntries(1));
-  auto door = fixture.Start({"-DC:\\", "-U40"});
+  fixture.WriteExitInfo({}, 40);
+  // -N1: EXITINFO.BBS names no node; -U is no credit over the file's.
+  auto door = fixture.Start({"-DC:\\", "-EXITINFO", "-U99", "-N1"});
   ToMenu(*door);
   door->Send("t");
   door->Expect("\n\r Account Information for John Caller\n\r " + std::string(77, '-') +
@@ -84,6 +88,56 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   EXPECT_TRUE(Has(log, "  40 Credits transferred from BBS to Vostrand account\r\n"));
   EXPECT_TRUE(Has(log, "  0 Credits transferred from BBS to Vostrand account\r\n"));
   EXPECT_TRUE(Has(log, "  15 Credits transferred to BBS from Vostrand account\r\n"));
+  EXPECT_EQ(fixture.ExitInfoCredit(), 30u);
+}
+
+// Where the BBS does not take the credit back, T shows it and says why
+// nothing moves: Synchronet (SBBSNODE, or its name in DOOR32.SYS) unless
+// VOSTRAND.CFG says the sysop's BBS does, and any drop file without credit.
+TEST(DoorCredits, NoTransferWhereTheBbsDoesNotTakeCreditBack) {
+  const std::string synchronet = "This BBS (Synchronet) does not take credits back from doors,";
+  const std::string no_credit = "This BBS passes no credits to its doors,";
+  struct Case {
+    const char* what;
+    bool exitinfo;
+    std::vector<std::string> env;
+    const char* config;
+    const char* refusal;  // empty: the transfer menu
+  } cases[] = {
+      {"EXITINFO.BBS under SBBSNODE", true, {"SBBSNODE=/sbbs/node1/"}, "", synchronet.c_str()},
+      {"... and the sysop's BBS takes it back", true, {"SBBSNODE=/sbbs/node1/"}, "BbsTakesCreditBack Yes\r\n", ""},
+      {"DOOR32.SYS and -U", false, {}, "", no_credit.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorFixture fixture;
+    fixture.setup.CostPer100K = 10;
+    fixture.Standard(NumberedEntries(1));
+    if (c.exitinfo) fixture.WriteExitInfo({}, 10485760);
+    fixture.WriteFile("VOSTRAND.CFG", c.config);
+    auto door = fixture.Start({"-DC:\\", c.exitinfo ? "-EXITINFO" : "-U40"}, c.env);
+    ToMenu(*door);
+    door->Send("t");
+    door->Expect(std::string("Credits in   BBS    Account: ") + (c.exitinfo ? "10485760  " : "40        "));
+    door->Expect("Credits in Vostrand Account: 0         \n\r\n\r");
+    if (*c.refusal == '\0') {
+      door->Expect("Selection > ");
+      door->Send("q");
+    } else {
+      door->Expect(std::string("\n\r NOTE: ") + c.refusal +
+                   "\n\r       so credits cannot move between it and Vostrand. Your sysop grants Vostrand credits.");
+      door->Expect("press [AnyKey] to continue");
+      EXPECT_FALSE(Has(door->rest(), "Selection"));
+      door->Send(" ");
+    }
+    AtMenu(*door);
+    door->Send("q");
+    EXPECT_EQ(door->Wait(), 10);
+    EXPECT_EQ(fixture.Accounts()[0].Credits, 0);
+    if (c.exitinfo) {
+      EXPECT_EQ(fixture.ExitInfoCredit(), 10485760u);
+    }
+  }
 }
 
 // A full account refuses the transfer instead of wrapping and losing it.
@@ -95,7 +149,8 @@ TEST(DoorCredits, TransferThatTheAccountCannotHoldIsRefused) {
   full.UserName = "John Caller";
   full.Credits = INT32_MAX - 5;
   fixture.WriteAccounts({full});
-  auto door = fixture.Start({"-DC:\\", "-U40"});
+  fixture.WriteExitInfo({}, 40);
+  auto door = fixture.Start({"-DC:\\", "-EXITINFO"});
   ToMenu(*door);
   door->Send("t");
   door->Expect("Selection > ");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bytes.h"
 #include "records/record_file.h"
 
 namespace vs::testing {
@@ -151,6 +152,24 @@ std::vector<std::string> DoorFixture::Netmail() const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void DoorFixture::WriteExitInfo(const DropFile& drop, std::uint32_t credit) const {
+  std::string bytes(kExitInfoSize, '\0');
+  auto* p = reinterpret_cast<Byte*>(bytes.data());
+  platform::PutU16(p, 38400);
+  platform::PutPascal(p + 241, 35, drop.name);
+  p[360] = drop.emulation != 0 ? 0x08 : 0;
+  platform::PutU16(p + 373, static_cast<std::uint16_t>(drop.security));
+  platform::PutU16(p + 435, static_cast<std::uint16_t>(drop.minutes));
+  platform::PutU32(p + kExitInfoCredit, credit);  // the 16-bit field at 365 is 0, as Synchronet leaves it
+  dir_.Write("EXITINFO.BBS", bytes);
+}
+
+std::uint32_t DoorFixture::ExitInfoCredit() const {
+  const std::string bytes = Read("EXITINFO.BBS");
+  if (bytes.size() < kExitInfoSize) return 0;
+  return platform::GetU32(reinterpret_cast<const Byte*>(bytes.data()) + kExitInfoCredit);
 }
 
 std::unique_ptr<DoorProcess> DoorFixture::Start(std::vector<std::string> args, std::vector<std::string> env) const {

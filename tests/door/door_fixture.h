@@ -33,6 +33,9 @@ struct DropFile {
 
 class DoorFixture {
  public:
+  static constexpr std::size_t kExitInfoSize = 903;
+  static constexpr std::size_t kExitInfoCredit = 441;
+
   DoorFixture();
 
   const std::string& path() const { return dir_.path(); }
@@ -46,6 +49,10 @@ class DoorFixture {
   void WriteAccounts(const std::vector<records::UserAccount>& accounts) const;
   void WriteQueue(const std::vector<records::QueuedRequest>& requests) const;
   void WriteDoor32(const DropFile& drop = {}) const;
+  // A classic EXITINFO.BBS (903 bytes, as Synchronet writes it) with the
+  // credit in the 32-bit field at 441, and that field read back.
+  void WriteExitInfo(const DropFile& drop, std::uint32_t credit) const;
+  std::uint32_t ExitInfoCredit() const;
   void WriteFile(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
   // An empty JAM base: base name without extension, relative to the door.
   void WriteEmptyJamBase(const std::string& base) const;

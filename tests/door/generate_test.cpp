@@ -208,7 +208,8 @@ TEST(DoorGenerate, ForgottenTagsLeaveNoCommitmentAlsoAfterATransfer) {
   fixture.setup.CostPer100K = 10;
   fixture.Standard({Entry("X.ZIP", 10)});
   fixture.WriteAccounts({Account("John Caller", 50, 5)});
-  auto door = fixture.Start({"-DC:\\", "-U100"});
+  fixture.WriteExitInfo({}, 100);  // a BBS that takes the credit back
+  auto door = fixture.Start({"-DC:\\", "-EXITINFO", "-N1"});
   ToMenu(*door);
   Tag(*door, {1});
   door->Send("t");
