@@ -12,10 +12,12 @@ namespace {
 
 // "é" at the start of the line, then the question. The continuation byte is
 // above 0x9F, so an 8-bit terminal prints it rather than taking it as a C1
-// control, and shows two columns as a CP437 one does.
-constexpr std::string_view kProbeRequest = "\r\xC3\xA9\x1b[6n";
-// Takes the probe's letter off the line again.
-constexpr std::string_view kProbeCleanup = "\r\x1b[K";
+// control, and shows two columns as a CP437 one does. The letter is drawn
+// concealed, black on black, so that the caller never sees it ("├⌐" on a
+// CP437 screen); colours do not move the cursor.
+constexpr std::string_view kProbeRequest = "\r\x1b[0;8;30;40m\xC3\xA9\x1b[6n";
+// Takes the probe's letter off the line again, in the normal colours.
+constexpr std::string_view kProbeCleanup = "\x1b[0m\r\x1b[K";
 constexpr int kUtf8Column = 2;
 constexpr std::size_t kMaxDigits = 5;
 
@@ -92,6 +94,7 @@ std::string CursorReportReader::TakeTyped() {
 
 Charset DetectCharset(Connection& line, int timeout_ms, std::string* typed) {
   line.Write(kProbeRequest);
+  line.SetRawInput(true);
   CursorReportReader reader;
   const long long until = platform::MonotonicMs() + timeout_ms;
   std::string bytes;
@@ -101,6 +104,7 @@ Charset DetectCharset(Connection& line, int timeout_ms, std::string* typed) {
     if (result == Connection::Read::kLost) break;
     if (result == Connection::Read::kData) reader.Feed(bytes);
   }
+  line.SetRawInput(false);
   line.Write(kProbeCleanup);
   *typed = reader.TakeTyped();
   return reader.column() == kUtf8Column ? Charset::kUtf8 : Charset::kCp437;

@@ -100,6 +100,7 @@ void Connection::Open(int input_fd, int output_fd, bool utf8_screen) {
   buffer_.clear();
   telnet_decoder_ = TelnetDecoder();
   utf8_decoder_ = Utf8Decoder();
+  cp437_decoder_ = Cp437InputDecoder();
   MakeRaw(input_fd);
 }
 
@@ -135,7 +136,10 @@ Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
   struct pollfd p {input_fd_, POLLIN, 0};
   const int ready = poll(&p, 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? Read::kInterrupted : Read::kLost;
-  if (ready == 0) return Read::kTimeout;
+  if (ready == 0) {
+    *bytes = cp437_decoder_.Flush();
+    return bytes->empty() ? Read::kTimeout : Read::kData;
+  }
   char chunk[512];
   const ssize_t n = read(input_fd_, chunk, sizeof chunk);
   if (n == 0) {
@@ -154,7 +158,8 @@ Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
 }
 
 std::string Connection::DecodeText(std::string_view bytes) {
-  return utf8_ ? utf8_decoder_.Decode(bytes) : std::string(bytes);
+  if (raw_input_) return std::string(bytes);
+  return utf8_ ? utf8_decoder_.Decode(bytes) : cp437_decoder_.Decode(bytes);
 }
 
 void Connection::Hangup() {

@@ -27,12 +27,17 @@ class Connection {
   bool telnet() const { return telnet_; }
   bool lost() const { return lost_; }
   void SetUtf8(bool utf8_screen) { utf8_ = utf8_screen; }
+  // Input as it comes (telnet removed), not decoded by the charset: for the
+  // character-set probe, whose answer decides how to decode.
+  void SetRawInput(bool raw) { raw_input_ = raw; }
 
   void Write(std::string_view cp437);
   // Sends the buffer; false when the line is (or turns out) lost.
   bool Flush();
   // Flushes, then waits up to timeout_ms for input; bytes gets it with
-  // telnet commands removed, in CP437.
+  // telnet commands removed, in CP437. A CP437 caller's byte that may begin
+  // a UTF-8 sequence comes when the next byte shows what it is, or when the
+  // wait ends without one.
   Read ReadInput(int timeout_ms, std::string* bytes);
   // Caller's bytes (telnet already removed) to CP437 by the screen's charset.
   std::string DecodeText(std::string_view bytes);
@@ -46,9 +51,11 @@ class Connection {
   bool telnet_ = false;
   bool utf8_ = false;
   bool lost_ = false;
+  bool raw_input_ = false;
   std::string buffer_;
   TelnetDecoder telnet_decoder_;
   Utf8Decoder utf8_decoder_;
+  Cp437InputDecoder cp437_decoder_;
 };
 
 // Whether the caller is reached through the socket a DOOR32.SYS names rather

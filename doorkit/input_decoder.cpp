@@ -1,6 +1,7 @@
 #include "doorkit/input_decoder.h"
 
 #include <charconv>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -16,6 +17,23 @@ constexpr unsigned char kEsc = 27;
 constexpr std::size_t kMaxParams = 16;       // longer sequences are noise
 constexpr std::size_t kMaxSubnegotiation = 1024;
 constexpr std::size_t kMaxQueuedKeys = 4096;  // type-ahead beyond this is dropped
+
+// The length of the UTF-8 sequence a lead byte begins; 0 when it begins none.
+int Utf8Length(unsigned char lead) {
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The code of a complete sequence, or -1 when it is overlong, a surrogate or
+// beyond U+10FFFF.
+long DecodeSequence(std::string_view sequence) {
+  static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const int length = static_cast<int>(sequence.size());
+  char32_t code = static_cast<unsigned char>(sequence[0]) & (0x7F >> length);
+  for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  const bool valid = code >= kLowest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  return valid ? static_cast<long>(code) : -1;
+}
 
 }  // namespace
 
@@ -100,6 +118,38 @@ std::string Utf8Decoder::Decode(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string Cp437InputDecoder::Decode(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (needed_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        pending_ += ch;
+        if (--needed_ > 0) continue;
+        const long code = DecodeSequence(pending_);
+        const int cp437 = code >= 0 ? console::UnicodeToCp437(static_cast<char32_t>(code)) : -1;
+        out += cp437 >= 0x80 ? std::string(1, static_cast<char>(cp437)) : pending_;
+        pending_.clear();
+        continue;
+      }
+      out += Flush();  // no sequence after all; this byte starts afresh
+    }
+    needed_ = Utf8Length(b) - 1;
+    if (needed_ > 0) {
+      pending_ = ch;
+    } else {
+      needed_ = 0;
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string Cp437InputDecoder::Flush() {
+  needed_ = 0;
+  return std::exchange(pending_, {});
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {

@@ -60,6 +60,23 @@ class Utf8Decoder {
   int length_ = 0;  // bytes of the sequence begun
 };
 
+// A CP437 caller's bytes as they are, except a well-formed UTF-8 sequence
+// of a character that CP437 has above 0x7F, which becomes that character: a
+// BBS that translates the door's output for a UTF-8 caller but not what he
+// types (ENiGMA½) hands his "é" on as C3 A9, and a CP437 caller does not
+// type such pairs. Other bytes, and sequences of characters CP437 lacks,
+// pass unchanged. A sequence begun at the end of a read waits for the next;
+// Flush hands it on as it is when no more comes.
+class Cp437InputDecoder {
+ public:
+  std::string Decode(std::string_view bytes);
+  std::string Flush();
+
+ private:
+  std::string pending_;  // a sequence begun
+  int needed_ = 0;       // continuation bytes still to come
+};
+
 class KeyDecoder {
  public:
   void Feed(std::string_view bytes);

@@ -25,9 +25,12 @@ enum class Screen {
 };
 
 // The cursor position the screen reports after showing the bytes: a UTF-8
-// screen counts characters, a CP437 one bytes.
+// screen counts characters, a CP437 one bytes; colour sequences take none.
 std::string CursorReport(Screen screen, std::string_view shown) {
   std::string line(shown.substr(shown.rfind('\r') + 1));
+  for (std::size_t csi; (csi = line.find("\x1b[")) != std::string::npos;) {
+    line.erase(csi, line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", csi + 2) + 1 - csi);
+  }
   if (screen == Screen::kTranslatingBbs) line = console::Cp437ToUtf8(line);
   int columns = 0;
   for (const char c : line) {
@@ -304,7 +307,9 @@ TEST(KitIo, PageWithinPagingHours) {
 
 // The probe measures what the door's bytes do on the caller's screen, so a
 // BBS that translates the door's CP437 gets CP437; keys typed while the kit
-// asks are kept.
+// asks are kept. The probe's letter is concealed black on black and taken
+// off in the normal colours. "é" typed as UTF-8 is "é" in either mode (a
+// BBS that translates only the door's output passes the caller's UTF-8 on).
 TEST(KitCharset, ProbeOnATelnetLine) {
   struct Case {
     Screen screen;
@@ -326,17 +331,17 @@ TEST(KitCharset, ProbeOnATelnetLine) {
     std::thread screen([&] { line.AnswerProbe(c.screen, &shown); });
     line.Start(dir, 1, std::nullopt);
     screen.join();
-    EXPECT_EQ(shown, "\r\xC3\xA9\x1b[6n");
+    EXPECT_EQ(shown, "\r\x1b[0;8;30;40m\xC3\xA9\x1b[6n");
     EXPECT_EQ(KitUser().utf8, c.utf8);
     if (c.screen != Screen::kSilent) {
       EXPECT_EQ(KitGetKey(), 'k');
     }
-    EXPECT_EQ(line.Received(), "\r\x1b[K");  // the probe's letter taken off again
+    EXPECT_EQ(line.Received(), "\x1b[0m\r\x1b[K");
     KitRepeat('\xC4', 2);
     KitPrint("\xFF");
     EXPECT_EQ(line.Received(), c.rule + (c.utf8 ? "\xC2\xA0" : "\xFF\xFF"));
-    line.Send(c.e_acute);
-    EXPECT_EQ(KitGetKey(), 0x82);
+    for (const std::string& typed : {c.e_acute, std::string("caf\xC3\xA9")}) line.Send(typed);
+    for (const int key : {0x82, int{'c'}, int{'a'}, int{'f'}, 0x82}) EXPECT_EQ(KitGetKey(), key);
   }
 }
 

@@ -162,6 +162,34 @@ TEST(Utf8Decoder, HostileAndForeignBytes) {
   }
 }
 
+// In CP437 mode only a whole, well-formed UTF-8 sequence of a character that
+// CP437 has becomes that character; every other byte stays as typed.
+TEST(Cp437InputDecoder, Utf8OfCp437CharactersOnly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string cp437;
+  };
+  const std::vector<Case> cases = {
+      {"letters and a box glyph", {"caf\xC3\xA9 \xE2\x94\x80"}, "caf\x82 \xC4"},
+      {"a character split over reads", {"\xC3", "\xA9", "\xE2\x94", "\x80"}, "\x82\xC4"},
+      {"CP437 typed as CP437", {"\x82\xC4\xC4\xDB\xB0\xFE"}, "\x82\xC4\xC4\xDB\xB0\xFE"},
+      {"a lead byte without its sequence", {"\xC9\xCD\xBB", "\xC3" "A"}, "\xC9\xCD\xBB\xC3" "A"},
+      {"not in CP437, or a control glyph", {"\xE2\x82\xAC\xE2\x86\x90"}, "\xE2\x82\xAC\xE2\x86\x90"},
+      {"overlong and surrogate", {"\xE0\x81\xA9\xED\xA0\x80"}, "\xE0\x81\xA9\xED\xA0\x80"},
+  };
+  for (const Case& c : cases) {
+    Cp437InputDecoder decoder;
+    std::string out;
+    for (const std::string& read : c.reads) out += decoder.Decode(read);
+    EXPECT_EQ(out, c.cp437) << c.name;
+    EXPECT_EQ(decoder.Flush(), "") << c.name;
+  }
+  Cp437InputDecoder decoder;
+  EXPECT_EQ(decoder.Decode("x\xC3"), "x");  // a CP437 "├" as the last key waits for the next byte ...
+  EXPECT_EQ(decoder.Flush(), "\xC3");       // ... or for the read to time out
+}
+
 TEST(CursorReport, FoundAmongTheCallersKeys) {
   struct Case {
     std::vector<std::string> reads;

@@ -478,7 +478,7 @@ TEST(KitProcess, CharsetProbeThroughATerminal) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     {
       Probe probe(dir, {}, slave, master);
-      ASSERT_TRUE(probe.WaitFor("\r\xC3\xA9\x1b[6n"));
+      ASSERT_TRUE(probe.WaitFor("\r\x1b[0;8;30;40m\xC3\xA9\x1b[6n"));
       probe.Send(c.answer);
       EXPECT_TRUE(probe.WaitFor(c.ready)) << probe.output();
       probe.Send("q");
