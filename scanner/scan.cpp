@@ -14,6 +14,7 @@
 #include "records/list_database.h"
 #include "records/request_queue.h"
 #include "records/systems_file.h"
+#include "scanner/after_delivery.h"
 #include "scanner/notice.h"
 #include "scanner/registration.h"
 
@@ -75,6 +76,8 @@ struct Run {
   std::vector<QueuedRequest> table;
   FilesBbsForm files_bbs_form = FilesBbsForm::kOneLine;
   notice::PendingWork work;
+  std::vector<std::string> after_delivery;  // VOSTRAND.CFG's command; empty: none
+  bool after_delivery_failed = false;
 };
 
 // One delivered file as decided before the queue is replaced: its list
@@ -136,8 +139,9 @@ std::optional<Delivery> PrepareDelivery(Run& run, std::size_t r, const records::
   return delivery;
 }
 
-// After the queue replace: the notices and charges, and the file's
-// registration. Result: items kept for a later run.
+// After the queue replace: the file's registration, the sysop's command
+// after a delivery, then the notices and charges, so that the BBS lists the
+// file when its callers read of it. Result: items kept for a later run.
 int Deliver(Run& run, const Delivery& delivery, const std::vector<std::size_t>& ids) {
   frame::BatchFrame& frame = run.frame;
   const records::SetupRecord& setup = frame.setup;
@@ -146,10 +150,6 @@ int Deliver(Run& run, const Delivery& delivery, const std::vector<std::size_t>& 
   const bool remote_access = HasBit(setup.BbsType, records::kBbsRemoteAccess);
   const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
                       HasBit(setup.BbsType, records::kBbsOthers);
-
-  const std::vector<std::size_t> own(ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item),
-                                     ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item + delivery.item_count));
-  const int kept = notice::WorkOff(run.work, own, notice::AccountsPath(frame), ScannerReports(frame, run.poster));
 
   // One entry however many callers asked: a second line for the same name
   // makes the BBS's import fail.
@@ -176,7 +176,14 @@ int Deliver(Run& run, const Delivery& delivery, const std::vector<std::size_t>& 
       frame.Log("\xFE Unable to update Proboard FDB");
     }
   }
-  return kept;
+
+  if (!run.after_delivery.empty() && !RunAfterDelivery(frame, run.after_delivery, setup.ReceivedDir, entry)) {
+    run.after_delivery_failed = true;
+  }
+
+  const std::vector<std::size_t> own(ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item),
+                                     ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item + delivery.item_count));
+  return notice::WorkOff(run.work, own, notice::AccountsPath(frame), ScannerReports(frame, run.poster));
 }
 
 // A file named like the master list of exactly one system is that system's
@@ -235,10 +242,11 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
-  Run run{frame, {}, {}, {}, {}, {}, {}};
-  if (doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line) {
-    run.files_bbs_form = FilesBbsForm::kMultiLine;
-  }
+  Run run{frame, {}, {}, {}, {}, {}, {}, {}, false};
+  const doorkit::ConfigResult config = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG");
+  for (const std::string& warning : config.warnings) frame.Log("\xFE " + warning);
+  if (config.config.files_bbs_multi_line) run.files_bbs_form = FilesBbsForm::kMultiLine;
+  run.after_delivery = config.config.after_delivery;
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (run.poster.empty()) return frame::kExitProgramMissing;
   int kept = 0;
@@ -362,7 +370,9 @@ int RunScanner(frame::BatchFrame& frame) {
 
   frame.Print(kUpdatingQueue);
   run.work.Close();
-  return Finish(frame, kept > 0 ? notice::kExitWorkKept : 0);
+  // Work kept for the next run weighs more: it still has to be done.
+  if (kept > 0) return Finish(frame, notice::kExitWorkKept);
+  return Finish(frame, run.after_delivery_failed ? kExitAfterDeliveryFailed : 0);
 }
 
 }  // namespace vs::scanner

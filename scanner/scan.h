@@ -12,6 +12,10 @@ namespace vs::scanner {
 // Exit codes besides the frame's (and notice's kExitQueueUnavailable and
 // kExitWorkKept).
 inline constexpr int kExitSystemsMissing = 1;
+// VOSTRAND.CFG's AfterDelivery command failed for some file (not found,
+// not started, or a code other than 0); the files are delivered and their
+// callers told all the same.
+inline constexpr int kExitAfterDeliveryFailed = 9;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;

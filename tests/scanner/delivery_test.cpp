@@ -2,6 +2,7 @@
 // descriptions out of archives, online messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -295,6 +296,58 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   EXPECT_TRUE(Has(log, "  \xFE Format Error"));
   EXPECT_FALSE(std::filesystem::exists(site / "WORK/VOSTRAND.TMP"));
   EXPECT_EQ(site.Queue().at(0).State, kStateDeleted);
+}
+
+// VOSTRAND.CFG's AfterDelivery runs once per delivered file, after its
+// FILES.BBS entry and before its callers are told, with the file, the
+// directory and the description as arguments of their own (no shell: the
+// blanks, quotes and ";" of a description reach it as they are). Its
+// failure is logged and ends the run with 9; the callers are told all the
+// same.
+TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
+  const std::string command =
+      "#!/bin/sh\n"
+      "{ for a in \"$@\"; do printf '<%s>' \"$a\"; done; printf '\\n'\n"
+      "  if [ -e \"$VS_STUB_LOG\" ]; then echo told; else echo untold; fi\n"
+      "  cat \"$4FILES.BBS\"; } >> \"$AFTER_LOG\"\n"
+      "exit \"$AFTER_EXIT\"\n";
+  struct Case {
+    const char* what;
+    const char* config;  // %s: the stub's directory
+    const char* exit;
+    int exit_code;
+    const char* log;
+  } cases[] = {
+      {"runs", "AfterDelivery %s/after --area \"New Files\"\r\n", "0", 0, "\xFE AfterDelivery %s/after for SAMPLE.ZIP: done"},
+      {"fails", "AfterDelivery %s/after --area \"New Files\"", "3", 9,
+       "\xFE **ERROR** AfterDelivery %s/after for SAMPLE.ZIP: exit code 3"},
+      {"missing", "AfterDelivery %s/nothing", "0", 9, "\xFE **ERROR** AfterDelivery %s/nothing for SAMPLE.ZIP: program not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanSite site;
+    site.setup.BbsType = records::kBbsOthers;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent), Request("SAMPLE.ZIP", "Bob", kStateSent)},
+                   {site.Entry("SAMPLE.ZIP", {"Tool \"x\"; rm -rf $HOME\r", "", "v1.0"})});
+    site.Write("STUB/after", command);
+    std::filesystem::permissions(site / "STUB/after", std::filesystem::perms::owner_all);
+    const std::string stub = site / "STUB";
+    char config[256], log[256];
+    std::snprintf(config, sizeof config, c.config, stub.c_str());
+    std::snprintf(log, sizeof log, c.log, stub.c_str());
+    site.Write("DOOR/VOSTRAND.CFG", config);
+    site.Write("INB/sample.zip", "z");
+    site.extra_env = {"AFTER_LOG=" + (site / "after.txt"), std::string("AFTER_EXIT=") + c.exit};
+    const ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+    EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), log)) << site.Read("LOG/VSD001.LOG");
+    EXPECT_EQ(Notices(site).size(), 2u);
+    EXPECT_EQ(site.Queue().at(0).State, kStateDeleted);
+    if (std::string(c.what) == "missing") continue;
+    EXPECT_EQ(site.Read("after.txt"), "<--area><New Files><" + (site / "RECV/SAMPLE.ZIP") + "><" + (site / "RECV/") +
+                                          "><Tool \"x\"; rm -rf $HOME v1.0>\nuntold\n"
+                                          "SAMPLE.ZIP Tool \"x\"; rm -rf $HOME v1.0 \r\n");
+  }
 }
 
 TEST(Delivery, AreaSwitchFollowsTheMessageBaseType) {
