@@ -83,6 +83,31 @@ TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+// The demo door directory holds what the door and vsdscan need: the screens
+// the README promises, a notice base that takes a notice, and a
+// VOSTRAND.CFG whose last line ends, so that a line appended with >> is a
+// line of its own.
+TEST(Programs, DemoDirectoryIsComplete) {
+  TempDir scratch;
+  TempDir demo;
+  const std::string display = std::string(VS_SOURCE_DIR) + "/demo";
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + demo.path()};
+  ASSERT_EQ(RunApart(Bin("mkdemo"), {demo.path(), display}, env, scratch.path(), scratch).exit_code, 0);
+  EXPECT_TRUE(demo.Read("VOSTRAND.CFG").ends_with("ChatSysopColour  green on black\r\n"));
+  for (const char* screen : {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC"}) {
+    std::ifstream in(display + "/" + screen, std::ios::binary);
+    EXPECT_EQ(demo.Read(screen), std::string(std::istreambuf_iterator<char>(in), {})) << screen;
+  }
+  demo.Write("VOSTRAND.TMP", "Your file has arrived.\r\n");
+  const Outcome posted = RunApart(Bin("vsdimprt"), {"VOSTRAND.TMP", "/TDemo_Caller", "/AJC:\\MSGS\\FREQ"}, env,
+                                  demo.path(), scratch);
+  EXPECT_EQ(posted.exit_code, 0) << posted.out << posted.err;
+  EXPECT_EQ(demo.Read("MSGS/FREQ.JDX").size(), 8u);  // one message's index record
+  // A display directory without the screens is an error, not a half demo.
+  TempDir empty;
+  EXPECT_EQ(RunApart(Bin("mkdemo"), {demo.path(), empty.path()}, env, scratch.path(), scratch).exit_code, 1);
+}
+
 // The crontab block of the README, each line's command as cron runs it:
 // /bin/sh -c under env -i PATH=/usr/bin:/bin. Only the installed roots are
 // moved onto the test's: /usr/bin to the build's programs, /var/lib/vostrand

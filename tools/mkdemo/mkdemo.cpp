@@ -1,7 +1,9 @@
-// mkdemo DIR: lays out a demo door directory in DIR (created when missing):
-// setup record, door kit settings, four remote systems with list databases
-// of realistic size, limits, an empty request queue and a small local file
-// area. The directory stands for drive C: (VOSTRAND_DRIVES="C=DIR").
+// mkdemo DIR [DISPLAY_DIR]: lays out a demo door directory in DIR (created
+// when missing): setup record, door kit settings, four remote systems with
+// list databases of realistic size, limits, an empty request queue, a small
+// local file area, an empty JAM base for the callers' notices, and the logon
+// and help screens copied from DISPLAY_DIR (the installed ones by default).
+// The directory stands for drive C: (VOSTRAND_DRIVES="C=DIR").
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "records/freq_system.h"
 #include "records/limit_rule.h"
 #include "records/record_file.h"
 #include "records/setup_record.h"
+#include "setup/jam_base.h"
 #include "tools/mkdemo/demo_lists.h"
 
 namespace {
@@ -65,7 +69,24 @@ const char* kDoorConfig =
     "\r\nSundayPagingHours   08:00 22:00\r\nMondayPagingHours   08:00 22:00\r\nTuesdayPagingHours   08:00 22:00"
     "\r\nWednesdayPagingHours   08:00 22:00\r\nThursdayPagingHours   08:00 22:00"
     "\r\nFridayPagingHours   08:00 22:00\r\nSaturdayPagingHours   08:00 22:00\r\nPageDuration 10 "
-    "\r\nInactivityTimeout 300\r\nChatUserColour  blue on black\r\nChatSysopColour  green on black";
+    "\r\nInactivityTimeout 300\r\nChatUserColour  blue on black\r\nChatSysopColour  green on black"
+    // A line the sysop appends with >> must not join the last one.
+    "\r\n";
+
+// The logon and help screens the door shows, as installed.
+constexpr const char* kDisplayFiles[] = {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC"};
+
+bool CopyDisplayFiles(const std::filesystem::path& from) {
+  for (const char* name : kDisplayFiles) {
+    std::error_code error;
+    std::filesystem::copy_file(from / name, name, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+      std::fprintf(stderr, "mkdemo: cannot copy %s: %s\n", (from / name).c_str(), error.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
 
 struct DemoSystem {
   const char* list_name;
@@ -88,10 +109,13 @@ constexpr DemoSystem kSystems[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkdemo DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: mkdemo DIR [DISPLAY_DIR]\n");
     return 2;
   }
+  // Taken before the change of directory, so that a relative one works.
+  const std::filesystem::path display_dir =
+      std::filesystem::absolute(argc == 3 ? std::filesystem::path(argv[2]) : std::filesystem::path(VS_DISPLAY_DIR));
   std::error_code error;
   for (const char* sub : {"NETMAIL", "INBOUND/SECURE", "FILES/FREQ", "FILES/UTIL", "MSGS"})
     std::filesystem::create_directories(std::filesystem::path(argv[1]) / sub, error);
@@ -134,7 +158,11 @@ int main(int argc, char** argv) {
                   WriteFile("FILEDIRS.LST", "C:\\FILES\\UTIL\r\n") &&
                   WriteFile("FILES\\UTIL\\FILES.BBS",
                             "PKZ204G.EXE   PKZIP 2.04g, the archiver everybody uses\r\n"
-                            "THEDRAW5.ZIP  TheDraw ANSI screen editor\r\n");
+                            "THEDRAW5.ZIP  TheDraw ANSI screen editor\r\n") &&
+                  // The notice base the setup record names: every notice fails without it.
+                  WriteFile("MSGS\\FREQ.JHR", vs::setup::JamBaseHeader(vs::platform::Now())) &&
+                  WriteFile("MSGS\\FREQ.JDT", "") && WriteFile("MSGS\\FREQ.JDX", "") &&
+                  WriteFile("MSGS\\FREQ.JLR", "") && CopyDisplayFiles(display_dir);
   if (!ok) return 1;
   std::printf("Demo door directory ready in %s\n", argv[1]);
   return 0;
