@@ -6,7 +6,7 @@
 # Records speak DOS paths; map the drive letter they use to a directory.
 export VOSTRAND_DRIVES="C=/srv/bbs"
 node=${1:?usage: door-stdio.sh NODE}
-exec /usr/bin/vostrand '-DC:\VOSTRAND' "-S/srv/bbs/node$node"
+exec /usr/bin/vostrand '-DC:\VOSTRAND' "-S/srv/bbs/node$node" "-N$node"
 # Exit codes for the BBS's door settings: 10 back to the BBS, 11 log off,
 # 13 not set up, 1 account file unusable, 2 usage error, 3 carrier lost,
 # 4 time limit, 5 inactivity, 6 drop file missing or broken, 255 no memory.
