@@ -5,6 +5,7 @@
 #include "doorkit/drop_file.h"
 #include "platform/ascii_text.h"
 #include "platform/bytes.h"
+#include "records/accounts.h"
 #include "tests/platform/temp_dir.h"
 
 namespace vs::doorkit {
@@ -236,7 +237,7 @@ TEST(DropFile, NewestDropFileWins) {
 // every kind gives the caller the name the others give, so that one caller
 // is one account; its 52-line DOOR.SYS puts the 8-character chat handle on
 // line 36, which is not his name.
-TEST(DropFile, SynchronetCallerHasOneNameInEveryKind) {
+TEST(DropFile, SynchronetCallerIsOneAccountInEveryKind) {
   struct Case {
     const char* file;
     int kind;
@@ -248,6 +249,8 @@ TEST(DropFile, SynchronetCallerHasOneNameInEveryKind) {
       {"DORINFO1.DEF", kDropDorInfo, "JOE CALLER", 0},  // capitals: one account all the same (records' lookup)
       {"EXITINFO.BBS", kDropExitInfo, "Joe Caller", 10485760},
   };
+  testing::TempDir door;
+  const std::string accounts = door / "VOSTRAND.USR";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     testing::TempDir dir;
@@ -259,6 +262,10 @@ TEST(DropFile, SynchronetCallerHasOneNameInEveryKind) {
     EXPECT_EQ(r.data.security, 50);
     EXPECT_EQ(r.data.minutes_left, 240);
     EXPECT_EQ(r.data.credit, c.credit);
+    const records::AccountLookup account = records::FindOrCreateAccount(accounts, r.data.name, 100);
+    ASSERT_TRUE(account.ok);
+    EXPECT_EQ(account.index, 0);
+    EXPECT_EQ(account.account.UserName, "Joe Caller");
   }
   // Only a handle cut to Synchronet's 8 characters is taken for the name; a
   // short alias of its own stays the alias.
