@@ -267,6 +267,19 @@ TEST(KitConfig, DefaultsUnknownKeywordsAndBadValues) {
   EXPECT_EQ(latin.config.charset, Charset::kDetect);
   EXPECT_EQ(latin.warnings.size(), 1u);
 
+  // The after-delivery command: words at blanks, quotes keep blanks; an
+  // unclosed quote or an empty command is refused, not guessed at.
+  EXPECT_FALSE(defaults.bbs_takes_credit_back);
+  EXPECT_TRUE(ParseKitConfig("BbsTakesCreditBack yes").config.bbs_takes_credit_back);
+  EXPECT_EQ(ParseKitConfig("BbsTakesCreditBack maybe").warnings.size(), 1u);
+  EXPECT_EQ(ParseKitConfig("AfterDelivery  /opt/x.sh  --area \"New  Files\" a\"b c\"d").config.after_delivery,
+            (std::vector<std::string>{"/opt/x.sh", "--area", "New  Files", "ab cd"}));
+  for (const char* bad : {"AfterDelivery /opt/x.sh \"New", "AfterDelivery"}) {
+    const ConfigResult refused = ParseKitConfig(bad);
+    EXPECT_TRUE(refused.config.after_delivery.empty()) << bad;
+    EXPECT_EQ(refused.warnings.size(), 1u) << bad;
+  }
+
   testing::TempDir dir;
   const ConfigResult missing = ReadKitConfig(dir / "VOSTRAND.CFG");
   EXPECT_FALSE(missing.found);

@@ -84,10 +84,11 @@ TEST(DoorConfig, WriteReplacesFileAndKeepsOldOnFailure) {
   EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + "\r\nCHARSET  UTF-8");
 
   // The door's own keywords, set by hand, survive a save; nothing else does.
-  testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old\r\nCallerName RealName\r\nNoFossil\r\nFILESBBS MultiLine");
+  const std::string own =
+      "\r\nCallerName RealName\r\nFILESBBS MultiLine\r\nBbsTakesCreditBack Yes\r\nAfterDelivery /bin/x \"a b\"";
+  testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old" + own + "\r\nNoFossil");
   ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
-  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"),
-            BuildDoorConfig(NewRecord()) + "\r\nCallerName RealName\r\nFILESBBS MultiLine");
+  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + own);
 
   testing::TempDir blocked;
   std::filesystem::create_directory(blocked / "VOSTRAND.CFG");
