@@ -24,15 +24,15 @@ int Utf8Length(unsigned char lead) {
   return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-// The code of a complete sequence, or -1 when it is overlong, a surrogate or
-// beyond U+10FFFF.
-long DecodeSequence(std::string_view sequence) {
+// The CP437 byte of a complete sequence's character; -1 when the sequence is
+// overlong, a surrogate or beyond U+10FFFF, or CP437 lacks the character.
+int Cp437OfSequence(std::string_view sequence) {
   static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
   const int length = static_cast<int>(sequence.size());
   char32_t code = static_cast<unsigned char>(sequence[0]) & (0x7F >> length);
   for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
   const bool valid = code >= kLowest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  return valid ? static_cast<long>(code) : -1;
+  return valid ? console::UnicodeToCp437(code) : -1;
 }
 
 }  // namespace
@@ -96,25 +96,21 @@ std::string Utf8Decoder::Decode(std::string_view bytes) {
     const auto b = static_cast<unsigned char>(ch);
     if (needed_ > 0) {
       if ((b & 0xC0) == 0x80) {
-        code_ = (code_ << 6) | (b & 0x3F);
+        pending_ += ch;
         if (--needed_ > 0) continue;
-        static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-        const bool valid = code_ >= kLowest[length_] && code_ <= 0x10FFFF && (code_ < 0xD800 || code_ > 0xDFFF);
-        const int cp437 = valid ? console::UnicodeToCp437(code_) : -1;
+        const int cp437 = Cp437OfSequence(pending_);
         out += cp437 >= 0x20 && cp437 != 0x7F ? static_cast<char>(cp437) : '?';
         continue;
       }
       needed_ = 0;
       out += '?';  // cut short; this byte starts afresh
     }
-    if (b < 0x80) {
-      out += ch;
-    } else if (b >= 0xC2 && b <= 0xF4) {
-      length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      needed_ = length_ - 1;
-      code_ = b & (0x7F >> length_);
+    needed_ = Utf8Length(b) - 1;
+    if (needed_ > 0) {
+      pending_ = ch;
     } else {
-      out += '?';
+      needed_ = 0;
+      out += b < 0x80 ? ch : '?';
     }
   }
   return out;
@@ -128,8 +124,7 @@ std::string Cp437InputDecoder::Decode(std::string_view bytes) {
       if ((b & 0xC0) == 0x80) {
         pending_ += ch;
         if (--needed_ > 0) continue;
-        const long code = DecodeSequence(pending_);
-        const int cp437 = code >= 0 ? console::UnicodeToCp437(static_cast<char32_t>(code)) : -1;
+        const int cp437 = Cp437OfSequence(pending_);
         out += cp437 >= 0x80 ? std::string(1, static_cast<char>(cp437)) : pending_;
         pending_.clear();
         continue;

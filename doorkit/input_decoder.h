@@ -55,9 +55,8 @@ class Utf8Decoder {
   std::string Decode(std::string_view bytes);
 
  private:
-  char32_t code_ = 0;
-  int needed_ = 0;  // continuation bytes still to come
-  int length_ = 0;  // bytes of the sequence begun
+  std::string pending_;  // a sequence begun
+  int needed_ = 0;       // continuation bytes still to come
 };
 
 // A CP437 caller's bytes as they are, except a well-formed UTF-8 sequence
