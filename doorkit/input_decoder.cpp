@@ -90,61 +90,59 @@ std::string TelnetEncode(std::string_view bytes) {
   return out;
 }
 
-std::string Utf8Decoder::Decode(std::string_view bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
+void Utf8Sequences::Walk(std::string_view bytes, const Handler& plain, const Handler& whole, const Handler& cut) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
     if (needed_ > 0) {
       if ((b & 0xC0) == 0x80) {
-        pending_ += ch;
-        if (--needed_ > 0) continue;
-        const int cp437 = Cp437OfSequence(pending_);
-        out += cp437 >= 0x20 && cp437 != 0x7F ? static_cast<char>(cp437) : '?';
+        pending_ += bytes[i];
+        if (--needed_ == 0) whole(TakePending());
         continue;
       }
-      needed_ = 0;
-      out += '?';  // cut short; this byte starts afresh
+      cut(TakePending());
     }
     needed_ = Utf8Length(b) - 1;
     if (needed_ > 0) {
-      pending_ = ch;
+      pending_ = bytes[i];
     } else {
       needed_ = 0;
-      out += b < 0x80 ? ch : '?';
+      plain(bytes.substr(i, 1));
     }
   }
+}
+
+std::string Utf8Sequences::TakePending() {
+  needed_ = 0;
+  return std::exchange(pending_, {});
+}
+
+std::string Utf8Decoder::Decode(std::string_view bytes) {
+  std::string out;
+  sequences_.Walk(
+      bytes, [&out](std::string_view byte) { out += static_cast<unsigned char>(byte[0]) < 0x80 ? byte[0] : '?'; },
+      [&out](std::string_view sequence) {
+        const int cp437 = Cp437OfSequence(sequence);
+        out += cp437 >= 0x20 && cp437 != 0x7F ? static_cast<char>(cp437) : '?';
+      },
+      [&out](std::string_view) { out += '?'; });
   return out;
 }
 
 std::string Cp437InputDecoder::Decode(std::string_view bytes) {
   std::string out;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (needed_ > 0) {
-      if ((b & 0xC0) == 0x80) {
-        pending_ += ch;
-        if (--needed_ > 0) continue;
-        const int cp437 = Cp437OfSequence(pending_);
-        out += cp437 >= 0x80 ? std::string(1, static_cast<char>(cp437)) : pending_;
-        pending_.clear();
-        continue;
-      }
-      out += Flush();  // no sequence after all; this byte starts afresh
-    }
-    needed_ = Utf8Length(b) - 1;
-    if (needed_ > 0) {
-      pending_ = ch;
-    } else {
-      needed_ = 0;
-      out += ch;
-    }
-  }
+  const auto as_typed = [&out](std::string_view typed) { out += typed; };
+  sequences_.Walk(
+      bytes, as_typed,
+      [&out](std::string_view sequence) {
+        const int cp437 = Cp437OfSequence(sequence);
+        if (cp437 >= 0x80) {
+          out += static_cast<char>(cp437);
+        } else {
+          out += sequence;
+        }
+      },
+      as_typed);
   return out;
-}
-
-std::string Cp437InputDecoder::Flush() {
-  needed_ = 0;
-  return std::exchange(pending_, {});
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,21 @@ class TelnetDecoder {
 // Output to a telnet peer: each 0xFF doubled.
 std::string TelnetEncode(std::string_view bytes);
 
+// The UTF-8 sequences in a stream of bytes, across reads: each byte outside
+// a sequence goes to `plain`, each complete sequence to `whole`, and a
+// sequence that a byte cuts short to `cut` (the byte is then taken afresh).
+class Utf8Sequences {
+ public:
+  using Handler = std::function<void(std::string_view)>;
+  void Walk(std::string_view bytes, const Handler& plain, const Handler& whole, const Handler& cut);
+  // A sequence begun and not finished, handed back; none is then pending.
+  std::string TakePending();
+
+ private:
+  std::string pending_;  // a sequence begun
+  int needed_ = 0;       // continuation bytes still to come
+};
+
 // A UTF-8 caller's bytes to CP437, across reads. A character CP437 lacks
 // becomes "?", and so does every malformed sequence (stray continuation
 // bytes, overlong forms, surrogates, codes beyond U+10FFFF, a sequence cut
@@ -55,8 +71,7 @@ class Utf8Decoder {
   std::string Decode(std::string_view bytes);
 
  private:
-  std::string pending_;  // a sequence begun
-  int needed_ = 0;       // continuation bytes still to come
+  Utf8Sequences sequences_;
 };
 
 // A CP437 caller's bytes as they are, except a well-formed UTF-8 sequence
@@ -69,11 +84,10 @@ class Utf8Decoder {
 class Cp437InputDecoder {
  public:
   std::string Decode(std::string_view bytes);
-  std::string Flush();
+  std::string Flush() { return sequences_.TakePending(); }
 
  private:
-  std::string pending_;  // a sequence begun
-  int needed_ = 0;       // continuation bytes still to come
+  Utf8Sequences sequences_;
 };
 
 class KeyDecoder {
