@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace vs::doorkit {
 namespace {
@@ -32,7 +32,7 @@ int Cp437OfSequence(std::string_view sequence) {
   char32_t code = static_cast<unsigned char>(sequence[0]) & (0x7F >> length);
   for (int i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
   const bool valid = code >= kLowest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-  return valid ? console::UnicodeToCp437(code) : -1;
+  return valid ? cp437::UnicodeToCp437(code) : -1;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "tests/platform/temp_dir.h"
@@ -31,7 +31,7 @@ std::string CursorReport(Screen screen, std::string_view shown) {
   for (std::size_t csi; (csi = line.find("\x1b[")) != std::string::npos;) {
     line.erase(csi, line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", csi + 2) + 1 - csi);
   }
-  if (screen == Screen::kTranslatingBbs) line = console::Cp437ToUtf8(line);
+  if (screen == Screen::kTranslatingBbs) line = cp437::Cp437ToUtf8(line);
   int columns = 0;
   for (const char c : line) {
     if (screen == Screen::kCp437 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
