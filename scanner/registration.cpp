@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
-#include "scanner/notice.h"
+#include "scanner/delivery.h"
 
 namespace vs::scanner {
 namespace {
