@@ -107,8 +107,9 @@ class Trial {
     for (std::size_t at = 0; at + 41 <= index.size(); at += 41)
       outcome.registered.push_back(index.substr(at + 1, static_cast<unsigned char>(index[at])));
     std::error_code ec;
+    // A killed replace's temporary goes with a later replace, a minute on.
     for (const auto& entry : std::filesystem::directory_iterator(Root() + "/RASEM", ec))
-      outcome.online.insert(entry.path().filename().string());
+      if (entry.path().filename().string()[0] != '.') outcome.online.insert(entry.path().filename().string());
     return outcome;
   }
   std::set<std::string> Inbound() const {
