@@ -12,10 +12,13 @@ namespace vs::scanner {
 // Exit codes besides the frame's (and notice's kExitQueueUnavailable and
 // kExitWorkKept).
 inline constexpr int kExitSystemsMissing = 1;
+// An arrived file could not be moved into ReceivedDir; it stays in the
+// inbound for the next run (the log says why).
+inline constexpr int kExitMoveFailed = 9;
 // VOSTRAND.CFG's AfterDelivery command failed for some file (not found,
 // not started, or a code other than 0); the files are delivered and their
-// callers told all the same.
-inline constexpr int kExitAfterDeliveryFailed = 9;
+// callers told all the same. Codes 8 and 9 take precedence.
+inline constexpr int kExitAfterDeliveryFailed = 10;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;
