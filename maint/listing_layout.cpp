@@ -26,6 +26,10 @@ unsigned char At(std::string_view line, std::size_t i) {
   return i < line.size() ? static_cast<unsigned char>(line[i]) : '\n';
 }
 std::size_t SkipGaps(std::string_view line, std::size_t i) {
+  // Continuation lines begin with long runs of blanks: eight at a time.
+  static constexpr std::string_view kEightBlanks = "        ";
+  while (i + kEightBlanks.size() <= line.size() && line.substr(i, kEightBlanks.size()) == kEightBlanks)
+    i += kEightBlanks.size();
   while (i < line.size() && IsGap(static_cast<unsigned char>(line[i]))) ++i;
   return i;
 }

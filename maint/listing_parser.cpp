@@ -134,17 +134,38 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
 
 void ListingParser::AppendDescription(std::string_view text, std::size_t from, std::size_t to,
                                       std::int64_t blank_at, bool line_ends) {
-  const bool no_high = settings_.no_high;
+  if (blank_at >= static_cast<std::int64_t>(from) && blank_at < static_cast<std::int64_t>(to)) {
+    const auto at = static_cast<std::size_t>(blank_at);
+    AppendBytes(text.substr(from, at - from));
+    AppendBytes(" ");
+    AppendBytes(text.substr(at + 1, to - at - 1));
+  } else if (from < to) {
+    AppendBytes(text.substr(from, to - from));
+  }
+  char* const out = description_.data();
+  if (line_ends && description_length_ > 0 && out[description_length_ - 1] != ' ') out[description_length_++] = ' ';
+}
+
+void ListingParser::AppendBytes(std::string_view bytes) {
+  // Kept: printable bytes, high ones unless dropped, and a blank only
+  // behind another character. Every byte of a listing passes here, so the
+  // room left is checked once per stretch, not once per byte.
+  const bool high = !settings_.no_high;
   char* const out = description_.data();
   std::size_t length = description_length_;
-  for (std::size_t i = from; i < to && length < kMaxDescription; ++i) {
-    const unsigned char c =
-        static_cast<std::int64_t>(i) == blank_at ? ' ' : static_cast<unsigned char>(text[i]);
-    if (c < ' ' || c == 127 || (c >= 128 && no_high)) continue;
-    if (c == ' ' && (length == 0 || out[length - 1] == ' ')) continue;
-    out[length++] = static_cast<char>(c);
+  std::size_t i = 0;
+  while (i < bytes.size() && length < kMaxDescription) {
+    const std::size_t room = kMaxDescription - length;
+    const std::size_t stop = bytes.size() - i < room ? bytes.size() : i + room;
+    for (; i < stop; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c > ' ' && (c < 127 || (c >= 128 && high))) {
+        out[length++] = static_cast<char>(c);
+      } else if (c == ' ' && length > 0 && out[length - 1] != ' ') {
+        out[length++] = ' ';
+      }
+    }
   }
-  if (line_ends && length > 0 && out[length - 1] != ' ') out[length++] = ' ';
   description_length_ = length;
 }
 

@@ -85,6 +85,7 @@ class ListingParser {
   // blank; the line's closing blank only when the line ends there.
   void AppendDescription(std::string_view text, std::size_t from, std::size_t to, std::int64_t blank_at,
                          bool line_ends);
+  void AppendBytes(std::string_view bytes);
 
   const ConvertSettings& settings_;
   const records::BadFilePatterns& bad_files_;
