@@ -1,6 +1,7 @@
 #include "maint/listing_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace {
 constexpr std::size_t kStudyLines = 4000;
 constexpr std::size_t kMaxCounterWidth = 10;
 constexpr std::size_t kMaxSizeDigits = 13;
+constexpr std::size_t kMaxSizeGroups = 8;  // "1,234,567,890" has four
 constexpr std::string_view kMarks = "|+!:>";
 
 bool IsLineEnd(unsigned char c) { return c == '\n' || c == '\r'; }
@@ -152,27 +154,28 @@ bool ReadSizeField(std::string_view word, std::int32_t& size_kb) {
   // Groups of digits between separators: thousands when every group after
   // the first has three digits; with K, M or G a last "." or a last group of
   // other width is the fraction.
-  std::vector<std::string_view> groups;
+  std::array<std::string_view, kMaxSizeGroups> groups;
+  std::size_t group_count = 0;
   char separator = 0;
   bool mixed = false;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < number.size(); ++i) {
-    const char c = number[i];
+  for (std::size_t i = 0; i <= number.size(); ++i) {
+    const char c = i < number.size() ? number[i] : ',';
     if (IsDigit(static_cast<unsigned char>(c))) continue;
     if (c != ',' && c != '.') return false;
-    if (separator != 0 && c != separator) mixed = true;
-    separator = c;
-    groups.push_back(number.substr(start, i - start));
+    if (i < number.size()) {
+      if (separator != 0 && c != separator) mixed = true;
+      separator = c;
+    }
+    if (group_count == groups.size()) return false;
+    groups[group_count++] = number.substr(start, i - start);
     start = i + 1;
   }
-  groups.push_back(number.substr(start));
   std::string_view fraction;
-  if (groups.size() > 1 && multiplier > 1 && (separator == '.' || groups.back().size() != 3 || mixed)) {
-    fraction = groups.back();
-    groups.pop_back();
-  }
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].empty() || (g > 0 && groups[g].size() != 3) || (g == 0 && groups.size() > 1 && groups[g].size() > 3))
+  if (group_count > 1 && multiplier > 1 && (separator == '.' || groups[group_count - 1].size() != 3 || mixed))
+    fraction = groups[--group_count];
+  for (std::size_t g = 0; g < group_count; ++g) {
+    if (groups[g].empty() || (g > 0 && groups[g].size() != 3) || (g == 0 && group_count > 1 && groups[g].size() > 3))
       return false;
   }
   if (mixed && fraction.empty()) return false;
@@ -180,8 +183,8 @@ bool ReadSizeField(std::string_view word, std::int32_t& size_kb) {
   // switches drop them; more than that is no real size.
   std::int64_t whole = 0;
   std::size_t digits = 0;
-  for (std::string_view g : groups) {
-    for (char c : g) {
+  for (std::size_t g = 0; g < group_count; ++g) {
+    for (char c : groups[g]) {
       if (digits++ < kMaxSizeDigits) whole = whole * 10 + (c - '0');
     }
   }
