@@ -270,11 +270,13 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   ConvertSettings settings = ParseConvertSwitches(switches.switches);
   settings.append = false;  // a master list is the whole offer
   settings.show = false;
+  settings.test_only = false;
   const ConvertOutcome outcome = ConvertListingChecked(frame, listing.path, system.ListName, settings, true);
-  if (outcome.exit_code == kExitConvertEmptyListing) {
-    frame.Log("\xFE Empty listing in " + arrival.name + ", " + database + " kept as it was");
+  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
+    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
+              " in " + arrival.name + ", " + database + " kept as it was");
     KeepArrival(frame, arrival, lists_host.path);
-    return kExitListEmpty;
+    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
   }
   if (outcome.exit_code != 0) {
     // Left in the inbound: a full disk may be gone by the next run.

@@ -26,6 +26,8 @@ constexpr const char* kUsage =
     "  /F#      file name column                    /12      12-column file names\n"
     "  /Dc      lines starting with c continue the description\n"
     "  /SAVE    keep these switches for the system's received master lists\n"
+    "  /TEST    show the layout, counts and first entries; write nothing\n"
+    "Without /C, /L, /F, /B, /12 or /D the layout is found from the listing.\n"
     "ARRIVED  makes a received master list (FILE, from the system at ADDRESS)\n"
     "         that system's list database; for binkd's exec and vsdscan\n"
     "Environment: Vostr (directory of VSDSETUP.CFG), VOSTRAND_DRIVES (drive map),\n"
