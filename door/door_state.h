@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/list_reader.h"
+#include "door/database_reader.h"
 #include "records/freq_system.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
@@ -24,6 +24,8 @@ struct TaggedRequest {
   std::string SystemAddress;
   std::int16_t State = kTagNew;
   std::int32_t Cost = 0;
+  bool queued = false;  // its record is in FREQFILE.DAT
+  std::int16_t QueuedDay = 0;  // of that record
 };
 
 // The caller's account as the door holds it. `account` follows the call
@@ -53,7 +55,7 @@ struct DoorState {
   std::vector<TaggedRequest> RequestList;
   std::int16_t TaggedCount = 0;
   // The list database of the command that runs; the exit path closes it.
-  ListReader list;
+  DatabaseReader list;
 
   const std::string& CallerName() const { return caller.account.UserName; }
   const records::FreqSystem& Current() const { return SystemTable[CurrentSystem]; }
