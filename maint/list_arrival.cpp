@@ -22,7 +22,7 @@
 #include "platform/file.h"
 #include "records/list_requests.h"
 #include "records/list_switches.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
 #include "records/request_queue.h"
 #include "records/systems_file.h"
 
@@ -35,14 +35,14 @@ using records::FreqSystem;
 
 constexpr std::size_t kSniffSize = 4096;
 
-bool SameAddress(const std::string& system_address, const records::NetAddress& address) {
-  records::NetAddress parsed;
-  return records::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
+bool SameAddress(const std::string& system_address, const formats::NetAddress& address) {
+  formats::NetAddress parsed;
+  return formats::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
 }
 
 // A caller's open request for this name to this system: the file is the
 // caller's, left for vsdscan to deliver.
-bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, const records::NetAddress& address) {
+bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, const formats::NetAddress& address) {
   const records::QueueRead queue = records::ReadQueue(frame.door_dir + std::string(records::kQueueFileName));
   for (const records::QueuedRequest& request : queue.records) {
     if (request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, name) &&
@@ -187,7 +187,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
     Refuse(frame, file, why);
     return kExitArrivalRefused;
   }
-  records::NetAddress address;
+  formats::NetAddress address;
   if (!ParseSender(address_text, address)) {
     Refuse(frame, file, "no FidoNet address: " + address_text);
     return kExitArrivalRefused;
@@ -206,7 +206,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
         frame::IsPlainFileName(system.ListName))
       at_address.push_back(&system);
   }
-  const std::string sender = records::FormatNetAddress(address);
+  const std::string sender = formats::FormatNetAddress(address);
   if (at_address.empty()) {
     Refuse(frame, arrival.name, "no master list expected from " + sender);
     return kExitNotAMasterList;

@@ -131,14 +131,20 @@ PostResult PostTextFile(PostSettings& settings, const std::string& path, std::os
     console << Failure("Unable to open msg text file: ") << path << '\n';
     result = kTextUnreadable;
   } else {
+    // The poster reaches the base only through its posting operations.
     std::unique_ptr<MessageBase> base =
-        settings.area_spec.empty() ? nullptr : MakeMessageBase(settings.area_spec[0]);
+        settings.area_spec.empty() ? nullptr : MakeMessageArea(settings.area_spec[0]);
+    std::string problem;
     if (base) {
       base->AttachPath(std::string_view(settings.area_spec).substr(1));
-      if (base->OpenBase() != 0) base.reset();
+      if (base->OpenCreatingMissing() != 0) {
+        problem = base->problem();
+        base.reset();
+      }
     }
     if (!base) {
       console << Failure("Unable to open msg base: ") << settings.area_spec << '\n';
+      if (!problem.empty()) console << Failure(problem) << '\n';
       result = kBaseUnavailable;
     } else {
       base->StartNew();

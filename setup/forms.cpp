@@ -4,7 +4,7 @@
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "frame/frame.h"
-#include "setup/jam_base.h"
+#include "setup/create_jam_base.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/editors.h"
 #include "setup/toolkit/form.h"
@@ -109,7 +109,7 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
                                       *field = NormalizePath(DosFormOfTypedPath(value, *field, &refusal), names_file);
                                       if (!refusal.empty()) toolkit::ShowMessage(u, "Path", {refusal});
                                       if (jam && entered && s.MessageBaseType == records::kBaseJam &&
-                                          toolkit::AskYesNo(u, "Create/truncate JAM base?", &box)) {
+                                          toolkit::AskYesNo(u, "Create JAM base?", &box)) {
                                         const auto failures = CreateJamBase(u, *field);
                                         if (!failures.empty()) toolkit::ShowMessage(u, "JAM base", failures);
                                       }

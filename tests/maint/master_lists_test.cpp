@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/stored_message_header.h"
 #include "interbbs/netmail_request.h"
 #include "maint/master_lists.h"
 #include "platform/bytes.h"
@@ -68,12 +69,12 @@ TEST(Freq, RequestsEveryListWithCrashAndHold) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const std::vector<Message> mail = Netmail(site);
   ASSERT_EQ(mail.size(), 4u);
-  const std::uint16_t base = interbbs::kAttrLocal | interbbs::kAttrFileRequest | interbbs::kAttrKillSent;
+  const std::uint16_t base = formats::stored_message::kLocal | formats::stored_message::kFileRequest | formats::stored_message::kKillSent;
   EXPECT_EQ(mail[0].subject, "CRASH.ZIP");
-  EXPECT_EQ(mail[0].attribute, base | interbbs::kAttrCrash);
+  EXPECT_EQ(mail[0].attribute, base | formats::stored_message::kCrash);
   EXPECT_EQ(mail[1].attribute, base);
-  EXPECT_EQ(mail[2].attribute, base | interbbs::kAttrCrash) << "crash only";
-  EXPECT_EQ(mail[3].attribute, base | interbbs::kAttrHold);
+  EXPECT_EQ(mail[2].attribute, base | formats::stored_message::kCrash) << "crash only";
+  EXPECT_EQ(mail[3].attribute, base | formats::stored_message::kHold);
   EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE Generating request to Crashy for "
                             "CRASH.ZIP\n \xFE Generating request to Plain for PLAIN.ZIP"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
