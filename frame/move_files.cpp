@@ -113,7 +113,7 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
         if (CopyAndRemove(frame, source, destination) == 0) {
           ++moved;
         } else {
-          frame.Print("\n\r \xFE Error changing mode of " + destination + ". \n\r \xFE " + source + " not moved.");
+          frame.PrintError("\n\r \xFE Error changing mode of " + destination + ". \n\r \xFE " + source + " not moved.");
           frame.Log(" \xFE Error changing mode of " + destination + ". " + source + " not moved.");
         }
         break;
@@ -122,7 +122,7 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
         if (CopyAndRemove(frame, source, destination) == 0) {
           ++moved;
         } else {
-          frame.Print("\n\r \xFE Error removing " + destination + ". \n\r \xFE " + source + " not moved.");
+          frame.PrintError("\n\r \xFE Error removing " + destination + ". \n\r \xFE " + source + " not moved.");
           frame.Log(" \xFE Error removing " + destination + ". " + source + " not moved.");
         }
         break;

@@ -93,8 +93,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
 
   platform::File listing;
   if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to locate/open input file [" + listing_name + "]");
-    frame.Log("\xFE Unable to open [" + listing_name + "]");
+    frame.PrintError("\n\r \xFE ERROR: Unable to locate/open input file [" + frame::PathForError(listing_name) + "]");
+    frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
     return {kExitConvertCannotOpen, 0};
   }
   frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
@@ -103,9 +103,9 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   DatabaseWriter database;
   std::string error;
   if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
-    frame.Print("\n\r \xFE ERROR Creating [" + database_path + "]");
+    frame.PrintError("\n\r \xFE ERROR Creating [" + frame::PathForError(database_path) + "]");
     frame.Print("\n\r " + error);
-    frame.Log("\xFE Unable to Create [" + database_path + "]");
+    frame.Log("\xFE Unable to Create [" + frame::PathForError(database_path) + "]");
     return {kExitConvertCannotOpen, 0};
   }
   frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
@@ -173,8 +173,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   // database with its first part: the new database is dropped unwritten.
   if (reader.failed() || !database.Finish(&error)) {
     const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
-    frame.Print("\n\r \xFE ERROR Writing [" + database_path + "]: " + reason);
-    frame.Log("\xFE Unable to write [" + database_path + "]: " + reason);
+    frame.PrintError("\n\r \xFE ERROR Writing [" + frame::PathForError(database_path) + "]: " + reason);
+    frame.Log("\xFE Unable to write [" + frame::PathForError(database_path) + "]: " + reason);
     return {kExitConvertCannotOpen, 0};
   }
 

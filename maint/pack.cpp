@@ -137,8 +137,8 @@ int PackQueue(frame::BatchFrame& frame) {
   records::QueueRewrite rewrite;
   if (platform::FileExists(path)) {
     if (rewrite.Begin(path) != 0) {
-      frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
-      frame.Log("\xFE ERROR: Unable to open " + path);
+      frame.PrintError("\n\r \xFE **** ERROR **** Unable to open " + frame::PathForError(path));
+      frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(path));
       return notice::kExitQueueUnavailable;
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");

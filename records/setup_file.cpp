@@ -67,8 +67,10 @@ bool ReadMailerConfig(std::string_view dos_path, std::string& bytes) {
 
 SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out) { return Load(dos_path, out, false); }
 
+std::string SetupFilePath(std::string_view start_dir) { return FileInDir(start_dir, kSetupFileName); }
+
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
-  return Load(FileInDir(start_dir, kSetupFileName), out, true);
+  return Load(SetupFilePath(start_dir), out, true);
 }
 
 std::string SetupDriveError(const SetupRecord& setup) {

@@ -22,6 +22,9 @@ enum class SetupLoad {
 // the missing bytes zero (never kShortRead).
 SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out);
 
+// "VSDSETUP.CFG" in start_dir.
+std::string SetupFilePath(std::string_view start_dir);
+
 // Scanner and maintenance: "VSDSETUP.CFG" in start_dir; the whole record
 // must be there.
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out);

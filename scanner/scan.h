@@ -12,6 +12,9 @@ namespace vs::scanner {
 // Exit codes besides the frame's (and notice's kExitQueueUnavailable and
 // kExitWorkKept).
 inline constexpr int kExitSystemsMissing = 1;
+// An inbound, the received-files directory or the file database's directory
+// is missing or cannot be read or written.
+inline constexpr int kExitDirectoryUnusable = 9;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;
