@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,13 +103,16 @@ std::vector<ReadMessage> ReadAll(MessageBase& base) {
   return messages;
 }
 
-TEST(PosterProcess, NoParameterEndsWithOneAndNoOutput) {
+TEST(PosterProcess, NoParameterPrintsTheUsageAndEndsWithOne) {
   ScratchDir dir;
   WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
   const Outcome outcome = Poster({}, dir.path());
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.output, "");  // the usage goes to standard error
   EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+  std::ostringstream console, errors;
+  EXPECT_EQ(RunPoster({}, console, errors), 1);
+  EXPECT_EQ(errors.str(), kPosterUsage);
 }
 
 // Each failure has its exit code, and the text that was not posted is kept
@@ -124,12 +128,12 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
     std::string kept_as;  // empty: posted and deleted
   };
   const Case cases[] = {
-      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: \n" + kSquare + "Text kept as " + kept + "\n", kept},
+      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: no area given (/A)\n" + kSquare + "Text kept as " + kept + "\n", kept},
       {{"/AJ" + dir.path() + "/NONE"}, 4,
-       "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n" + kSquare + "Text kept as " + kept + ".2\n",
+       "\n" + kSquare + "Unable to open msg base: JAM base " + dir.path() + "/NONE\n" + kSquare + "Text kept as " + kept + ".2\n",
        kept + ".2"},
       {{"/AX" + dir.path()}, 4,
-       "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
+       "\n" + kSquare + "Unable to open msg base: unknown area type X in /AX" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
        kept + ".3"},
       {{"/AF" + dir.path() + "/NODIR"}, 5,
        "\n" + kSquare + "Error saving message\n" + kSquare + "Text kept as " + kept + ".4\n", kept + ".4"},
