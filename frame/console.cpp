@@ -93,9 +93,8 @@ void Console::SetWindow(int top, int bottom) {
 }
 
 void Console::Restore() {
-  if (!terminal_) return;
-  Write(kRestoreScreen);
-  if (!fresh_line_) Write("\r\n");
+  if (terminal_) Write(kRestoreScreen);
+  if (!fresh_line_) Write(terminal_ ? "\r\n" : "\n");
   fresh_line_ = true;
 }
 

@@ -32,7 +32,8 @@ class Console {
   // the window's top left. Columns always span the full width.
   void SetWindow(int top, int bottom);
   // Gives the whole screen back at the end of a run with the cursor on a
-  // fresh line below the output, where the shell's prompt is to come.
+  // fresh line below the output, where the shell's prompt is to come; off a
+  // terminal, ends the last line.
   void Restore();
 
   void HideCursor();

@@ -123,7 +123,6 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   r.DoorDir = d;
   r.LogFileName = d + "VSD%.LOG";
   r.JamBaseName = d + "FREQ";
-  r.FileAreaPath = d;
   r.RaSemaphoreDir = platform::WithTrailingBackslash(platform::GetEnv("RA"));
 
   std::string mailer_dir, config_name, semaphore_name;
@@ -139,15 +138,6 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   std::string config;
   if (!config_name.empty() && ReadMailerConfig(FileInDir(mailer_dir, config_name), config)) {
     SeedFromMailer(config, semaphore_name, r);
-  } else {
-    r.NetmailDir = "C:\\NETMAIL\\";
-    r.SwapDir = "C:\\SWAP\\";
-    r.InboundDir = "C:\\INB\\";
-    r.SecureInboundDir = "C:\\INB\\SECURE\\";
-    r.SystemName = "Vostrand Sample BBS";
-    r.SysopName = "John Q. Sysop";
-    r.Phone = "(555)555-0100";
-    r.SiteAddress = "1:1/1.0";
   }
 
   r.PagingStart.fill("00:00");
@@ -159,6 +149,7 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   r.ChatUserFg = 1;
   r.ChatSysopFg = 2;
   r.MaxDoorTime = 0;
+  r.MaxFreqsPerDay = kDefaultMaxFreqs;
   r.KeepDays = 2;
   r.BbsType |= kBbsRemoteAccess;
   r.MessageBaseType |= kBaseHudson;

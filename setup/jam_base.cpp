@@ -48,7 +48,6 @@ std::string MakeDirectories(std::string_view dos_dir) {
 std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_base_name) {
   toolkit::Screen& screen = ui.screen();
   std::vector<std::string> failures;
-  const std::string header = JamBaseHeader(platform::Now());
   const std::string dir(platform::DosDirPart(jam_base_name));
   if (!dir.empty() && dir.back() != ':') {
     toolkit::StatusBar(screen, dir);
@@ -61,6 +60,13 @@ std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_bas
   }
   toolkit::StatusBar(screen, "Creating Completed");
   ui.ReadKey();
+  for (const std::string& failure : CreateJamBaseFiles(jam_base_name)) failures.push_back(failure);
+  return failures;
+}
+
+std::vector<std::string> CreateJamBaseFiles(std::string_view jam_base_name) {
+  std::vector<std::string> failures;
+  const std::string header = JamBaseHeader(platform::Now());
   platform::OpenFlags flags;
   flags.access = platform::Access::kWrite;
   flags.create = true;

@@ -20,6 +20,10 @@ std::string JamBaseHeader(std::time_t created);
 // Completed". Returns the failures, one readable line each.
 std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_base_name);
 
+// The four files alone, without the screen: created or emptied. Returns the
+// failures, one readable line each.
+std::vector<std::string> CreateJamBaseFiles(std::string_view jam_base_name);
+
 // mkdir -p on DOS path text: creates each missing directory, stopping at
 // the first that cannot be made. Empty result on success, else the reason.
 std::string MakeDirectories(std::string_view dos_dir);

@@ -37,8 +37,8 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
     c.ShowCursor();
     c.Restore();
   };
-  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kCp437, draw), "\n \xFE Running Under Linux 6.1");
-  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kUtf8, draw), "\n \xE2\x96\xA0 Running Under Linux 6.1");
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kCp437, draw), "\n \xFE Running Under Linux 6.1\n");
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kUtf8, draw), "\n \xE2\x96\xA0 Running Under Linux 6.1\n");
   std::string terminal = ConsoleOutput(true, ConsoleText::kUtf8, draw);
   EXPECT_NE(terminal.find("\x1b[7;23r"), std::string::npos);
   EXPECT_NE(terminal.find("\x1b[0;91m"), std::string::npos);  // bright red
