@@ -1,5 +1,6 @@
 #include "setup/door_layout.h"
 
+#include <filesystem>
 #include <regex>
 
 #include "platform/ascii_text.h"
@@ -63,6 +64,15 @@ bool RecordPath(const std::string& given, bool names_file, std::string* stored, 
   return true;
 }
 
+// A directory the sysop gave as a host path is made as written; DOS text
+// goes through the drive map. Empty on success, else why not.
+std::string MakeDirectory(const std::string& given, const std::string& dos_dir) {
+  if (given.empty() || given[0] != '/') return MakeDirectories(dos_dir);
+  std::error_code error;
+  std::filesystem::create_directories(given, error);
+  return error ? given + ": " + error.message() : std::string();
+}
+
 }  // namespace
 
 bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& answers, std::string* error) {
@@ -114,8 +124,8 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
   return false;
 }
 
-int LayOutDoorDirectory(const std::string& door_dir, const LayoutAnswers& answers, std::ostream& out,
-                        std::ostream& err) {
+int LayOutDoorDirectory(const std::string& door_dir, const std::string& door_dir_given, const LayoutAnswers& answers,
+                        std::ostream& out, std::ostream& err) {
   if (door_dir.size() < 2 || door_dir[1] != ':') {
     err << "vsdsetup: the door directory " << door_dir
         << " is outside every drive of VOSTRAND_DRIVES; map its drive there first\n";
@@ -155,15 +165,26 @@ int LayOutDoorDirectory(const std::string& door_dir, const LayoutAnswers& answer
     }
   }
 
-  for (const std::string* dir : {&door, &setup.InboundDir, &setup.SecureInboundDir, &setup.OutboundDir,
-                                 &setup.NetmailDir, &setup.ReceivedDir}) {
-    if (dir->empty() || platform::DirectoryExists(*dir)) continue;
-    const std::string failure = MakeDirectories(*dir);
+  const std::string base_dir(platform::DosDirPart(setup.JamBaseName));
+  const std::string base_dir_given =
+      answers.message_base.empty() ? std::string() : std::filesystem::path(answers.message_base).parent_path().string();
+  const std::pair<const std::string&, const std::string&> dirs[] = {
+      {door_dir_given, door},
+      {answers.inbound, setup.InboundDir},
+      {answers.secure_inbound, setup.SecureInboundDir},
+      {answers.outbound, setup.OutboundDir},
+      {answers.netmail, setup.NetmailDir},
+      {answers.received, setup.ReceivedDir},
+      {base_dir_given, base_dir},
+  };
+  for (const auto& [given, dos] : dirs) {
+    if (dos.empty() || platform::DirectoryExists(dos)) continue;
+    const std::string failure = MakeDirectory(given, dos);
     if (!failure.empty()) {
       err << "vsdsetup: cannot create " << failure << '\n';
       return kExitLayoutFailed;
     }
-    out << "created " << Shown(*dir) << '\n';
+    out << "created " << Shown(dos) << '\n';
   }
 
   records::SetupFile file;
@@ -207,10 +228,6 @@ int LayOutDoorDirectory(const std::string& door_dir, const LayoutAnswers& answer
   if (base_there) {
     out << "kept the message base " << Shown(base) << '\n';
     return 0;
-  }
-  if (const std::string failure = MakeDirectories(platform::DosDirPart(base)); !failure.empty()) {
-    err << "vsdsetup: cannot create " << failure << '\n';
-    return kExitLayoutFailed;
   }
   const std::vector<std::string> failures = CreateJamBaseFiles(base);
   for (const std::string& failure : failures) err << "vsdsetup: " << failure << '\n';

@@ -36,11 +36,13 @@ inline constexpr int kExitLayoutFailed = 4;   // a directory or file could not b
 // a bad value or a missing --address, --inbound or --outbound/--netmail.
 bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& answers, std::string* error);
 
-// Lays out the door directory door_dir (as FindStartDirectory gives it),
-// saying each step on out and each failure, with its host path, on err.
-// Never touches an existing setup record or message base. Result: 0 or one
-// of the exit codes above.
-int LayOutDoorDirectory(const std::string& door_dir, const LayoutAnswers& answers, std::ostream& out,
-                        std::ostream& err);
+// Lays out the door directory door_dir (as FindStartDirectory gives it;
+// door_dir_given is the text it came from, whose host form names the
+// directory to create), saying each step on out and each failure, with its
+// host path, on err. Directories given as host paths are created as
+// written. Never touches an existing setup record or message base. Result:
+// 0 or one of the exit codes above.
+int LayOutDoorDirectory(const std::string& door_dir, const std::string& door_dir_given, const LayoutAnswers& answers,
+                        std::ostream& out, std::ostream& err);
 
 }  // namespace vs::setup

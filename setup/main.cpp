@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/program_info.h"
 #include "setup/app.h"
 #include "setup/door_layout.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vsdsetup: %s\n%s", error.c_str(), kUsage);
       return kExitUsage;
     }
-    return vs::setup::LayOutDoorDirectory(start_dir, answers, std::cout, std::cerr);
+    const std::string given =
+        vs::platform::HasEnv("Vostr") ? vs::platform::GetEnv("Vostr") : vs::platform::CurrentDirectory();
+    return vs::setup::LayOutDoorDirectory(start_dir, given, answers, std::cout, std::cerr);
   }
   vs::toolkit::CursesTerminal terminal;
   std::string error;

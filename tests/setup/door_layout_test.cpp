@@ -58,12 +58,15 @@ struct LayoutRun {
   std::string out, err;
 };
 
+// door_dir: as Vostr would give it.
 LayoutRun LayOut(const std::string& door_dir, const std::vector<std::string>& args) {
   LayoutAnswers answers;
   std::string error;
   EXPECT_TRUE(ParseLayoutAnswers(args, answers, &error)) << error;
   std::ostringstream out, err;
-  const int exit_code = LayOutDoorDirectory(door_dir, answers, out, err);
+  ::setenv("Vostr", door_dir.c_str(), 1);
+  const int exit_code = LayOutDoorDirectory(FindStartDirectory(), door_dir, answers, out, err);
+  ::unsetenv("Vostr");
   return {exit_code, out.str(), err.str()};
 }
 
@@ -71,7 +74,7 @@ TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
   testing::TempDir root;
   Environment environment("C=" + root.path(), nullptr);
   const LayoutRun run =
-      LayOut("C:\\VOSTRAND", {"--address=2:250/100", "--inbound=" + root / "binkd/inbound",
+      LayOut(root / "vostrand", {"--address=2:250/100", "--inbound=" + root / "binkd/inbound",
                               "--outbound=" + root / "binkd/outbound", "--sysop=Jane Sysop",
                               "--remote=nodeb,2:250/200,Node B,ALLFILES.ZIP"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -111,7 +114,7 @@ TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
 
   // A second run changes nothing.
   const std::string record_bytes = testing::ReadBytes(root / "vostrand/VSDSETUP.CFG");
-  const LayoutRun again = LayOut("C:\\VOSTRAND", {"--address=1:1/1", "--inbound=" + root / "in",
+  const LayoutRun again = LayOut(root / "vostrand", {"--address=1:1/1", "--inbound=" + root / "in",
                                                   "--netmail=" + root / "netmail"});
   EXPECT_EQ(again.exit_code, kExitLayoutRefused);
   EXPECT_NE(again.err.find("VSDSETUP.CFG (" + root / "vostrand/VSDSETUP.CFG) exists"), std::string::npos)
@@ -129,7 +132,7 @@ TEST(DoorLayout, AnExistingMessageBaseIsKeptEvenInPart) {
                                             "--message-base=" + root / "msg/notice"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(testing::ReadBytes(root / "msg/notice.jdt"), "old text");
-  EXPECT_FALSE(testing::Exists(root / "msg/NOTICE.jhr"));
+  EXPECT_FALSE(testing::Exists(root / "msg/notice.jhr"));
   EXPECT_NE(run.out.find("kept the message base C:\\MSG\\NOTICE"), std::string::npos) << run.out;
 }
 
