@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/list_reader.h"
+#include "door/database_reader.h"
 #include "records/freq_system.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
@@ -53,7 +53,7 @@ struct DoorState {
   std::vector<TaggedRequest> RequestList;
   std::int16_t TaggedCount = 0;
   // The list database of the command that runs; the exit path closes it.
-  ListReader list;
+  DatabaseReader list;
 
   const std::string& CallerName() const { return caller.account.UserName; }
   const records::FreqSystem& Current() const { return SystemTable[CurrentSystem]; }

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace vs::frame {
 namespace {
@@ -37,10 +37,10 @@ std::string Console::Translate(std::string_view cp437_text) const {
     if (c == '\r' && !terminal_) continue;
     switch (text_) {
       case ConsoleText::kUtf8:
-        console::AppendUtf8(out, console::Cp437ToUnicode(c));
+        cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c));
         break;
       case ConsoleText::kAscii:
-        out += console::Cp437ToAscii(c);
+        out += cp437::Cp437ToAscii(c);
         break;
       case ConsoleText::kCp437:
         out += ch;

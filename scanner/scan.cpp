@@ -14,7 +14,7 @@
 #include "records/list_database.h"
 #include "records/request_queue.h"
 #include "records/systems_file.h"
-#include "scanner/notice.h"
+#include "scanner/delivery.h"
 #include "scanner/registration.h"
 
 namespace vs::scanner {

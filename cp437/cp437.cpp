@@ -1,6 +1,6 @@
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
-namespace vs::console {
+namespace vs::cp437 {
 namespace {
 
 constexpr char16_t kLow[] =
@@ -110,4 +110,4 @@ char Cp437ToAscii(std::uint8_t byte) {
   return byte < 0x80 ? static_cast<char>(byte) : kNearest[byte - 0x80];
 }
 
-}  // namespace vs::console
+}  // namespace vs::cp437
