@@ -95,6 +95,25 @@ TEST(ScannerStartUp, UnusableDirectoriesEndWithNine) {
   }
 }
 
+// -q: a run that goes well prints nothing, one that fails only its errors;
+// the log has the whole run either way.
+TEST(ScannerStartUp, QuietPrintsErrorsOnly) {
+  ScanSite site;
+  site.args = {"-q"};
+  site.WriteDoor({}, {});
+  ProcessResult fine = site.Scan();
+  EXPECT_EQ(fine.exit_code, 0);
+  EXPECT_EQ(fine.output, "");
+  EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "No Incoming File found"));
+  site.setup.InboundDir = "C:\\NOINB\\";
+  site.WriteDoor({}, {});
+  ProcessResult failed = site.Scan();
+  EXPECT_EQ(failed.exit_code, 9);
+  EXPECT_EQ(failed.output.rfind("\n * ERROR: Inbound directory C:\\NOINB\\ (" + site / "NOINB", 0), 0u) << failed.output;
+  EXPECT_FALSE(Has(failed.output, "Running Under")) << failed.output;
+  EXPECT_EQ(failed.output.back(), '\n');
+}
+
 TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
   const std::vector<records::QueuedRequest> queue = {
       Request("OLD.ZIP", "Ann", kStateReceived), Request("GONE.ZIP", "Bob", kStateDeleted),
