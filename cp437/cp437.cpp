@@ -101,7 +101,7 @@ char Cp437ToAscii(std::uint8_t byte) {
   static constexpr std::string_view kNearest =
       "CueaaaaceeeiiiAA"
       "EaAooouuyOUcLYPf"
-      "aiounNao?--??!<>"
+      "aiounNao?--?" "?!<>"
       "###|++++++|+++++"
       "++++-++++++++=++"
       "+++++++++++#####"

@@ -1,7 +1,5 @@
 #include "door/generate.h"
 
-#include "platform/dos_path.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>

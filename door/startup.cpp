@@ -73,11 +73,13 @@ std::string DoorDirectory(const DoorOptions& options) {
   return dir;
 }
 
-// A door directory that cannot be entered leaves the current one, where the
-// setup record is then looked for (and usually not found). False then.
-bool EnterDoorDirectory(const std::string& door_dir) {
+// Empty when the door directory is now the current one; else why not,
+// with its host path.
+std::string EnterDoorDirectory(const std::string& door_dir) {
   const platform::HostPath host = platform::ToHostPath(door_dir);
-  return host.ok && chdir(host.path.c_str()) == 0;
+  if (!host.ok) return host.error;
+  if (chdir(host.path.c_str()) == 0) return {};
+  return "cannot enter the door directory " + door_dir + " (" + host.path + "): " + std::strerror(errno);
 }
 
 // Ends the door for a missing setup record, or for a drive the door
@@ -137,12 +139,7 @@ void RunDoor(const std::vector<std::string>& args) {
   settings.name_choice = options.name_choice;
   const std::string door_drive_error = platform::DriveMapError(state.door_dir);
   if (!door_drive_error.empty()) NoSetup(settings, {}, door_drive_error, false);
-  if (!EnterDoorDirectory(state.door_dir)) {
-    const platform::HostPath host = platform::ToHostPath(state.door_dir);
-    NoSetup(settings, {},
-            "cannot enter the door directory " + state.door_dir + " (" + host.path + "): " + std::strerror(errno),
-            false);
-  }
+  if (const std::string error = EnterDoorDirectory(state.door_dir); !error.empty()) NoSetup(settings, {}, error, false);
 
   if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded) {
     // A door started without -D or Vostr stands in the BBS's own directory.

@@ -7,6 +7,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
+#include "platform/program_info.h"
 #include "platform/replace_file.h"
 #include "records/record_file.h"
 #include "records/setup_file.h"

@@ -349,8 +349,8 @@ TEST(BinkdExamples, StockDebianConfigTakesTheLinesToChange) {
                                   scratch.Host("dump.txt"));
   EXPECT_EQ(dump.exit_code, 0) << dump.output;
   EXPECT_EQ(dump.output.find("error"), std::string::npos) << dump.output;
-  for (const std::string& line :
-       {"    fidonet " + root + "/binkd/outbound 2\n", "    2:250/100@fidonet\n",
+  for (const std::string& line : std::vector<std::string>{
+           "    fidonet " + root + "/binkd/outbound 2\n", "    2:250/100@fidonet\n",
         "inbound                  \"" + root + "/binkd/inbound/secure\"\n",
         "inbound-nonsecure        \"" + root + "/binkd/inbound\"\n",
         std::string("exec                     \n    \"/usr/local/bin/vsdscan-after-session\" on \"*.*\"\n")}) {

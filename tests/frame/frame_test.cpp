@@ -12,11 +12,11 @@
 namespace vs::frame {
 namespace {
 
-std::string ConsoleOutput(bool terminal, ConsoleText text, void (*draw)(Console&), bool quiet = false) {
+std::string ConsoleOutput(bool terminal, ConsoleText form, void (*draw)(Console&), bool quiet = false) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
-  Console console(out, terminal, text);
+  Console console(out, terminal, form);
   console.SetQuiet(quiet);
   draw(console);
   std::fclose(out);

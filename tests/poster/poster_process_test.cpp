@@ -14,6 +14,7 @@
 
 #include "platform/file.h"
 #include "poster/jam_base.h"
+#include "poster/poster_run.h"
 #include "poster/stored_msg_base.h"
 #include "poster_test_util.h"
 
