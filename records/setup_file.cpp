@@ -67,7 +67,13 @@ bool ReadMailerConfig(std::string_view dos_path, std::string& bytes) {
 
 SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out) { return Load(dos_path, out, false); }
 
-std::string SetupFilePath(std::string_view start_dir) { return FileInDir(start_dir, kSetupFileName); }
+std::string SetupFilePath(std::string_view start_dir) {
+  // A host path keeps its own separator.
+  if (!start_dir.empty() && start_dir.front() == '/') {
+    return std::string(start_dir) + (start_dir.back() == '/' ? "" : "/") + std::string(kSetupFileName);
+  }
+  return FileInDir(start_dir, kSetupFileName);
+}
 
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
   return Load(SetupFilePath(start_dir), out, true);

@@ -112,7 +112,7 @@ TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
        "  \xFE ERROR: Outbound directory C:\\NOSUCH\\ (", false},
       {"netmail directory a file", [](MaintSite& site) {
          site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\";
-       }, 20, "SYSTEM.DAT): Not a directory", false},
+       }, 20, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
       {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
        "  \xFE ERROR: Unable to open ", false},
       {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,

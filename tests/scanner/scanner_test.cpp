@@ -44,7 +44,7 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 5);
     EXPECT_TRUE(Has(run.output, "\n * Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
-    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG: No such file or directory"))
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG (" + site / "NODIR/X001.LOG): No such file or directory"))
         << run.output;
   }
   {
@@ -132,7 +132,7 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
                         "VSDScan 1\\.01\r\n\r\n > [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  \xFE Working on")))
         << log;
     EXPECT_TRUE(Has(log, "  \xFE No Incoming File found"));
-    EXPECT_NE(log.back(), '\n');
+    EXPECT_EQ(log.back(), '\n');  // the last line is whole
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
   {
