@@ -157,7 +157,7 @@ TEST(DoorGenerate, FailedNetmailStaysTaggedWithItsCostAndIsSentLater) {
   EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 7));
   const std::string log = fixture.Log();
   EXPECT_TRUE(Has(log, "  Error Generate FREQ to 2:250/200 for file A.ZIP\r\n"));
-  EXPECT_TRUE(Has(log, "  C:\\LATER\\\r\n"));
+  EXPECT_TRUE(Has(log, "  C:\\LATER\\ (" + fixture.Host("LATER") + "/)\r\n")) << log;
 
   std::filesystem::create_directories(fixture.Host("LATER"));
   Generate(*door);

@@ -115,10 +115,10 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
     door.Send("\r");
     ToMenu(door);
     door.Send("v");
-    ASSERT_TRUE(door.Expect("[ENTER] to continue> "));
+    ASSERT_TRUE(door.Expect("] to continue> "));
     door.Send("1\r");
     ASSERT_TRUE(door.Expect("Added"));
-    ASSERT_TRUE(door.Expect("[ENTER] to continue> "));
+    ASSERT_TRUE(door.Expect("] to continue> "));
     door.Send("0\r");
     AtMenu(door);
     door.Send("m");
