@@ -234,7 +234,7 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   const std::string a = site.Host("A");
   // binkd's exec runs the packaged wrapper once after the session, with the
   // environment file the wrapper reads in place of /etc/default/vostrand.
-  WriteText(a + "/vostrand.env", "VOSTRAND_DRIVES=C=" + site.path() + "\nVostr=C:\\\nVOSTRAND_WORK=" +
+  WriteText(a + "/vostrand.env", "VOSTRAND_DRIVES=C=" + site.path() + "\nVostr='C:\\'\nVOSTRAND_WORK=" +
                                      site.Host("WORK") + "\nVSDSCAN=" + VS_BIN_DIR + "/vsdscan\n");
   const std::string wrapper = std::string(VS_SOURCE_DIR) + "/doc/examples/vsdscan-after-session";
   WriteText(a + "/binkd.cfg",
