@@ -116,7 +116,8 @@ std::string ConsoleSquare() {
   if (locale.empty()) locale = platform::GetEnv("LANG");
   const std::string upper = UpperCase(locale);
   const bool utf8 = upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
-  return utf8 ? "\xE2\x96\xA0" : "\xFE";
+  // Off a terminal (cron mail, the journal) only what the locale names.
+  return utf8 ? "\xE2\x96\xA0" : ::isatty(STDOUT_FILENO) == 1 ? "\xFE" : "*";
 }
 
 bool ApplySetting(PostSettings& settings, char letter, std::string_view value, bool area_allowed) {

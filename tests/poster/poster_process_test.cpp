@@ -78,7 +78,7 @@ Outcome Poster(const std::vector<std::string>& args, const std::string& cwd) {
   return Finish(child);
 }
 
-const std::string kSquare = " \xFE ";
+const std::string kSquare = " * ";  // C locale, no terminal
 
 void CreateJam(const std::string& base_path) {
   JamBase base;
