@@ -119,8 +119,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
 
   platform::File listing;
   if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to locate/open input file [" + listing_name + "]");
-    frame.Log("\xFE Unable to open [" + listing_name + "]");
+    frame.PrintError("\n\r \xFE ERROR: Unable to locate/open input file [" + frame::PathForError(listing_name) + "]");
+    frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
     return {kExitConvertCannotOpen, 0};
   }
   frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
@@ -131,9 +131,9 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   if (settings.test_only) {
     frame.Print("\n\r \xFE Test run: [" + database_path + "] is not written");
   } else if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
-    frame.Print("\n\r \xFE ERROR Creating [" + database_path + "]");
+    frame.PrintError("\n\r \xFE ERROR Creating [" + frame::PathForError(database_path) + "]");
     frame.Print("\n\r " + error);
-    frame.Log("\xFE Unable to Create [" + database_path + "]");
+    frame.Log("\xFE Unable to Create [" + frame::PathForError(database_path) + "]");
     return {kExitConvertCannotOpen, 0};
   } else {
     frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
@@ -226,7 +226,7 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     const std::string why =
         Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
                static_cast<long long>(line_total - counts.blank_lines));
-    frame.Print("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
+    frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
                 database_path + "] kept as it was");
     frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");
     PrintLineCounts(frame, counts, not_held_count);
@@ -237,8 +237,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   // database with its first part: the new database is dropped unwritten.
   if (reader.failed() || (!settings.test_only && !database.Finish(&error))) {
     const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
-    frame.Print("\n\r \xFE ERROR Writing [" + database_path + "]: " + reason);
-    frame.Log("\xFE Unable to write [" + database_path + "]: " + reason);
+    frame.PrintError("\n\r \xFE ERROR Writing [" + frame::PathForError(database_path) + "]: " + reason);
+    frame.Log("\xFE Unable to write [" + frame::PathForError(database_path) + "]: " + reason);
     return {kExitConvertCannotOpen, 0};
   }
 

@@ -196,8 +196,8 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
   const records::SystemsRead read = records::ReadSystems(systems_path);
   if (read.error != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to open " + systems_path);
-    frame.Log("\xFE ERROR: Unable to open " + systems_path);
+    frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(systems_path));
+    frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(systems_path));
     return kExitNoSystems;
   }
   std::vector<const FreqSystem*> at_address;
@@ -240,13 +240,13 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
   std::error_code error;
   if (!lists_host.ok || (fs::create_directories(lists_host.path, error), error)) {
-    frame.Print("\n\r \xFE ERROR: Unable to create " + lists_dir);
-    frame.Log("\xFE ERROR: Unable to create " + lists_dir + (lists_host.ok ? "" : ": " + lists_host.error));
+    frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
+    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) + (lists_host.ok ? "" : ": " + lists_host.error));
     return kExitListNotKept;
   }
   const WorkDirectory work(lists_host.path);
   if (work.path().empty()) {
-    frame.Log("\xFE ERROR: Unable to create a directory in " + lists_dir + ": " + frame::SystemErrorText(errno));
+    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " + frame::SystemErrorText(errno));
     return kExitListNotKept;
   }
 

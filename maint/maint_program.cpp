@@ -67,8 +67,8 @@ int Convert(frame::BatchFrame& frame, const std::vector<std::string>& arguments)
   if (records::SaveListSwitches(path, kept, &error)) {
     frame.Log("\xFE Switches saved in " + path);
   } else {
-    frame.Print("\n\r \xFE ERROR: Unable to save " + path + ": " + error);
-    frame.Log("\xFE ERROR: Unable to save " + path + ": " + error);
+    frame.PrintError("\n\r \xFE ERROR: Unable to save " + frame::PathForError(path) + ": " + error);
+    frame.Log("\xFE ERROR: Unable to save " + frame::PathForError(path) + ": " + error);
   }
   return exit_code;
 }
@@ -118,16 +118,16 @@ void RestoreTerminalOnSignals() {
 void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   frame::Console& console = frame.console;
   console.SetColour(15);
-  console.Print("\n\r \xFE ");
+  console.PrintError("\n\r \xFE ");
   console.SetColour(kBlinkingLightRed);
-  console.Print("ERROR: ");
+  console.PrintError("ERROR: ");
   console.SetColour(15);
-  console.Print("Incorrect Command Line: ");
+  console.PrintError("Incorrect Command Line: ");
   console.SetColour(8);
-  for (const std::string& argument : arguments) console.Print(argument);
+  for (const std::string& argument : arguments) console.PrintError(argument);
   for (const UsagePart& part : kUsage) {
     console.SetColour(part.colour);
-    console.Print(part.text);
+    console.PrintError(part.text);
   }
   console.SetColour(15);
 }
@@ -144,11 +144,14 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   if (!start.go_on) return start.exit_code;
 
   if (command == "PACK") {
-    const int requests = RequestDueLists(frame);
+    // The queue is packed even when the requests cannot go out.
+    const int requests = RequestDirectoryUsable(frame) ? RequestDueLists(frame) : kExitRequestDirectoryUnusable;
     const int pack = PackQueue(frame);
     return pack != 0 ? pack : requests;
   }
-  if (command == "FREQ") return RequestAllLists(frame);
+  if (command == "FREQ") {
+    return RequestDirectoryUsable(frame) ? RequestAllLists(frame) : kExitRequestDirectoryUnusable;
+  }
   if (command == "ARRIVED" && arguments.size() == 3) return TakeArrivedList(frame, arguments[1], arguments[2]);
   if (command == "ARRIVED" || arguments.size() < 3) {
     ShowUsage(frame, arguments);

@@ -15,6 +15,9 @@ inline constexpr int kExitSystemsMissing = 1;
 // An arrived file could not be moved into ReceivedDir; it stays in the
 // inbound for the next run (the log says why).
 inline constexpr int kExitMoveFailed = 9;
+// An inbound, the received-files directory or the file database's directory
+// is missing or cannot be read or written.
+inline constexpr int kExitDirectoryUnusable = 10;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;

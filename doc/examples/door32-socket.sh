@@ -4,5 +4,7 @@
 # open in the door (standard input must then not be a terminal). Arguments:
 # the directory of DOOR32.SYS (the node's directory).
 export VOSTRAND_DRIVES="C=/srv/bbs"
+# Files the door writes stay writable for the BBS's group (binkd, vsdscan).
+umask 002
 dropdir=${1:?usage: door32-socket.sh DROPFILE_DIR}
 exec /usr/bin/vostrand '-DC:\VOSTRAND' "-S$dropdir" </dev/null

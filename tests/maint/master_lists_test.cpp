@@ -75,8 +75,8 @@ TEST(Freq, RequestsEveryListWithCrashAndHold) {
   EXPECT_EQ(mail[1].attribute, base);
   EXPECT_EQ(mail[2].attribute, base | formats::stored_message::kCrash) << "crash only";
   EXPECT_EQ(mail[3].attribute, base | formats::stored_message::kHold);
-  EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE Generating request to Crashy for "
-                            "CRASH.ZIP\n \xFE Generating request to Plain for PLAIN.ZIP"));
+  EXPECT_TRUE(Has(r.output, "\n * Generating All File list requests \n * Generating request to Crashy for "
+                            "CRASH.ZIP\n * Generating request to Plain for PLAIN.ZIP"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating request to Holdy for HOLD.ZIP"));
   EXPECT_TRUE(site.Exists("NET/RESCAN.NOW"));
@@ -107,8 +107,13 @@ TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
     bool request_written;
   };
   const Case cases[] = {
-      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 17,
-       "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP", false},
+      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 20,
+       "  \xFE ERROR: Netmail directory C:\\NOSUCH\\ (", false},
+      {"outbound missing", [](MaintSite& site) { site.setup.OutboundDir = "C:\\NOSUCH\\"; }, 20,
+       "  \xFE ERROR: Outbound directory C:\\NOSUCH\\ (", false},
+      {"netmail directory a file", [](MaintSite& site) {
+         site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\";
+       }, 20, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
       {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
        "  \xFE ERROR: Unable to open ", false},
       {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "poster/base_factory.h"
 #include "poster/jam_base.h"
+#include "poster/poster_run.h"
 #include "poster/stored_msg_base.h"
 #include "poster_test_util.h"
 
@@ -77,7 +79,7 @@ Outcome Poster(const std::vector<std::string>& args, const std::string& cwd) {
   return Finish(child);
 }
 
-const std::string kSquare = " \xFE ";
+const std::string kSquare = " * ";  // C locale, no terminal
 
 void CreateJam(const std::string& base_path) {
   JamBase base;
@@ -103,13 +105,16 @@ std::vector<ReadMessage> ReadAll(MessageArea& base) {
   return messages;
 }
 
-TEST(PosterProcess, NoParameterEndsWithOneAndNoOutput) {
+TEST(PosterProcess, NoParameterPrintsTheUsageAndEndsWithOne) {
   ScratchDir dir;
   WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
   const Outcome outcome = Poster({}, dir.path());
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.output, "");  // the usage goes to standard error
   EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+  std::ostringstream console, errors;
+  EXPECT_EQ(RunPoster({}, console, errors), 1);
+  EXPECT_EQ(errors.str(), kPosterUsage);
 }
 
 // Each failure has its exit code, and the text that was not posted is kept
@@ -125,16 +130,16 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
     std::string kept_as;  // empty: posted and deleted
   };
   const Case cases[] = {
-      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: \n" + kSquare + "Text kept as " + kept + "\n", kept},
+      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: no area given (/A)\n" + kSquare + "Text kept as " + kept + "\n", kept},
       {{"/AJ" + dir.path() + "/NODIR/NONE"}, 4,
-       "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NODIR/NONE\n" + kSquare + "cannot create " +
+       "\n" + kSquare + "Unable to open msg base: JAM base " + dir.path() + "/NODIR/NONE\n" + kSquare + "cannot create " +
            dir.path() + "/NODIR/NONE.jhr: its directory does not exist\n" + kSquare + "Text kept as " + kept + ".2\n",
        kept + ".2"},
       {{"/AX" + dir.path()}, 4,
-       "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
+       "\n" + kSquare + "Unable to open msg base: unknown area type X in /AX" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
        kept + ".3"},
       {{"/AF" + dir.path() + "/NODIR/SUB"}, 4,
-       "\n" + kSquare + "Unable to open msg base: F" + dir.path() + "/NODIR/SUB\n" + kSquare +
+       "\n" + kSquare + "Unable to open msg base: *.MSG directory " + dir.path() + "/NODIR/SUB\n" + kSquare +
            "cannot create the directory " + dir.path() + "/NODIR/SUB/\n" + kSquare + "Text kept as " + kept + ".4\n",
        kept + ".4"},
   };

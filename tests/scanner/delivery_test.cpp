@@ -473,7 +473,7 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   ProcessResult run = site.Scan();
   ASSERT_EQ(run.exit_code, 8);  // the notice is kept for the next run
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/PENDING.VSD"));
-  EXPECT_TRUE(Has(run.output, "\n \xFE Importing Message:  Failed: Exec format error\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "\n * Importing Message for Ann: Failed: Exec format error\n")) << run.output;
   std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of VSDIMPRT.EXE /TAnn /AJC:\\MSG\\FREQ\r\n > "));
   EXPECT_TRUE(Has(log, "  \xFE Format Error"));

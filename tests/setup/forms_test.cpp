@@ -19,6 +19,7 @@ struct FormsTest : ::testing::Test {
     ::unsetenv("FD");
     ::unsetenv("RA");
     setup = records::NewSetupRecord("C:\\DOOR");
+    setup.SiteAddress = "1:1/1.0";
   }
   records::SetupRecord setup;
   toolkit::ScriptedTerminal term;
