@@ -17,7 +17,7 @@ inline constexpr int kExitNoSystems = 15;  // SYSTEM.DAT cannot be read
 inline constexpr int kExitListRequestFailed = 17;
 // The directory the requests go into (OutboundDir, else NetmailDir) is
 // missing or cannot be written.
-inline constexpr int kExitRequestDirectoryUnusable = 20;
+inline constexpr int kExitRequestDirectoryUnusable = 21;
 
 // Whether the requests' directory can take them; says why not when it
 // cannot.

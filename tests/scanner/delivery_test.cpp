@@ -277,7 +277,9 @@ TEST(Delivery, RemoteAccessAreaHoldingTheName) {
 }
 
 // An arrived file that cannot be moved stays in the inbound with its request
-// open, and the run ends with its own code and the real reason.
+// open, and the run ends with its own code and the real reason. (A missing
+// received-files directory stops the run before any move: the start-up
+// directory table.)
 TEST(Delivery, MoveFailuresEndWithTheirCodeAndReason) {
   struct Case {
     const char* name;
@@ -294,12 +296,6 @@ TEST(Delivery, MoveFailuresEndWithTheirCodeAndReason) {
          return true;
        },
        "no space left on the device"},
-      {"no received-files directory",
-       [](ScanSite& site) {
-         std::filesystem::remove(site / "RECV");
-         return true;
-       },
-       "No such file or directory"},
       {"a directory in the way",
        [](ScanSite& site) { return std::filesystem::create_directories(site / "RECV/SAMPLE.ZIP/x"); },
        "Is a directory"},

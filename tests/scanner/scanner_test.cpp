@@ -85,7 +85,7 @@ TEST(ScannerStartUp, UnusableDirectoriesEndWithNine) {
     site.Write("INB/A.ZIP", "z");
     const std::string queue = site.Read("DOOR/FREQFILE.DAT");
     ProcessResult run = site.Scan();
-    EXPECT_EQ(run.exit_code, 9) << run.output;
+    EXPECT_EQ(run.exit_code, 10) << run.output;
     const std::string message = std::string("ERROR: ") + c.message + (site / c.host);
     EXPECT_TRUE(Has(run.output, message)) << run.output;
     EXPECT_TRUE(Has(run.output, c.reason)) << run.output;
@@ -108,7 +108,7 @@ TEST(ScannerStartUp, QuietPrintsErrorsOnly) {
   site.setup.InboundDir = "C:\\NOINB\\";
   site.WriteDoor({}, {});
   ProcessResult failed = site.Scan();
-  EXPECT_EQ(failed.exit_code, 9);
+  EXPECT_EQ(failed.exit_code, 10);
   EXPECT_EQ(failed.output.rfind("\n * ERROR: Inbound directory C:\\NOINB\\ (" + site / "NOINB", 0), 0u) << failed.output;
   EXPECT_FALSE(Has(failed.output, "Running Under")) << failed.output;
   EXPECT_EQ(failed.output.back(), '\n');
