@@ -107,13 +107,13 @@ TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
     bool request_written;
   };
   const Case cases[] = {
-      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 20,
+      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 21,
        "  \xFE ERROR: Netmail directory C:\\NOSUCH\\ (", false},
-      {"outbound missing", [](MaintSite& site) { site.setup.OutboundDir = "C:\\NOSUCH\\"; }, 20,
+      {"outbound missing", [](MaintSite& site) { site.setup.OutboundDir = "C:\\NOSUCH\\"; }, 21,
        "  \xFE ERROR: Outbound directory C:\\NOSUCH\\ (", false},
       {"netmail directory a file", [](MaintSite& site) {
          site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\";
-       }, 20, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
+       }, 21, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
       {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
        "  \xFE ERROR: Unable to open ", false},
       {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,
