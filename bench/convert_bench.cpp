@@ -1,4 +1,5 @@
-// CONVERT over a generated all-files listing of about a million lines (area
+// CONVERT without switches (the layout found from the listing) over a
+// generated all-files listing of about a million lines (area
 // headers in box characters, file lines, continuation lines), timed beside
 // awk '{print $1, $2}' over the same file in the same run.
 //
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
   std::printf("listing: %ld lines, %.1f MB\n", lines, std::filesystem::file_size(listing) / 1e6);
 
   std::FILE* null = std::fopen("/dev/null", "w");
-  vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance, vs::frame::Console(null, false, false));
+  vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance, vs::frame::Console(null, false, vs::frame::ConsoleText::kCp437));
   frame.door_dir = dir.string() + "/";
   frame.log.Open((dir / "BENCH.LOG").string());
 

@@ -96,4 +96,18 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+char Cp437ToAscii(std::uint8_t byte) {
+  // 0x80-0xFF, sixteen to a row.
+  static constexpr std::string_view kNearest =
+      "CueaaaaceeeiiiAA"
+      "EaAooouuyOUcLYPf"
+      "aiounNao?--?" "?!<>"
+      "###|++++++|+++++"
+      "++++-++++++++=++"
+      "+++++++++++#####"
+      "aBGpSsutFTOd8fen"
+      "=+><||/~o..vn2* ";
+  return byte < 0x80 ? static_cast<char>(byte) : kNearest[byte - 0x80];
+}
+
 }  // namespace vs::cp437

@@ -19,6 +19,11 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // none. Graphic glyphs of the control range map back to their byte.
 int UnicodeToCp437(char32_t code);
 
+// The nearest ASCII character for a CP437 byte of running text: ASCII stays
+// itself, letters lose their accents, lines and corners become - = | +,
+// blocks #, the square bullet *.
+char Cp437ToAscii(std::uint8_t byte);
+
 // Whole texts. Text to UTF-8 keeps line ends and other controls; UTF-8 to
 // text replaces characters without a CP437 byte, and broken UTF-8, by "?".
 std::string Cp437ToUtf8(std::string_view text);

@@ -160,7 +160,7 @@ namespace {
 
 void Search(DoorState& state, SearchKind kind) {
   const bool by_name = kind == SearchKind::kFileName;
-  KitLog("Performing File Name search");
+  KitLog(by_name ? "Performing File Name search" : "Performing Key Word search");
   if (!OpenList(state)) return;
   KitClearScreen();
   int matches = 0;

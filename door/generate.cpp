@@ -11,6 +11,7 @@
 #include "notice/pending_work.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
+#include "platform/dos_path.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
@@ -216,10 +217,12 @@ int WriteRequests(DoorState& state) {
     const interbbs::RequestOutcome outcome = interbbs::WriteFileRequest(
         state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress), KitIdle);
     const int number = static_cast<int>(i + 1);
+    // binkd's outbound gets a .req line, not a netmail message.
+    const char* kind = state.setup.OutboundDir.empty() ? "NetMail" : "Outbound Request";
     if (outcome.result == interbbs::kRequestWritten) {
-      KitPrint("\n\r `bright white`\xFE FREQ NetMail #%d Generated to %s for file %s", number,
+      KitPrint("\n\r `bright white`\xFE FREQ %s #%d Generated to %s for file %s", kind, number,
                entry.SystemAddress.c_str(), entry.FileName.c_str());
-      KitLog("FREQ NetMail #%d Generated to %s for file %s", number, entry.SystemAddress.c_str(),
+      KitLog("FREQ %s #%d Generated to %s for file %s", kind, number, entry.SystemAddress.c_str(),
              entry.FileName.c_str());
       entry.State = kTagSent;
       --state.TaggedCount;
@@ -228,7 +231,9 @@ int WriteRequests(DoorState& state) {
       KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
                entry.FileName.c_str());
       KitLog("Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(), entry.FileName.c_str());
-      KitLog("%s", state.setup.NetmailDir.c_str());
+      const std::string& dir = state.setup.OutboundDir.empty() ? state.setup.NetmailDir : state.setup.OutboundDir;
+      const platform::HostPath host = platform::ToHostPath(dir);
+      KitLog("%s (%s)", dir.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
       failed.push_back(i);
     }
   }

@@ -108,9 +108,13 @@ class LocalCheck {
 
 void CheckDirectoryList(DoorState& state, LocalCheck& check) {
   const std::string& list_name = state.setup.FileAreaPath;
+  // Not set: there is nothing local to compare with.
+  if (list_name.empty()) return;
   std::string text;
   if (!ReadShared(list_name, text)) {
-    KitLog("Error opening local file %s", list_name.c_str());
+    const platform::HostPath host = platform::ToHostPath(list_name);
+    KitLog("Error opening the local directory list %s (%s): Setup, Paths, \"Dir List\" names the file that lists "
+           "the directories with FILES.BBS", list_name.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
     return;
   }
   KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system    ");

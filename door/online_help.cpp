@@ -9,8 +9,8 @@ using namespace vs::doorkit;
 
 void ShowHelp() {
   KitClearScreen();
-  if (AnyFileMatches("VSDHELP.*"))
-    KitSendFile("VSDHELP");
+  if (const std::string help = DisplayFile("VSDHELP"); !help.empty())
+    KitSendFile(help);
   else
     KitPrint("\n\r `bright red` ERROR: `bright white` NO ON-LINE help found, notify your sysop");
   KitPrint("\n\r\n\r`BRIGHT WHITE`press [ANYKEY] to continue");

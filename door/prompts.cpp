@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "doorkit/kit.h"
+#include "platform/child_process.h"
 #include "platform/find_files.h"
 
 namespace vs::door {
@@ -63,6 +64,15 @@ void RuleLine() {
 
 bool AnyFileMatches(const char* pattern) {
   return !platform::FindFiles(pattern).files.empty();
+}
+
+std::string DisplayFile(const std::string& name) {
+  auto present = [](const std::string& base) {
+    return !platform::FindFiles(base + ".A*").files.empty() || !platform::FindFiles(base + ".RIP").files.empty();
+  };
+  if (present(name)) return name;
+  const std::string packaged = platform::OwnDirectory() + "/../share/vostrand/display/" + name;
+  return present(packaged) ? packaged : std::string();
 }
 
 }  // namespace vs::door

@@ -26,4 +26,10 @@ void RuleLine();
 // True when a file matching the DOS pattern exists in the door directory.
 bool AnyFileMatches(const char* pattern);
 
+// The display file name (without extension) to send for a screen: the door
+// directory's own (.ANS, .ASC, .AVT or .RIP), else the one installed with
+// the door (share/vostrand/display beside its bin/); empty when neither is
+// there.
+std::string DisplayFile(const std::string& name);
+
 }  // namespace vs::door

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "door/caller_account.h"
@@ -71,23 +73,27 @@ std::string DoorDirectory(const DoorOptions& options) {
   return dir;
 }
 
-// A door directory that cannot be entered leaves the current one, where the
-// setup record is then looked for (and usually not found).
-void EnterDoorDirectory(const std::string& door_dir) {
+// Empty when the door directory is now the current one; else why not,
+// with its host path.
+std::string EnterDoorDirectory(const std::string& door_dir) {
   const platform::HostPath host = platform::ToHostPath(door_dir);
-  if (host.ok && chdir(host.path.c_str()) != 0) return;
+  if (!host.ok) return host.error;
+  if (chdir(host.path.c_str()) == 0) return {};
+  return "cannot enter the door directory " + door_dir + " (" + host.path + "): " + std::strerror(errno);
 }
 
 // Ends the door for a missing setup record, or for a drive the door
 // directory or the record's paths need and VOSTRAND_DRIVES does not map
 // (drive_error: said on standard error and in the log, where the sysop
 // looks; the caller is only told that the door is not set up).
+// Without a door directory to enter there is no log: the BBS's own
+// directory is no place for one, so the reason goes to standard error only.
 [[noreturn]] void NoSetup(KitSettings& settings, const std::string& log_pattern = {},
-                          const std::string& drive_error = {}) {
+                          const std::string& drive_error = {}, bool in_door_dir = true) {
   if (!drive_error.empty()) std::fprintf(stderr, "vostrand: %s\n", drive_error.c_str());
   KitInit(settings);
   const bool log_drive_mapped = platform::DriveMapError(log_pattern).empty();
-  KitOpenLog(LogFileName(log_drive_mapped ? log_pattern : std::string(), KitUser().node));
+  if (in_door_dir) KitOpenLog(LogFileName(log_drive_mapped ? log_pattern : std::string(), KitUser().node));
   if (!drive_error.empty()) KitLog("%s", drive_error.c_str());
   KitLog("No Configuration File found, terminate program");
   KitClearScreen();
@@ -133,11 +139,18 @@ void RunDoor(const std::vector<std::string>& args) {
   settings.has_name_choice = options.has_name_choice;
   settings.name_choice = options.name_choice;
   const std::string door_drive_error = platform::DriveMapError(state.door_dir);
-  if (!door_drive_error.empty()) NoSetup(settings, {}, door_drive_error);
-  EnterDoorDirectory(state.door_dir);
+  if (!door_drive_error.empty()) NoSetup(settings, {}, door_drive_error, false);
+  if (const std::string error = EnterDoorDirectory(state.door_dir); !error.empty()) NoSetup(settings, {}, error, false);
 
-  if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded)
-    NoSetup(settings);
+  if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded) {
+    // A door started without -D or Vostr stands in the BBS's own directory.
+    const bool door_dir_given = !options.door_dir.empty() || platform::HasEnv("Vostr");
+    NoSetup(settings, {},
+            door_dir_given ? std::string()
+                           : "no setup record " + platform::CurrentDirectory() + "/" +
+                                 std::string(records::kSetupFileName) + "; name the door directory with -D or Vostr",
+            door_dir_given);
+  }
   const std::string setup_drive_error = records::SetupDriveError(state.setup);
   if (!setup_drive_error.empty()) NoSetup(settings, state.setup.LogFileName, setup_drive_error);
   if (state.setup.OptionFlags & records::kNoLogoff) state.NoLogoff = true;
@@ -182,8 +195,8 @@ void RunDoor(const std::vector<std::string>& args) {
   }
 
   KitClearScreen();
-  if (AnyFileMatches("Vostrand.A*") || AnyFileMatches("Vostrand.RIP")) {
-    KitSendFile("Vostrand");
+  if (const std::string logon = DisplayFile("Vostrand"); !logon.empty()) {
+    KitSendFile(logon);
     PressAnyKey();  // the next screen clears it
   } else {
     KitLog("Unable to locate Vostrand logon screen file.");

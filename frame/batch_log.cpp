@@ -13,7 +13,7 @@ int BatchLog::Open(std::string_view dos_name) {
 void BatchLog::Stamp() {
   std::tm now = platform::LocalNow();
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "\n > %02d:%02d:%02d  ", now.tm_hour, now.tm_min, now.tm_sec);
+  std::snprintf(stamp, sizeof stamp, " > %02d:%02d:%02d  ", now.tm_hour, now.tm_min, now.tm_sec);
   Write(stamp);
 }
 
@@ -33,7 +33,12 @@ std::string DosText(std::string_view text) {
 
 void BatchLog::Entry(std::string_view cp437_text) {
   Stamp();
-  Write(cp437_text);
+  // The line end goes with the entry, so `tail -f` shows it at once.
+  if (cp437_text.ends_with('\n')) {
+    Write(cp437_text);
+  } else {
+    Write(std::string(cp437_text) + '\n');
+  }
 }
 
 std::string BatchLogFileName(std::string_view log_file_name) {

@@ -1,7 +1,7 @@
 #pragma once
 // The batch programs' log: one text file opened for appending for the whole
-// run. Each entry is LogStamp followed by its text, so every entry stands on
-// its own line and the file ends without a final line end. Written in the
+// run. Each entry is the stamp, its text and a line end, so every entry
+// stands on its own line as soon as it is written. Written in the
 // log form (UTF-8 with LF, or DOS text where LF becomes CR LF) and
 // unbuffered, so a crash loses no entry.
 #include <string>
@@ -19,11 +19,11 @@ class BatchLog {
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return file_.path(); }
 
-  // "\n > HH:MM:SS  " by the local clock.
+  // " > HH:MM:SS  " by the local clock.
   void Stamp();
   // Text as it stands, in the log form.
   void Write(std::string_view cp437_text);
-  // Stamp, then the text.
+  // Stamp, the text, and a line end unless the text ends with one.
   void Entry(std::string_view cp437_text);
 
   void Close() { file_.Close(); }

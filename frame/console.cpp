@@ -16,13 +16,17 @@ constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-Console::Console(std::FILE* out, bool terminal, bool utf8) : out_(out), terminal_(terminal), utf8_(utf8) {}
+Console::Console(std::FILE* out, bool terminal, ConsoleText text) : out_(out), terminal_(terminal), text_(text) {}
 
 Console Console::ForStdout() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
-  bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  return Console(stdout, isatty(STDOUT_FILENO) == 1, utf8);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  // A terminal without UTF-8 may well show CP437 (the Linux console's
+  // font); cron mail and the journal take only what the locale names.
+  ConsoleText text = utf8 ? ConsoleText::kUtf8 : terminal ? ConsoleText::kCp437 : ConsoleText::kAscii;
+  return Console(stdout, terminal, text);
 }
 
 std::string Console::Translate(std::string_view cp437_text) const {
@@ -31,10 +35,16 @@ std::string Console::Translate(std::string_view cp437_text) const {
   for (char ch : cp437_text) {
     auto c = static_cast<unsigned char>(ch);
     if (c == '\r' && !terminal_) continue;
-    if (utf8_) {
-      cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c));
-    } else {
-      out += ch;
+    switch (text_) {
+      case ConsoleText::kUtf8:
+        cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c));
+        break;
+      case ConsoleText::kAscii:
+        out += cp437::Cp437ToAscii(c);
+        break;
+      case ConsoleText::kCp437:
+        out += ch;
+        break;
     }
   }
   return out;
@@ -46,6 +56,10 @@ void Console::Write(std::string_view bytes) {
 }
 
 void Console::Print(std::string_view cp437_text) {
+  if (!quiet_) PrintError(cp437_text);
+}
+
+void Console::PrintError(std::string_view cp437_text) {
   for (char ch : cp437_text) {
     if (ch == '\n') {
       fresh_line_ = true;
@@ -57,7 +71,7 @@ void Console::Print(std::string_view cp437_text) {
 }
 
 void Console::SetColour(int colour) {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   colour &= 15;
   int base = colour >= 8 ? 90 : 30;
   std::fprintf(out_, "\x1b[0;%dm", base + kAnsiOfDos[colour & 7]);
@@ -65,38 +79,37 @@ void Console::SetColour(int colour) {
 }
 
 void Console::ClearScreen() {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   std::fputs("\x1b[2J\x1b[H", out_);
   std::fflush(out_);
   fresh_line_ = true;
 }
 
 void Console::SetWindow(int top, int bottom) {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   std::fprintf(out_, "\x1b[%d;%dr\x1b[%d;1H", top, bottom, top);
   std::fflush(out_);
   fresh_line_ = true;
 }
 
 void Console::Restore() {
-  if (!terminal_) return;
-  Write(kRestoreScreen);
-  if (!fresh_line_) Write("\r\n");
+  if (terminal_) Write(kRestoreScreen);
+  if (!fresh_line_) Write(terminal_ ? "\r\n" : "\n");
   fresh_line_ = true;
 }
 
 void Console::HideCursor() {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   Write("\x1b[?25l");
 }
 
 void Console::ShowCursor() {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   Write(kShowCursor);
 }
 
 void Console::PrintAbove(int rows_up, int column, std::string_view cp437_text, bool clear_rest) {
-  if (!terminal_) return;
+  if (!terminal_ || quiet_) return;
   std::string out;
   if (rows_up > 0) out += "\x1b[" + std::to_string(rows_up) + "A";
   out += "\x1b[" + std::to_string(column) + "G";

@@ -2,29 +2,38 @@
 // The batch programs' colour console. Text is CP437, as the programs' own
 // messages are written. On a terminal it gets colours, a scroll window and
 // UTF-8 when the locale asks for it; anywhere else (cron, a pipe, a log) it
-// is plain text: no escape sequences and no carriage returns.
+// is plain text: no escape sequences and no carriage returns, in UTF-8 or,
+// under any other locale (C, POSIX), in ASCII.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace vs::frame {
 
+// What the console's text becomes: the CP437 bytes, UTF-8, or ASCII with
+// the nearest letter or line character.
+enum class ConsoleText { kCp437, kUtf8, kAscii };
+
 class Console {
  public:
-  // terminal: escape sequences allowed; utf8: translate CP437 to UTF-8.
-  Console(std::FILE* out, bool terminal, bool utf8);
+  // terminal: escape sequences allowed.
+  Console(std::FILE* out, bool terminal, ConsoleText text);
   // Standard output, with terminal and character set taken from it and from
   // the locale.
   static Console ForStdout();
 
+  // Quiet: Print writes nothing, PrintError still does.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
   void Print(std::string_view cp437_text);
+  void PrintError(std::string_view cp437_text);
   void SetColour(int colour);  // 0-15, the DOS colour numbers
   void ClearScreen();
   // Output scrolls between rows top and bottom (1-based); the cursor goes to
   // the window's top left. Columns always span the full width.
   void SetWindow(int top, int bottom);
   // Gives the whole screen back at the end of a run with the cursor on a
-  // fresh line below the output, where the shell's prompt is to come.
+  // fresh line below the output, where the shell's prompt is to come; off a
+  // terminal, ends the last line.
   void Restore();
 
   void HideCursor();
@@ -49,7 +58,8 @@ class Console {
 
   std::FILE* out_;
   bool terminal_;
-  bool utf8_;
+  ConsoleText text_;
+  bool quiet_ = false;
   // Nothing has been written on the cursor's row yet.
   bool fresh_line_ = true;
 };

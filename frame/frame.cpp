@@ -1,11 +1,15 @@
 #include "frame/frame.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/program_info.h"
 #include "records/setup_file.h"
@@ -49,11 +53,21 @@ std::string Format(const char* format, ...) {
   return text;
 }
 
+bool TakeQuietOption(std::vector<std::string>& args) {
+  return std::erase_if(args, [](const std::string& arg) { return arg == "-q" || arg == "--quiet"; }) > 0;
+}
+
 std::string DetectEnvironment() { return platform::HostDescription(); }
 
 void ReleaseTimeSlice() { platform::ReleaseTimeSlice(); }
 
 std::string SystemErrorText(int error_number) { return std::strerror(error_number); }
+
+std::string PathForError(std::string_view dos_path) {
+  const platform::HostPath host = platform::ToHostPath(dos_path);
+  if (!host.ok || host.path == dos_path) return std::string(dos_path);
+  return std::string(dos_path) + " (" + host.path + ")";
+}
 
 void ShowBanner(BatchFrame& frame) {
   Console& c = frame.console;
@@ -102,14 +116,18 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   const std::string start_drive_error = platform::DriveMapError(frame.start_dir);
   if (!start_drive_error.empty()) return StopForUnmappedDrive(frame, start_drive_error + " (Vostr)");
   records::SetupLoad load = records::LoadSetupForBatch(frame.start_dir, frame.setup);
+  const std::string setup_path = PathForError(records::SetupFilePath(frame.start_dir));
   if (load == records::SetupLoad::kCannotOpen) {
-    frame.Print("\n\r \xFE Error Opening Configuration file, program terminated\n\r\n\r\n\r");
+    const int error = errno;
+    frame.PrintError("\n\r \xFE Error Opening Configuration file " + setup_path + ", program terminated\n\r\n\r\n\r");
+    std::fprintf(stderr, "%s: cannot open the setup file %s: %s\n", IsScanner(frame) ? "vsdscan" : "vsdmaint",
+                 setup_path.c_str(), SystemErrorText(error).c_str());
     return {false, kExitSetupUnreadable};
   }
   frame.Print("\n\r \xFE Reading Configuration File");
   platform::SleepMs(200);
   if (load != records::SetupLoad::kLoaded) {
-    frame.Print("\n\r \xFE Error Reading Configuration file, program terminated\n\r\n\r\n\r");
+    frame.PrintError("\n\r \xFE Error Reading Configuration file " + setup_path + ", program terminated\n\r\n\r\n\r");
     return {false, kExitSetupUnreadable};
   }
 
@@ -120,21 +138,52 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   if (!platform::DriveMapError(log_name).empty()) return StopForUnmappedDrive(frame, drive_error);
   if (frame.log.Open(log_name) != 0) {
     int error = errno;
-    frame.Print("\n\r \xFE Error Open Log file " + log_name);
-    frame.Print("\n\r " + SystemErrorText(error) + "\n\r");
+    const std::string log_path = PathForError(log_name);
+    frame.PrintError("\n\r \xFE Error Open Log file " + log_path);
+    frame.PrintError("\n\r " + SystemErrorText(error) + "\n\r");
     // Also where cron or systemd keep a program's complaints.
     std::fprintf(stderr, "%s: cannot open the log file %s: %s\n", IsScanner(frame) ? "vsdscan" : "vsdmaint",
-                 log_name.c_str(), SystemErrorText(error).c_str());
+                 log_path.c_str(), SystemErrorText(error).c_str());
     return {false, kExitLogUnavailable};
   }
 
   std::tm now = platform::LocalNow();
-  frame.log.Write(Format("\n\n ----------  %s %s %d, %d - %s %s\n", kWeekDayNames[now.tm_wday],
+  frame.log.Write(Format("\n ----------  %s %s %d, %d - %s %s\n\n", kWeekDayNames[now.tm_wday],
                          kMonthNames[now.tm_mon], now.tm_mday, now.tm_year + 1900,
                          IsScanner(frame) ? "VSDScan" : "VSDMaint", kVersion));
   if (!drive_error.empty()) return StopForUnmappedDrive(frame, drive_error);
   frame.console.SetWindow(11, 23);
   return {true, 0};
+}
+
+namespace {
+
+// Empty when the directory can be used, else why not.
+std::string DirectoryProblem(const NeededDirectory& dir) {
+  const platform::HostPath host = platform::ToHostPath(dir.dos_dir);
+  if (!host.ok) return host.error;
+  struct stat st;
+  if (::stat(host.path.c_str(), &st) != 0) return SystemErrorText(errno);
+  if (!S_ISDIR(st.st_mode)) return SystemErrorText(ENOTDIR);
+  if (::access(host.path.c_str(), R_OK | X_OK | (dir.write ? W_OK : 0)) != 0) return SystemErrorText(errno);
+  return {};
+}
+
+}  // namespace
+
+bool CheckDirectories(BatchFrame& frame, const std::vector<NeededDirectory>& dirs) {
+  bool usable = true;
+  for (const NeededDirectory& dir : dirs) {
+    if (dir.dos_dir.empty()) continue;
+    const std::string problem = DirectoryProblem(dir);
+    if (problem.empty()) continue;
+    const std::string text = Format("ERROR: %s directory %s: %s", dir.label, PathForError(dir.dos_dir).c_str(),
+                                    problem.c_str());
+    frame.PrintError("\n\r \xFE " + text);
+    frame.Log("\xFE " + text);
+    usable = false;
+  }
+  return usable;
 }
 
 std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bool fatal) {
@@ -144,12 +193,12 @@ std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bo
   if (!host.empty()) return host;
   frame.console.SetColour(12);
   if (IsScanner(frame)) {
-    frame.Print("\n\r \xFE Unable to locate " + name + " in path");
+    frame.PrintError("\n\r \xFE Unable to locate " + name + " in path");
     frame.console.SetColour(15);
   } else {
-    frame.Print("\n\r \xFE Unable to locate " + name + ", ");
+    frame.PrintError("\n\r \xFE Unable to locate " + name + ", ");
   }
-  if (fatal) frame.Print(IsScanner(frame) ? "\n\r\xFE program terminated\n\r\n\r" : "program terminated\n\r\n\r");
+  if (fatal) frame.PrintError(IsScanner(frame) ? "\n\r\xFE program terminated\n\r\n\r" : "program terminated\n\r\n\r");
   return {};
 }
 

@@ -42,6 +42,8 @@ struct BatchFrame {
 
   // Console text (CP437) in the current colour.
   void Print(std::string_view cp437_text) { console.Print(cp437_text); }
+  // Console text that a quiet run prints too.
+  void PrintError(std::string_view cp437_text) { console.PrintError(cp437_text); }
   // LogStamp followed by the text.
   void Log(std::string_view cp437_text) { log.Entry(cp437_text); }
 };
@@ -49,9 +51,18 @@ struct BatchFrame {
 // printf into a std::string (the frame's and the programs' message texts).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Takes "-q" or "--quiet" (the batch programs' switch for errors only) out
+// of the arguments; true when one was there.
+bool TakeQuietOption(std::vector<std::string>& args);
+
 // The host as the environment line shows it, e.g. "Linux 6.1".
 std::string DetectEnvironment();
 void ReleaseTimeSlice();
+
+// A DOS path followed by the host path it stands for, for messages that
+// name a file: "C:\VOSTRAND\SYSTEM.DAT (/srv/bbs/vostrand/system.dat)".
+// The text alone when it is a host path already or maps to nothing.
+std::string PathForError(std::string_view dos_path);
 
 // The system's text for an errno value ("No such file or directory").
 std::string SystemErrorText(int error_number);
@@ -78,6 +89,19 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame);
 
 // The banner: five logo lines and the version rule (console only).
 void ShowBanner(BatchFrame& frame);
+
+// A directory of the setup record that a run works in.
+struct NeededDirectory {
+  const char* label;    // "Inbound", as the message names it
+  std::string dos_dir;  // as in the record; empty ones are not checked
+  bool write;           // the run writes into it (or moves files out of it)
+};
+
+// Checks that each directory exists and can be read (and written where
+// asked). Each one that cannot is printed as an error and logged with its
+// host path and the reason; true when all can be used. A missing inbound
+// must not pass for an empty one.
+bool CheckDirectories(BatchFrame& frame, const std::vector<NeededDirectory>& dirs);
 
 // Looks for an outside program (beside this program, the current directory,
 // then PATH, case ignored, ".EXE" optional) and prints the search. Returns its host path, empty when

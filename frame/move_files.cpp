@@ -72,7 +72,7 @@ int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view d
   in.Close();
   if (unlink(src.path.c_str()) != 0) {
     std::string text = "\n\r \xFE Unable to remove " + std::string(source);
-    frame.Print(text);
+    frame.PrintError(text);
     frame.Log(text);
   }
   return 0;
@@ -82,7 +82,7 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
   // A file that could not be copied, with the reason of the copy.
   auto not_moved = [&](const std::string& source, const std::string& destination, int error) {
     const std::string why = MoveFailureText(error);
-    frame.Print("\n\r \xFE Unable to copy " + source + " to " + destination + ": " + why + ". \n\r \xFE " + source +
+    frame.PrintError("\n\r \xFE Unable to copy " + source + " to " + destination + ": " + why + ". \n\r \xFE " + source +
                 " not moved.");
     frame.Log(" \xFE Unable to copy " + source + " to " + destination + ": " + why + ". " + source + " not moved.");
     if (failure != nullptr) *failure = why;
@@ -94,13 +94,13 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
 
   if (rename_mode) {
     if (HasWildcard(source_spec) || HasWildcard(platform::DosNamePart(dest))) {
-      frame.Print("\n\r \xFE ? or * not allowed if file is to be renamed\n");
+      frame.PrintError("\n\r \xFE ? or * not allowed if file is to be renamed\n");
       frame.Log("\xFE ? or * not allowed if file is to be renamed\n");
       return kMoveWildcardRename;
     }
   } else if (!is_directory) {
     std::string text = "\xFE Cannot change directory to " + std::string(dest) + " ... quitting.";
-    frame.Print("\n\r " + text);
+    frame.PrintError("\n\r " + text);
     frame.Log(text);
     if (failure != nullptr) *failure = MoveFailureText(ENOENT);
     return kMoveNone;

@@ -18,7 +18,7 @@
 #include "platform/ascii_text.h"
 #include "records/list_requests.h"
 #include "records/list_switches.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
 #include "records/setup_record.h"
 
 using namespace vs;
@@ -58,10 +58,10 @@ void CheckReceivedPath(const std::string& file) {
 }
 
 void CheckSender(std::string_view text) {
-  records::NetAddress address;
+  formats::NetAddress address;
   if (!maint::ParseSender(text, address)) return;
-  records::NetAddress again;
-  if (records::ParseNetAddress(records::FormatNetAddress(address), again) < 3 || !(again == address)) std::abort();
+  formats::NetAddress again;
+  if (formats::ParseNetAddress(formats::FormatNetAddress(address), again) < 3 || !(again == address)) std::abort();
 }
 
 // Names and addresses are told apart without regard to case, as DOS does.

@@ -145,7 +145,7 @@ poster::MsgError Post(poster::MessageBase& base, const std::string& to, int line
 void BaseSeed(const std::string& target, const fuzz::BaseLayout& layout) {
   fuzz::ClearScratch();
   {
-    std::unique_ptr<poster::MessageBase> base = fuzz::OpenOrCreateBase(layout);
+    std::unique_ptr<poster::MessageArea> base = fuzz::OpenOrCreateBase(layout);
     if (!base) {
       std::fprintf(stderr, "cannot make the %s seed base\n", target.c_str());
       return;

@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxMessages = 64;
 constexpr int kMaxLines = 512;
 
-void ReadCurrent(poster::MessageBase& base) {
+void ReadCurrent(poster::MessageArea& base) {
   if (base.ReadHeader() != 0) return;
   base.TakeFrom();
   base.TakeTo();
@@ -62,14 +62,14 @@ void PostMessage(poster::MessageBase& base) {
 
 }  // namespace
 
-std::unique_ptr<poster::MessageBase> OpenOrCreateBase(const BaseLayout& layout) {
-  std::unique_ptr<poster::MessageBase> base = poster::MakeMessageBase(layout.letter);
+std::unique_ptr<poster::MessageArea> OpenOrCreateBase(const BaseLayout& layout) {
+  std::unique_ptr<poster::MessageArea> base = poster::MakeMessageArea(layout.letter);
   base->AttachPath(layout.area_prefix + ScratchDir() + layout.area_suffix);
   if (base->OpenBase() != 0 && (base->CreateBase(0, 0) != 0 || base->OpenBase() != 0)) return nullptr;
   return base;
 }
 
-void ReadWholeBase(poster::MessageBase& base, std::uint8_t choices) {
+void ReadWholeBase(poster::MessageArea& base, std::uint8_t choices) {
   base.HighNumber();
   base.ActiveCount();
   base.SubAreaNumber();
@@ -100,7 +100,7 @@ int FuzzMessageBase(const BaseLayout& layout, const std::uint8_t* data, std::siz
     // An empty part stands for a missing file, so that opening meets both.
     if (!parts[i].empty()) WriteFile(path, parts[i]);
   }
-  std::unique_ptr<poster::MessageBase> base = poster::MakeMessageBase(layout.letter);
+  std::unique_ptr<poster::MessageArea> base = poster::MakeMessageArea(layout.letter);
   base->AttachPath(layout.area_prefix + ScratchDir() + layout.area_suffix);
   if (base->OpenBase() != 0) return 0;
   ReadWholeBase(*base, choices);

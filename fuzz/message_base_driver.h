@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::fuzz {
 
@@ -24,10 +24,10 @@ inline constexpr std::uint8_t kPostMessage = 0x01;
 
 // The base of that layout in the scratch directory, opened; a format whose
 // opening does not make a missing base gets it made first. Null on failure.
-std::unique_ptr<poster::MessageBase> OpenOrCreateBase(const BaseLayout& layout);
+std::unique_ptr<poster::MessageArea> OpenOrCreateBase(const BaseLayout& layout);
 
 // Every reading call of the base over all its messages, bounded.
-void ReadWholeBase(poster::MessageBase& base, std::uint8_t choices);
+void ReadWholeBase(poster::MessageArea& base, std::uint8_t choices);
 
 int FuzzMessageBase(const BaseLayout& layout, const std::uint8_t* data, std::size_t size);
 

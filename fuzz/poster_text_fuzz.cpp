@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream console;
   poster::PostTextFile(settings, text_path, console);
 
-  std::unique_ptr<poster::MessageBase> base = fuzz::OpenOrCreateBase(layout);
+  std::unique_ptr<poster::MessageArea> base = fuzz::OpenOrCreateBase(layout);
   if (!base) std::abort();
   fuzz::ReadWholeBase(*base, 0);
   base->CloseBase();

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/record_checks.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
 #include "records/systems_file.h"
 
 using namespace vs;
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const records::FreqSystem system =
         fuzz::CheckRecordRoundTrip<records::FreqSystem>(bytes.substr(i * records::FreqSystem::kSize));
     if (!(system == read.systems[i])) std::abort();
-    records::NetAddress address;
-    if (records::ParseNetAddress(system.SystemAddress, address) == 0) records::FormatNetAddress(address);
+    formats::NetAddress address;
+    if (formats::ParseNetAddress(system.SystemAddress, address) == 0) formats::FormatNetAddress(address);
   }
   if (read.systems.empty()) return 0;
   const std::int64_t slot = static_cast<std::int64_t>(data[0] % read.systems.size());

@@ -88,7 +88,7 @@ bool TouchFlowFile(const std::string& path) {
 
 }  // namespace
 
-int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const records::NetAddress& node,
+int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const formats::NetAddress& node,
                BsoLocation* location) {
   std::string base = outbound_host_dir;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -115,8 +115,8 @@ int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, con
 
 RequestOutcome WriteBsoRequest(const BsoRequest& request, const std::function<void()>& idle, int busy_wait_ms) {
   RequestOutcome outcome;
-  records::NetAddress node;
-  if (request.destination.empty() || records::ParseNetAddress(request.destination, node) < 3) {
+  formats::NetAddress node;
+  if (request.destination.empty() || formats::ParseNetAddress(request.destination, node) < 3) {
     outcome.result = kRequestNoAddress;
     return outcome;
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "interbbs/netmail_request.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
 
 namespace vs::interbbs {
 
@@ -34,7 +34,7 @@ struct BsoLocation {
   std::string base_name;
 };
 // Result as WriteBsoRequest; fills location when 0.
-int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const records::NetAddress& node,
+int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const formats::NetAddress& node,
                BsoLocation* location);
 
 // Results keep the netmail writer's meanings: 0 written; 2 cannot be

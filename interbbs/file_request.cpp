@@ -10,8 +10,8 @@ RequestOutcome WriteFileRequest(const records::SetupRecord& setup, std::string_v
   if (!setup.OutboundDir.empty()) {
     BsoRequest request;
     request.outbound_dir = setup.OutboundDir;
-    records::NetAddress site;
-    records::ParseNetAddress(setup.SiteAddress, site);
+    formats::NetAddress site;
+    formats::ParseNetAddress(setup.SiteAddress, site);
     request.own_zone = site.zone;
     request.destination = destination;
     request.file_name = file_name;

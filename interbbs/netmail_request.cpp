@@ -7,18 +7,17 @@
 #include <new>
 #include <random>
 
-#include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
+#include "formats/stored_message_header.h"
 
 namespace vs::interbbs {
 
-using platform::Byte;
-using records::NetAddress;
+using formats::NetAddress;
 
 namespace {
 
@@ -40,12 +39,13 @@ std::string DateField(std::time_t when) {
 }
 
 std::uint16_t Attributes(const NetmailRequest& r) {
-  std::uint16_t attr = kAttrLocal;
-  if (r.crash) attr |= kAttrCrash;
-  if (r.hold) attr |= kAttrHold;
-  if (r.file_request) attr |= kAttrFileRequest;
-  if (r.private_message) attr |= kAttrPrivate;
-  if (r.kill_sent) attr |= kAttrKillSent;
+  namespace bits = formats::stored_message;
+  std::uint16_t attr = bits::kLocal;
+  if (r.crash) attr |= bits::kCrash;
+  if (r.hold) attr |= bits::kHold;
+  if (r.file_request) attr |= bits::kFileRequest;
+  if (r.private_message) attr |= bits::kPrivate;
+  if (r.kill_sent) attr |= bits::kKillSent;
   return attr;
 }
 
@@ -69,25 +69,27 @@ std::string KludgeLines(const NetAddress& dest, const NetAddress& orig, std::uin
 
 std::string BuildNetmailMessage(const NetmailRequest& request, std::time_t when, std::uint32_t serial) {
   NetAddress dest, orig;
-  records::ParseNetAddress(request.destination, dest);
-  records::ParseNetAddress(request.origin, orig);
+  formats::ParseNetAddress(request.destination, dest);
+  formats::ParseNetAddress(request.origin, orig);
 
-  std::array<Byte, kMessageHeaderSize> header{};
-  platform::PutText(header.data() + 0, 36, request.from_name);
-  platform::PutText(header.data() + 36, 36, request.to_name);
-  platform::PutText(header.data() + 72, 72, request.subject);
-  platform::PutText(header.data() + 144, 20, DateField(when));
-  platform::PutU16(header.data() + 166, dest.node);
-  platform::PutU16(header.data() + 168, orig.node);
-  platform::PutU16(header.data() + 172, orig.net);
-  platform::PutU16(header.data() + 174, dest.net);
-  platform::PutU16(header.data() + 176, dest.zone);
-  platform::PutU16(header.data() + 178, orig.zone);
-  platform::PutU16(header.data() + 180, dest.point);
-  platform::PutU16(header.data() + 182, orig.point);
-  platform::PutU16(header.data() + 186, Attributes(request));
+  formats::StoredMessageHeader header;
+  header.from = request.from_name;
+  header.to = request.to_name;
+  header.subject = request.subject;
+  header.date_time = DateField(when);
+  header.dest_node = dest.node;
+  header.orig_node = orig.node;
+  header.orig_net = orig.net;
+  header.dest_net = dest.net;
+  header.dest_zone = dest.zone;
+  header.orig_zone = orig.zone;
+  header.dest_point = dest.point;
+  header.orig_point = orig.point;
+  header.attribute = Attributes(request);
+  std::array<std::uint8_t, formats::stored_message::kHeaderSize> bytes{};
+  header.Encode(bytes.data());
 
-  std::string message(reinterpret_cast<const char*>(header.data()), header.size());
+  std::string message(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   message += KludgeLines(dest, orig, serial);
   message += '\0';
   return message;
@@ -113,7 +115,7 @@ std::uint64_t NextMessageNumber(std::string_view netmail_dir) {
 RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
   RequestOutcome outcome;
   NetAddress dest;
-  if (request.destination.empty() || records::ParseNetAddress(request.destination, dest) == 0) {
+  if (request.destination.empty() || formats::ParseNetAddress(request.destination, dest) == 0) {
     outcome.result = kRequestNoAddress;
     return outcome;
   }

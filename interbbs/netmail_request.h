@@ -1,11 +1,7 @@
 #pragma once
 // FidoNet file requests as FTS-0001 stored messages ("%ld.msg") in a netmail
-// directory: a 190-byte header, kludge lines, a CR and a terminating NUL.
-//
-// Header:   0 from[36]  36 to[36]  72 subject[72]  144 date[20]
-// 164 timesRead  166 destNode  168 origNode  170 cost  172 origNet
-// 174 destNet  176 destZone  178 origZone  180 destPoint  182 origPoint
-// 184 replyTo  186 attribute  188 nextReply       (all u16, little-endian)
+// directory: the 190-byte header (formats/stored_message_header.h) with the
+// zones and points in bytes 176-183, kludge lines, a CR and a closing NUL.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -19,16 +15,6 @@ inline constexpr int kRequestCannotCreate = 2;  // not created or not completely
 inline constexpr int kRequestNoAddress = 3;     // no destination address, or empty from-name
 inline constexpr int kRequestNoMemory = 4;
 inline constexpr int kRequestNoNetmailDir = 5;
-
-// Attribute bits.
-inline constexpr std::uint16_t kAttrPrivate = 0x0001;
-inline constexpr std::uint16_t kAttrCrash = 0x0002;
-inline constexpr std::uint16_t kAttrKillSent = 0x0080;
-inline constexpr std::uint16_t kAttrLocal = 0x0100;
-inline constexpr std::uint16_t kAttrHold = 0x0200;
-inline constexpr std::uint16_t kAttrFileRequest = 0x0800;
-
-inline constexpr std::size_t kMessageHeaderSize = 190;
 
 struct NetmailRequest {
   std::string netmail_dir;  // DOS path text, with or without trailing backslash

@@ -22,7 +22,7 @@
 #include "platform/file.h"
 #include "records/list_requests.h"
 #include "records/list_switches.h"
-#include "records/net_address.h"
+#include "formats/net_address.h"
 #include "records/request_queue.h"
 #include "records/systems_file.h"
 
@@ -35,14 +35,14 @@ using records::FreqSystem;
 
 constexpr std::size_t kSniffSize = 4096;
 
-bool SameAddress(const std::string& system_address, const records::NetAddress& address) {
-  records::NetAddress parsed;
-  return records::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
+bool SameAddress(const std::string& system_address, const formats::NetAddress& address) {
+  formats::NetAddress parsed;
+  return formats::ParseNetAddress(system_address, parsed) >= 3 && parsed == address;
 }
 
 // A caller's open request for this name to this system: the file is the
 // caller's, left for vsdscan to deliver.
-bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, const records::NetAddress& address) {
+bool CallerAskedFor(const frame::BatchFrame& frame, const std::string& name, const formats::NetAddress& address) {
   const records::QueueRead queue = records::ReadQueue(frame.door_dir + std::string(records::kQueueFileName));
   for (const records::QueuedRequest& request : queue.records) {
     if (request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, name) &&
@@ -187,7 +187,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
     Refuse(frame, file, why);
     return kExitArrivalRefused;
   }
-  records::NetAddress address;
+  formats::NetAddress address;
   if (!ParseSender(address_text, address)) {
     Refuse(frame, file, "no FidoNet address: " + address_text);
     return kExitArrivalRefused;
@@ -196,8 +196,8 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
   const records::SystemsRead read = records::ReadSystems(systems_path);
   if (read.error != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to open " + systems_path);
-    frame.Log("\xFE ERROR: Unable to open " + systems_path);
+    frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(systems_path));
+    frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(systems_path));
     return kExitNoSystems;
   }
   std::vector<const FreqSystem*> at_address;
@@ -206,7 +206,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
         frame::IsPlainFileName(system.ListName))
       at_address.push_back(&system);
   }
-  const std::string sender = records::FormatNetAddress(address);
+  const std::string sender = formats::FormatNetAddress(address);
   if (at_address.empty()) {
     Refuse(frame, arrival.name, "no master list expected from " + sender);
     return kExitNotAMasterList;
@@ -240,13 +240,13 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
   std::error_code error;
   if (!lists_host.ok || (fs::create_directories(lists_host.path, error), error)) {
-    frame.Print("\n\r \xFE ERROR: Unable to create " + lists_dir);
-    frame.Log("\xFE ERROR: Unable to create " + lists_dir + (lists_host.ok ? "" : ": " + lists_host.error));
+    frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
+    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) + (lists_host.ok ? "" : ": " + lists_host.error));
     return kExitListNotKept;
   }
   const WorkDirectory work(lists_host.path);
   if (work.path().empty()) {
-    frame.Log("\xFE ERROR: Unable to create a directory in " + lists_dir + ": " + frame::SystemErrorText(errno));
+    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " + frame::SystemErrorText(errno));
     return kExitListNotKept;
   }
 
@@ -270,11 +270,13 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   ConvertSettings settings = ParseConvertSwitches(switches.switches);
   settings.append = false;  // a master list is the whole offer
   settings.show = false;
+  settings.test_only = false;
   const ConvertOutcome outcome = ConvertListingChecked(frame, listing.path, system.ListName, settings, true);
-  if (outcome.exit_code == kExitConvertEmptyListing) {
-    frame.Log("\xFE Empty listing in " + arrival.name + ", " + database + " kept as it was");
+  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
+    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
+              " in " + arrival.name + ", " + database + " kept as it was");
     KeepArrival(frame, arrival, lists_host.path);
-    return kExitListEmpty;
+    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
   }
   if (outcome.exit_code != 0) {
     // Left in the inbound: a full disk may be gone by the next run.

@@ -41,6 +41,7 @@ constexpr UsagePart kUsage[] = {
     {10, "\n\r                    /12         "}, {9, " - Read full 12 characters of Filename.Ext"},
     {10, "\n\r                    /D[c]       "}, {9, " - Treat line start with letter c as desc."},
     {10, "\n\r                    /SAVE       "}, {9, " - Keep the switches for the system's arrived lists"},
+    {10, "\n\r                    /TEST       "}, {9, " - Show the layout and the entries, write nothing"},
 };
 
 constexpr int kBlinkingLightRed = 140;
@@ -56,8 +57,9 @@ bool IsSaveSwitch(const std::string& argument) {
 int Convert(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   std::vector<std::string> switches(arguments.begin() + 3, arguments.end());
   const bool save = std::erase_if(switches, IsSaveSwitch) > 0;
-  const int exit_code = ConvertListing(frame, arguments[1], arguments[2], ParseConvertSwitches(switches));
-  if (exit_code != 0 || !save) return exit_code;
+  const ConvertSettings settings = ParseConvertSwitches(switches);
+  const int exit_code = ConvertListing(frame, arguments[1], arguments[2], settings);
+  if (exit_code != 0 || !save || settings.test_only) return exit_code;
   const std::string path = records::ListSwitchesPath(frame.door_dir, arguments[2]);
   records::ListSwitches kept = records::LoadListSwitches(path);
   kept.switches = switches;
@@ -65,8 +67,8 @@ int Convert(frame::BatchFrame& frame, const std::vector<std::string>& arguments)
   if (records::SaveListSwitches(path, kept, &error)) {
     frame.Log("\xFE Switches saved in " + path);
   } else {
-    frame.Print("\n\r \xFE ERROR: Unable to save " + path + ": " + error);
-    frame.Log("\xFE ERROR: Unable to save " + path + ": " + error);
+    frame.PrintError("\n\r \xFE ERROR: Unable to save " + frame::PathForError(path) + ": " + error);
+    frame.Log("\xFE ERROR: Unable to save " + frame::PathForError(path) + ": " + error);
   }
   return exit_code;
 }
@@ -116,16 +118,16 @@ void RestoreTerminalOnSignals() {
 void ShowUsage(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   frame::Console& console = frame.console;
   console.SetColour(15);
-  console.Print("\n\r \xFE ");
+  console.PrintError("\n\r \xFE ");
   console.SetColour(kBlinkingLightRed);
-  console.Print("ERROR: ");
+  console.PrintError("ERROR: ");
   console.SetColour(15);
-  console.Print("Incorrect Command Line: ");
+  console.PrintError("Incorrect Command Line: ");
   console.SetColour(8);
-  for (const std::string& argument : arguments) console.Print(argument);
+  for (const std::string& argument : arguments) console.PrintError(argument);
   for (const UsagePart& part : kUsage) {
     console.SetColour(part.colour);
-    console.Print(part.text);
+    console.PrintError(part.text);
   }
   console.SetColour(15);
 }
@@ -142,11 +144,14 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   if (!start.go_on) return start.exit_code;
 
   if (command == "PACK") {
-    const int requests = RequestDueLists(frame);
+    // The queue is packed even when the requests cannot go out.
+    const int requests = RequestDirectoryUsable(frame) ? RequestDueLists(frame) : kExitRequestDirectoryUnusable;
     const int pack = PackQueue(frame);
     return pack != 0 ? pack : requests;
   }
-  if (command == "FREQ") return RequestAllLists(frame);
+  if (command == "FREQ") {
+    return RequestDirectoryUsable(frame) ? RequestAllLists(frame) : kExitRequestDirectoryUnusable;
+  }
   if (command == "ARRIVED" && arguments.size() == 3) return TakeArrivedList(frame, arguments[1], arguments[2]);
   if (command == "ARRIVED" || arguments.size() < 3) {
     ShowUsage(frame, arguments);

@@ -19,7 +19,7 @@ bool NoteOutstanding(frame::BatchFrame& frame, const records::FreqSystem& system
   std::string error;
   const records::ListRequest request{system.ListName, system.SystemAddress, records::RequestDate(platform::LocalNow())};
   if (records::AddListRequest(path, request, &error)) return true;
-  frame.Log("\xFE ERROR: Unable to update " + path + ": " + error);
+  frame.Log("\xFE ERROR: Unable to update " + frame::PathForError(path) + ": " + error);
   return false;
 }
 
@@ -40,7 +40,7 @@ bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system, in
     return true;
   }
   const std::string names = system.SystemAddress + " for file " + system.AllFilesName;
-  frame.Print("\n\r \xFE ERROR Generate FREQ to " + names);
+  frame.PrintError("\n\r \xFE ERROR Generate FREQ to " + names);
   frame.Log("\xFE Error Generate FREQ to " + names);
   *status = kExitListRequestFailed;
   return false;
@@ -53,8 +53,8 @@ bool ReadSystemsFile(frame::BatchFrame& frame, const std::string& path, records:
   frame.Log("\xFE Generating All File List requests");
   read = records::ReadSystems(path);
   if (read.error == 0) return true;
-  frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
-  frame.Log("\xFE ERROR: Unable to open " + path);
+  frame.PrintError("\n\r \xFE **** ERROR **** Unable to open " + frame::PathForError(path));
+  frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(path));
   return false;
 }
 
@@ -78,6 +78,12 @@ bool ListRequestDue(const records::FreqSystem& system, const std::tm& today) {
       platform::DaysSinceDayStamp(system.LastListDay, today.tm_yday, today.tm_year + 1900) >= kBiWeeklyDays)
     return true;
   return (flags & records::kSysMonthly) && system.LastListMonth != today.tm_mon;
+}
+
+bool RequestDirectoryUsable(frame::BatchFrame& frame) {
+  const records::SetupRecord& setup = frame.setup;
+  if (!setup.OutboundDir.empty()) return frame::CheckDirectories(frame, {{"Outbound", setup.OutboundDir, true}});
+  return frame::CheckDirectories(frame, {{"Netmail", setup.NetmailDir, true}});
 }
 
 int RequestAllLists(frame::BatchFrame& frame) {
@@ -108,7 +114,7 @@ int RequestDueLists(frame::BatchFrame& frame) {
     system.LastListDay = static_cast<std::int16_t>(today.tm_yday);
     system.LastListMonth = static_cast<std::int16_t>(today.tm_mon);
     if (records::WriteSystem(path, static_cast<std::int64_t>(slot), system) != 0) {
-      frame.Log("\xFE ERROR: Unable to update " + path);
+      frame.Log("\xFE ERROR: Unable to update " + frame::PathForError(path));
       status = kExitListRequestFailed;
     }
   }

@@ -15,6 +15,13 @@ inline constexpr int kExitNoSystems = 15;  // SYSTEM.DAT cannot be read
 // A request not written, or not noted in LISTREQ.VSD, SYSTEM.DAT's dates of
 // it not stamped, or the rescan semaphore not made.
 inline constexpr int kExitListRequestFailed = 17;
+// The directory the requests go into (OutboundDir, else NetmailDir) is
+// missing or cannot be written.
+inline constexpr int kExitRequestDirectoryUnusable = 21;
+
+// Whether the requests' directory can take them; says why not when it
+// cannot.
+bool RequestDirectoryUsable(frame::BatchFrame& frame);
 
 // Whether the system's schedule asks for its master list today: the first
 // rule that holds decides (weekly, bi-weekly, monthly), each only on the

@@ -137,8 +137,8 @@ int PackQueue(frame::BatchFrame& frame) {
   records::QueueRewrite rewrite;
   if (platform::FileExists(path)) {
     if (rewrite.Begin(path) != 0) {
-      frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
-      frame.Log("\xFE ERROR: Unable to open " + path);
+      frame.PrintError("\n\r \xFE **** ERROR **** Unable to open " + frame::PathForError(path));
+      frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(path));
       return notice::kExitQueueUnavailable;
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
@@ -174,7 +174,9 @@ int PackQueue(frame::BatchFrame& frame) {
       rewrite.Replace(kept_records, &error, [&](std::uint64_t inode) { return work.AddBatch(inode, items, &ids); });
   work.SettleBatch(replaced);
   if (!replaced) {
-    PrintAndLog(frame, "ERROR: Unable to update " + path + ", queue left as it was: " + error);
+    const std::string text = "ERROR: Unable to update " + frame::PathForError(path) + ", queue left as it was: " + error;
+    frame.PrintError("\n\r \xFE " + text);
+    frame.Log("\xFE " + text);
     return notice::kExitQueueUnavailable;
   }
   kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);

@@ -73,10 +73,10 @@ bool CheckReceivedFile(const records::SetupRecord& setup, const std::string& fil
   return false;
 }
 
-bool ParseSender(std::string_view text, records::NetAddress& address) {
+bool ParseSender(std::string_view text, formats::NetAddress& address) {
   if (HasControlBytes(text)) return false;
   const std::size_t at = text.find('@');
-  return records::ParseNetAddress(text.substr(0, at), address) >= 3;
+  return formats::ParseNetAddress(text.substr(0, at), address) >= 3;
 }
 
 bool IsMailFile(const std::string& name) {

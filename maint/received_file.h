@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/net_address.h"
+#include "formats/net_address.h"
 #include "records/setup_record.h"
 
 namespace vs::maint {
@@ -22,7 +22,7 @@ bool CheckReceivedFile(const records::SetupRecord& setup, const std::string& fil
 
 // The sender as binkd's *A0 gives it ("2:250/200@fidonet"): at least zone,
 // net and node.
-bool ParseSender(std::string_view text, records::NetAddress& address);
+bool ParseSender(std::string_view text, formats::NetAddress& address);
 
 // Mail a system sends along (packets, ARCmail bundles, requests, TIC files)
 // is never a file list, whatever request is open.

@@ -47,8 +47,9 @@ std::string PosterFailureText(const platform::SpawnResult& run) {
 namespace {
 
 // A failed poster keeps the text beside it as "VOSTRAND.TMP.unposted..."; the
-// notice stays with the run, so that copy goes.
-void RemoveKeptCopies(const std::string& bytes) {
+// notice stays with the run, so that copy goes, and the console says so
+// after the poster's "Text kept as".
+void RemoveKeptCopies(frame::BatchFrame& frame, const std::string& bytes) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
     const std::string name = entry.path().filename().string();
@@ -58,7 +59,9 @@ void RemoveKeptCopies(const std::string& bytes) {
     std::string kept(static_cast<std::size_t>(std::max<std::int64_t>(copy.Size(), 0)), '\0');
     const bool same = kept.size() == bytes.size() && copy.ReadExact(kept.data(), kept.size()) && kept == bytes;
     copy.Close();
-    if (same) std::filesystem::remove(entry.path(), ec);
+    if (same && std::filesystem::remove(entry.path(), ec)) {
+      frame.Print("\n\r \xFE " + name + " removed: the notice stays pending for the next run");
+    }
   }
 }
 
@@ -80,7 +83,7 @@ PosterRun PostToCaller(frame::BatchFrame& frame, const std::string& poster, cons
   result.room = MessageTextRoom(frame.setup);
   if (result.written) result.run = frame.run_program(poster, {kNoticeFile, result.recipient, result.area});
   unlink(kNoticeFile);
-  if (result.written && !result.posted()) RemoveKeptCopies(bytes);
+  if (result.written && !result.posted()) RemoveKeptCopies(frame, bytes);
   return result;
 }
 

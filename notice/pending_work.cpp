@@ -436,8 +436,8 @@ bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const Pending
     const std::string why = rc == platform::kDosLockViolation ? "in use by another run"
                             : rc == platform::kDosDiskFull  ? "the disk is full"
                                                             : frame::Format("DOS error %d", rc);
-    frame.Print("\n\r \xFE ERROR: Unable to open " + path + ": " + why);
-    frame.Log("\xFE **ERROR** Unable to open " + path + ": " + why);
+    frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(path) + ": " + why);
+    frame.Log("\xFE **ERROR** Unable to open " + frame::PathForError(path) + ": " + why);
     return false;
   }
   const std::vector<std::size_t> left = work.Outstanding();

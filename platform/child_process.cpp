@@ -45,8 +45,8 @@ std::string FindInDirectory(const std::string& dir, std::string_view wanted) {
   return found;
 }
 
-// The directory of the running program, so that programs installed side by
-// side find each other whatever the current directory and PATH.
+}  // namespace
+
 std::string OwnDirectory() {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -54,8 +54,6 @@ std::string OwnDirectory() {
   std::string path(buffer, static_cast<std::size_t>(n));
   return path.substr(0, path.rfind('/'));
 }
-
-}  // namespace
 
 std::string FindProgram(std::string_view dos_name) {
   if (dos_name.find('/') != std::string_view::npos) {

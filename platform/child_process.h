@@ -9,6 +9,11 @@
 
 namespace vs::platform {
 
+// The directory of the running program, so that programs installed side by
+// side find each other (and their shared files) whatever the current
+// directory and PATH.
+std::string OwnDirectory();
+
 // Host path of the program, or empty when not found.
 std::string FindProgram(std::string_view dos_name);
 

@@ -164,19 +164,18 @@ bool ReplacementFile::Write(std::string_view bytes) {
   return true;
 }
 
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 bool ReplacementFile::Commit() {
   if (fd_ < 0 || failed_) return false;
   // mkstemp makes the file private; give it the old file's mode, or the
   // mode a plain create would have given.
   struct stat old_file;
-  mode_t mode;
-  if (stat(target_.c_str(), &old_file) == 0) {
-    mode = old_file.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
+  const mode_t mode = stat(target_.c_str(), &old_file) == 0 ? old_file.st_mode & 07777 : NewFileMode();
   (void)fchmod(fd_, mode);
   bool ok = true;
   if (fsync(fd_) != 0) {

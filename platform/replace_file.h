@@ -5,6 +5,8 @@
 // (".vsnew-FREQFILE.DAT-XXXXXX") and held under an flock while in use, so a
 // later replace of the same file can tell the leftovers of a killed run from
 // a replace in progress and remove them.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@ namespace vs::platform {
 // it), closes it and returns its host path; empty when that fails. For
 // writers that fill and rename it at once.
 std::string TemporaryFileFor(std::string_view dos_path);
+
+// The mode a plain create gives a file under the process's umask (0664
+// under umask 002, so the BBS's group keeps writing what the suite makes).
+mode_t NewFileMode();
 
 class ReplacementFile {
  public:

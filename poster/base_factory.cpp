@@ -12,7 +12,7 @@ namespace vs::poster {
 namespace {
 
 template <class Base>
-std::unique_ptr<MessageBase> Make() {
+std::unique_ptr<MessageArea> Make() {
   try {
     return std::make_unique<Base>();
   } catch (const std::bad_alloc&) {
@@ -22,7 +22,7 @@ std::unique_ptr<MessageBase> Make() {
 
 struct Variant {
   char letter;
-  std::unique_ptr<MessageBase> (*make)();
+  std::unique_ptr<MessageArea> (*make)();
 };
 
 // One line per format.
@@ -36,7 +36,7 @@ constexpr Variant kVariants[] = {
 
 }  // namespace
 
-std::unique_ptr<MessageBase> MakeMessageBase(char area_letter) {
+std::unique_ptr<MessageArea> MakeMessageArea(char area_letter) {
   char letter = area_letter >= 'a' && area_letter <= 'z' ? static_cast<char>(area_letter - 'a' + 'A') : area_letter;
   for (const Variant& variant : kVariants) {
     if (variant.letter == letter) return variant.make();

@@ -29,15 +29,6 @@ std::uint32_t RecipientCrc(std::string_view name) {
 EzycomAddress ToEzycom(const NetAddress& a) { return EzycomAddress{a.zone, a.net, a.node, a.point}; }
 NetAddress FromEzycom(const EzycomAddress& a) { return NetAddress{a.zone, a.net, a.node, a.point}; }
 
-// Creates a missing AREAn directory; an existing one (in any case) is kept.
-int MakeDirectory(const std::string& dos_dir) {
-  platform::HostPath host = platform::ToHostPath(dos_dir);
-  if (!host.ok) return platform::kDosPathNotFound;
-  std::error_code error;
-  std::filesystem::create_directory(host.path, error);
-  return error ? platform::kDosPathNotFound : 0;
-}
-
 // Made whole under a temporary name and renamed into place, so that a
 // poster of another area never meets it half-filled; one that another
 // program made first is kept.
@@ -250,7 +241,7 @@ MsgError EzycomBase::ReadHeader() {
 }
 
 void EzycomBase::StartTextRead() {
-  line_open_ = false;
+  line_wrapped_ = false;
   text_.clear();
   read_pos_ = 0;
   read_end_ = 0;

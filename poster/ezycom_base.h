@@ -14,7 +14,7 @@
 
 #include "platform/file.h"
 #include "poster/ezycom_format.h"
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::poster {
 
@@ -25,7 +25,7 @@ inline constexpr MsgError kBadTextStart = 400;
 inline constexpr std::size_t kMaxDirectory = 110;
 }  // namespace ezycom
 
-class EzycomBase : public MessageBase {
+class EzycomBase : public MessageArea {
  public:
   EzycomBase();
   ~EzycomBase() override;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -138,6 +139,26 @@ int RenameNoReplace(const std::string& host_from, const std::string& host_to) {
   if (::link(host_from.c_str(), host_to.c_str()) != 0) return platform::DosErrorFromErrno(errno);
   ::unlink(host_from.c_str());
   return platform::kDosOk;
+}
+
+int CreateWholeFile(std::string_view dos_path, const void* buffer, std::size_t size) {
+  if (FileExists(dos_path)) return platform::kDosFileExists;
+  const platform::HostPath target = platform::ToHostPath(dos_path);
+  if (!target.ok) return platform::kDosPathNotFound;
+  const std::string temp = MakeTempFile(dos_path);
+  if (temp.empty()) return platform::kDosPathNotFound;
+  int rc = WriteWholeBlock(temp, buffer, size, 0);
+  if (rc == platform::kDosOk) rc = RenameNoReplace(temp, target.path);
+  if (rc != platform::kDosOk) ::unlink(temp.c_str());
+  return rc;
+}
+
+int MakeDirectory(std::string_view dos_dir) {
+  const platform::HostPath host = platform::ToHostPath(dos_dir);
+  if (!host.ok) return platform::kDosPathNotFound;
+  std::error_code error;
+  std::filesystem::create_directory(host.path, error);
+  return error ? platform::kDosPathNotFound : platform::kDosOk;
 }
 
 FullNames FindFullNames(std::string_view dos_pattern) {

@@ -16,6 +16,9 @@ namespace vs::poster {
 inline constexpr int kRetryCount = 150;    // tries of an open or a lock
 inline constexpr int kLockPauseMs = 100;   // pause after a refused lock
 inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
+// A base that another program is creating this moment looks incomplete for
+// an instant: its shape is looked at this many times, kLockPauseMs apart.
+inline constexpr int kShapeTries = 5;
 
 // Open an existing file deny-none, read only (mode 0x40) or read and write
 // (mode 0x42), retrying at once while access is denied.
@@ -53,6 +56,15 @@ bool DeleteFile(std::string_view dos_path);
 // to a name beside it), and returns its host path; empty when that fails.
 // One that a killed run leaves is removed by a later run.
 std::string MakeTempFile(std::string_view dos_path);
+
+// Creates dos_path holding size bytes, made whole under a temporary name
+// and renamed into place, never over a file that exists. Result: 0,
+// kDosFileExists when it exists, or another DOS error.
+int CreateWholeFile(std::string_view dos_path, const void* buffer, std::size_t size);
+
+// Creates a missing directory (its parent must exist); an existing one, in
+// any case, is kept. Result: 0 or kDosPathNotFound.
+int MakeDirectory(std::string_view dos_dir);
 
 // Renames without ever replacing an existing target. Result: 0,
 // kDosFileExists when the target exists, or another DOS error.

@@ -19,7 +19,6 @@ constexpr const char* kTxtName = "MSGTXT.BBS";
 constexpr const char* kLastReadName = "LastRead.Bbs";
 constexpr const char* kEchoListName = "ECHOMAIL.BBS";
 constexpr const char* kNetListName = "NETMAIL.BBS";
-constexpr int kShapeTries = 5;
 constexpr long kIdxWindow = 250;
 constexpr long kToIdxWindow = 100;
 constexpr std::size_t kLastReadRecord = 400;
@@ -355,7 +354,7 @@ MsgError HudsonBase::ReadHeader() {
 }
 
 void HudsonBase::StartTextRead() {
-  line_open_ = false;
+  line_wrapped_ = false;
   const int wanted = header_.num_blocks < kHudsonBufferBlocks ? header_.num_blocks : kHudsonBufferBlocks;
   const long got = ReadUpTo(txt_, static_cast<std::int64_t>(header_.start_block) * kHudsonBlockSize, text_.Data(),
                             static_cast<std::size_t>(wanted) * kHudsonBlockSize);

@@ -16,7 +16,7 @@
 
 #include "platform/file.h"
 #include "poster/hudson_format.h"
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::poster {
 
@@ -31,7 +31,7 @@ inline constexpr MsgError kBadArea = 87;           // board outside 1-200, or di
 inline constexpr std::size_t kMaxDirectory = 50;
 }  // namespace hudson
 
-class HudsonBase : public MessageBase {
+class HudsonBase : public MessageArea {
  public:
   HudsonBase();
   ~HudsonBase() override;

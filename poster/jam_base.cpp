@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "formats/new_jam_base.h"
 #include "platform/bytes.h"
 #include "platform/dos_error.h"
 #include "poster/crc32.h"
@@ -12,9 +13,7 @@
 
 namespace vs::poster {
 
-using platform::GetU16;
 using platform::GetU32;
-using platform::PutU16;
 using platform::PutU32;
 
 namespace {
@@ -24,37 +23,7 @@ constexpr std::size_t kTextWindowSize = 4001;
 constexpr std::size_t kMaxName = 65;
 constexpr std::size_t kMaxSubject = 100;
 constexpr std::size_t kMaxSearchName = 35;
-constexpr std::uint32_t kNoCrc = 0xFFFFFFFF;
-
-// Fixed header offsets.
-constexpr std::size_t kSubfieldLen = 8;
-constexpr std::size_t kMsgIdCrc = 16;
-constexpr std::size_t kReplyCrc = 20;
-constexpr std::size_t kReplyTo = 24;
-constexpr std::size_t kReply1st = 28;
-constexpr std::size_t kReplyNext = 32;
-constexpr std::size_t kDateWritten = 36;
-constexpr std::size_t kDateProcessed = 44;
-constexpr std::size_t kMessageNumber = 48;
-constexpr std::size_t kAttribute = 52;
-constexpr std::size_t kTextOffset = 60;
-constexpr std::size_t kTxtLen = 64;
-constexpr std::size_t kPasswordCrc = 68;
-constexpr std::size_t kCost = 72;
-
-// Base header offsets.
-constexpr std::size_t kDateCreated = 4;
-constexpr std::size_t kModCounter = 8;
-constexpr std::size_t kActiveMsgs = 12;
-constexpr std::size_t kBasePasswordCrc = 16;
-constexpr std::size_t kBaseMsgNum = 20;
-
-void PutSignature(std::uint8_t* p) {
-  p[0] = 'J';
-  p[1] = 'A';
-  p[2] = 'M';
-  p[3] = 0;
-}
+using jam::kNoCrc;
 
 // A kludge's value: the text after its name, without ":" and outer blanks.
 std::string KludgeValue(std::string_view line, std::size_t from, std::size_t max_length) {
@@ -73,9 +42,7 @@ std::uint32_t JamCrc(std::string_view text) {
 }
 
 JamBase::JamBase()
-    : base_header_(jam::kBaseHeaderSize, 0),
-      header_(jam::kFixedHeaderSize + jam::kSubfieldRoom, 0),
-      index_window_(kIndexWindowRecords * jam::kIndexRecordSize, 0),
+    : index_window_(kIndexWindowRecords * jam::kIndexRecordSize, 0),
       text_window_(kTextWindowSize, 0) {}
 
 JamBase::~JamBase() { CloseBase(); }
@@ -91,7 +58,7 @@ MsgError JamBase::OpenBase() {
   int rc = OpenForWriting(jhr_, FileName(".jhr"));
   if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".jdt"));
   if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".jdx"));
-  if (rc == platform::kDosOk) rc = ReadAt(jhr_, 0, base_header_.data(), base_header_.size());
+  if (rc == platform::kDosOk && !ReadBaseHeader()) rc = platform::kDosReadFault;
   if (rc == platform::kDosOk && !NumbersFit()) rc = jam::kBadBaseNumber;
   lock_count_ = 0;
   index_window_count_ = 0;
@@ -111,17 +78,16 @@ MsgError JamBase::CloseBase() {
   return static_cast<MsgError>(first);
 }
 
+// Only where none of the base's files exists: an existing base, even a
+// part of one, is never emptied or written over.
 MsgError JamBase::CreateBase(std::uint16_t, std::uint16_t) {
-  std::vector<std::uint8_t> header(jam::kBaseHeaderSize, 0);
-  PutSignature(header.data());
-  PutU32(&header[kDateCreated], CurrentUnixTime());
-  PutU32(&header[kBasePasswordCrc], kNoCrc);
-  PutU32(&header[kBaseMsgNum], 1);
-  int rc = WriteWholeBlock(FileName(".jhr"), header.data(), header.size(), 0);
-  for (std::string_view extension : {".jlr", ".jdt", ".jdx"}) {
-    if (rc == platform::kDosOk) rc = WriteWholeBlock(FileName(extension), nullptr, 0, 0);
-  }
-  return static_cast<MsgError>(rc);
+  return static_cast<MsgError>(formats::CreateJamBaseFiles(base_path_, CurrentUnixTime()));
+}
+
+std::vector<std::string> JamBase::BaseFiles() const {
+  std::vector<std::string> names;
+  for (const char* extension : formats::kJamExtensions) names.push_back(FileName(extension));
+  return names;
 }
 
 bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
@@ -130,7 +96,7 @@ bool JamBase::LockBase() {
   if (lock_count_ == 0) {
     if (!jhr_.is_open() || LockRange(jhr_, 0, 1) != platform::kDosOk) return false;
     // The image must be fresh before anyone writes it back.
-    if (ReadAt(jhr_, 0, base_header_.data(), base_header_.size()) != platform::kDosOk) {
+    if (!ReadBaseHeader()) {
       UnlockRange(jhr_, 0, 1);
       return false;
     }
@@ -142,7 +108,7 @@ bool JamBase::LockBase() {
 bool JamBase::UnlockBase() {
   if (lock_count_ == 0) return false;
   if (--lock_count_ > 0) return true;
-  const bool written = WriteAt(jhr_, 0, base_header_.data(), base_header_.size()) == platform::kDosOk;
+  const bool written = WriteBaseHeader() == platform::kDosOk;
   const bool unlocked = UnlockRange(jhr_, 0, 1) == platform::kDosOk;
   return written && unlocked;
 }
@@ -152,17 +118,15 @@ void JamBase::PutOrig(const NetAddress& address) { orig_ = address; }
 void JamBase::PutFrom(std::string_view name) { from_ = std::string(CutTo(name, kMaxName)); }
 void JamBase::PutTo(std::string_view name) { to_ = std::string(CutTo(name, kMaxName)); }
 void JamBase::PutSubject(std::string_view subject) { subject_ = std::string(CutTo(subject, kMaxSubject)); }
-void JamBase::PutCost(std::uint16_t cost) { PutU32(&header_[kCost], cost); }
-void JamBase::PutReplyTo(MsgNumber number) { platform::PutI32(&header_[kReplyTo], number); }
-void JamBase::PutFirstReply(MsgNumber number) { platform::PutI32(&header_[kReply1st], number); }
-void JamBase::PutNextReply(MsgNumber number) { platform::PutI32(&header_[kReplyNext], number); }
+void JamBase::PutCost(std::uint16_t cost) { header_.cost = cost; }
+void JamBase::PutReplyTo(MsgNumber number) { header_.reply_to = number; }
+void JamBase::PutFirstReply(MsgNumber number) { header_.reply_first = number; }
+void JamBase::PutNextReply(MsgNumber number) { header_.reply_next = number; }
 void JamBase::PutDate(std::string_view date_text) { date_text_ = std::string(CutTo(date_text, 8)); }
 void JamBase::PutTime(std::string_view time_text) { time_text_ = std::string(CutTo(time_text, 5)); }
 
-std::uint32_t JamBase::Attribute() const { return GetU32(&header_[kAttribute]); }
-
 void JamBase::SetAttribute(std::uint32_t bit, bool on) {
-  PutU32(&header_[kAttribute], on ? Attribute() | bit : Attribute() & ~bit);
+  header_.attribute = on ? header_.attribute | bit : header_.attribute & ~bit;
 }
 
 void JamBase::MarkLocal(bool on) { SetAttribute(jam::kLocal, on); }
@@ -190,45 +154,31 @@ void JamBase::AddChar(std::uint8_t c) {
   }
 }
 
-void JamBase::AddSubfield(std::uint16_t id, std::string_view data) {
-  const std::uint32_t length = GetU32(&header_[kSubfieldLen]);
-  if (length + 8 + data.size() >= jam::kSubfieldRoom) return;
-  std::uint8_t* p = &header_[jam::kFixedHeaderSize + length];
-  PutU16(p, id);
-  PutU16(p + 2, 0);
-  PutU32(p + 4, static_cast<std::uint32_t>(data.size()));
-  std::copy(data.begin(), data.end(), p + 8);
-  PutU32(&header_[kSubfieldLen], static_cast<std::uint32_t>(length + 8 + data.size()));
-}
-
 void JamBase::AddKludge(std::string_view line) {
   if (!line.empty() && static_cast<std::uint8_t>(line.front()) == kKludgeMark) line.remove_prefix(1);
   if (StartsWith(line, "PID")) {
-    AddSubfield(jam::kPid, KludgeValue(line, 3, 40));
+    header_.AddSubfield(jam::kPid, KludgeValue(line, 3, 40));
   } else if (StartsWith(line, "MSGID")) {
     const std::string value = KludgeValue(line, 5, 100);
-    AddSubfield(jam::kMsgId, value);
-    PutU32(&header_[kMsgIdCrc], JamCrc(value));
+    header_.AddSubfield(jam::kMsgId, value);
+    header_.msgid_crc = JamCrc(value);
   } else if (StartsWith(line, "INTL") || StartsWith(line, "TOPT") || StartsWith(line, "FMPT")) {
     // The addresses travel in their own subfields.
   } else if (StartsWith(line, "REPLY")) {
     const std::string value = KludgeValue(line, 5, 100);
-    AddSubfield(jam::kReplyId, value);
-    PutU32(&header_[kReplyCrc], JamCrc(value));
+    header_.AddSubfield(jam::kReplyId, value);
+    header_.reply_crc = JamCrc(value);
   } else if (StartsWith(line, "PATH")) {
-    AddSubfield(jam::kPath2D, KludgeValue(line, 4, jam::kSubfieldRoom));
+    header_.AddSubfield(jam::kPath2D, KludgeValue(line, 4, jam::kSubfieldRoom));
   } else {
-    AddSubfield(jam::kFtsKludge, Trim(line));
+    header_.AddSubfield(jam::kFtsKludge, Trim(line));
   }
 }
 
 void JamBase::StartNew() {
   text_.clear();
   line_open_ = false;
-  std::fill(header_.begin(), header_.end(), 0);
-  PutU32(&header_[kMsgIdCrc], kNoCrc);
-  PutU32(&header_[kReplyCrc], kNoCrc);
-  PutU32(&header_[kPasswordCrc], kNoCrc);
+  header_ = formats::JamMessageHeader{};
   from_.clear();
   to_.clear();
   subject_.clear();
@@ -244,21 +194,30 @@ MsgError JamBase::SaveNew() {
     AddChar(kCarriageReturn);
     AddChar(kLineFeed);
   }
-  PutSignature(&header_[0]);
   static constexpr std::uint32_t kKindBits[] = {jam::kTypeLocal, jam::kTypeEcho, jam::kTypeNet};
   SetAttribute(kKindBits[area_kind_], true);
-  PutU16(&header_[4], 1);
-  PutU32(&header_[kDateProcessed], CurrentUnixTime());
-  PutU32(&header_[kDateWritten], UnixFromCalendar(CalendarFromTexts(date_text_, time_text_)));
+  // The fields' subfields go to a copy, so that a save tried again after a
+  // failure writes each of them once.
+  formats::JamMessageHeader header = header_;
+  header.revision = 1;
+  header.date_processed = CurrentUnixTime();
+  header.date_written = UnixFromCalendar(CalendarFromTexts(date_text_, time_text_));
+  if (!to_.empty()) header.AddSubfield(jam::kReceiverName, to_);
+  if (!from_.empty()) header.AddSubfield(jam::kSenderName, from_);
+  if (!subject_.empty()) {
+    header.AddSubfield((header.attribute & jam::kFileRequest) ? jam::kFileRequestSubject : jam::kSubject, subject_);
+  }
+  if (!dest_.IsZero()) header.AddSubfield(jam::kDAddress, formats::FormatNetAddress(dest_));
+  if (!orig_.IsZero()) header.AddSubfield(jam::kOAddress, formats::FormatNetAddress(orig_));
   if (!LockBase()) return platform::kDosAccessDenied;
-  const int rc = WriteMessage();
+  const int rc = WriteMessage(header);
   const bool unlocked = UnlockBase();
   if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
   return unlocked ? 0 : static_cast<MsgError>(platform::kDosAccessDenied);
 }
 
 // The text, the index record and the header, under the lock.
-MsgError JamBase::WriteMessage() {
+MsgError JamBase::WriteMessage(formats::JamMessageHeader& header) {
   const std::int64_t text_offset = jdt_.Size();
   const std::int64_t header_offset = jhr_.Size();
   if (text_offset < 0 || header_offset < 0) return platform::kDosReadFault;
@@ -266,14 +225,14 @@ MsgError JamBase::WriteMessage() {
   // Offsets and the text length are 32-bit fields: a base that has grown
   // past them takes no message rather than one stored under a wrong offset.
   constexpr std::int64_t kFieldLimit = 0xFFFFFFFF;
-  if (text_offset + static_cast<std::int64_t>(text_.size()) > kFieldLimit ||
-      header_offset + static_cast<std::int64_t>(header_.size()) > kFieldLimit) {
+  const std::int64_t header_size = static_cast<std::int64_t>(jam::kFixedHeaderSize + header.subfield_length);
+  if (text_offset + static_cast<std::int64_t>(text_.size()) > kFieldLimit || header_offset + header_size > kFieldLimit) {
     return platform::kDosDiskFull;
   }
   const MsgNumber number = HighNumber() + 1;
-  PutU32(&header_[kTextOffset], static_cast<std::uint32_t>(text_offset));
-  PutU32(&header_[kTxtLen], static_cast<std::uint32_t>(text_.size()));
-  platform::PutI32(&header_[kMessageNumber], number);
+  header.text_offset = static_cast<std::uint32_t>(text_offset);
+  header.text_length = static_cast<std::uint32_t>(text_.size());
+  header.message_number = number;
 
   // The record's place follows from its number, even after a torn write.
   const std::int64_t index_offset = static_cast<std::int64_t>(number - BaseMsgNum()) * jam::kIndexRecordSize;
@@ -295,23 +254,31 @@ MsgError JamBase::WriteMessage() {
   rc = WriteAt(jdx_, index_offset, record, sizeof record);
   if (rc != platform::kDosOk) return undo(rc);
 
-  if (!to_.empty()) AddSubfield(jam::kReceiverName, to_);
-  if (!from_.empty()) AddSubfield(jam::kSenderName, from_);
-  if (!subject_.empty()) {
-    AddSubfield((Attribute() & jam::kFileRequest) ? jam::kFileRequestSubject : jam::kSubject, subject_);
-  }
-  if (!dest_.IsZero()) AddSubfield(jam::kDAddress, AddressText(dest_));
-  if (!orig_.IsZero()) AddSubfield(jam::kOAddress, AddressText(orig_));
-  rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize + GetU32(&header_[kSubfieldLen]));
+  const std::vector<std::uint8_t> bytes = header.Encode();
+  rc = WriteAt(jhr_, header_offset, bytes.data(), bytes.size());
   if (rc != platform::kDosOk) return undo(rc);
 
-  PutU32(&base_header_[kActiveMsgs], GetU32(&base_header_[kActiveMsgs]) + 1);
-  PutU32(&base_header_[kModCounter], GetU32(&base_header_[kModCounter]) + 1);
+  ++base_header_.active_msgs;
+  ++base_header_.mod_counter;
+  header_ = header;
   current_ = number;
   return 0;
 }
 
-MsgNumber JamBase::BaseMsgNum() const { return static_cast<MsgNumber>(GetU32(&base_header_[kBaseMsgNum])); }
+MsgNumber JamBase::BaseMsgNum() const { return static_cast<MsgNumber>(base_header_.base_msg_num); }
+
+bool JamBase::ReadBaseHeader() {
+  std::uint8_t bytes[jam::kBaseHeaderSize];
+  if (ReadAt(jhr_, 0, bytes, sizeof bytes) != platform::kDosOk) return false;
+  formats::JamBaseHeader::Decode(bytes, base_header_);
+  return true;
+}
+
+int JamBase::WriteBaseHeader() {
+  std::uint8_t bytes[jam::kBaseHeaderSize];
+  base_header_.Encode(bytes);
+  return WriteAt(jhr_, 0, bytes, sizeof bytes);
+}
 
 bool JamBase::NumbersFit() {
   const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;
@@ -324,7 +291,7 @@ MsgNumber JamBase::HighNumber() {
   return BaseMsgNum() + static_cast<MsgNumber>((size < 0 ? 0 : size) / jam::kIndexRecordSize) - 1;
 }
 
-MsgNumber JamBase::ActiveCount() { return static_cast<MsgNumber>(GetU32(&base_header_[kActiveMsgs])); }
+MsgNumber JamBase::ActiveCount() { return static_cast<MsgNumber>(base_header_.active_msgs); }
 std::uint16_t JamBase::SubAreaNumber() { return 0; }
 
 void JamBase::SetAreaKind(int kind) {
@@ -415,13 +382,12 @@ MsgError JamBase::ReadHeader() {
   std::uint32_t to_crc = 0;
   std::uint32_t header_offset = 0;
   if (!IndexRecord(current_, &to_crc, &header_offset)) return last_error_ = platform::kDosReadFault;
-  std::fill(header_.begin(), header_.end(), 0);
-  const long got = ReadUpTo(jhr_, header_offset, header_.data(), header_.size());
-  if (got < static_cast<long>(jam::kFixedHeaderSize) || header_[0] != 'J' || header_[1] != 'A' || header_[2] != 'M') {
-    std::fill(header_.begin(), header_.end(), 0);
+  std::vector<std::uint8_t> bytes(jam::kFixedHeaderSize + jam::kSubfieldRoom, 0);
+  const long got = ReadUpTo(jhr_, header_offset, bytes.data(), bytes.size());
+  if (got < 0 || !formats::JamMessageHeader::Decode(bytes.data(), static_cast<std::size_t>(got), header_)) {
     return last_error_ = static_cast<MsgError>(got < 0 ? jhr_.last_error() : static_cast<int>(platform::kDosReadFault));
   }
-  const CalendarTime written = CalendarFromUnix(GetU32(&header_[kDateWritten]));
+  const CalendarTime written = CalendarFromUnix(header_.date_written);
   date_text_ = FormatMask(written, "MM-DD-YY");
   time_text_ = FormatMask(written, "HH:II");
   from_.clear();
@@ -431,17 +397,10 @@ MsgError JamBase::ReadHeader() {
   orig_ = NetAddress{};
   kludge_text_.clear();
 
-  const std::uint32_t attribute = Attribute();
-  // Never beyond the bytes actually read, whatever SubfieldLen claims.
-  const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(got),
-                                                 jam::kFixedHeaderSize + std::min<std::uint32_t>(GetU32(&header_[kSubfieldLen]), jam::kSubfieldRoom));
-  std::size_t at = jam::kFixedHeaderSize;
-  while (at + 8 <= end) {
-    const std::uint16_t id = GetU16(&header_[at]);
-    const std::uint32_t length = GetU32(&header_[at + 4]);
-    if (length > end - at - 8) break;
-    const std::string_view data(reinterpret_cast<const char*>(&header_[at + 8]), length);
-    at += 8 + length;
+  const std::uint32_t attribute = header_.attribute;
+  for (const formats::JamSubfield& subfield : header_.subfields) {
+    const std::uint16_t id = subfield.id;
+    const std::string_view data = subfield.data;
     switch (id) {
       case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}).address; break;
       case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}).address; break;
@@ -469,9 +428,9 @@ MsgError JamBase::ReadHeader() {
 }
 
 void JamBase::StartTextRead() {
-  line_open_ = false;
-  const std::int64_t offset = GetU32(&header_[kTextOffset]);
-  const std::int64_t end = offset + GetU32(&header_[kTxtLen]) - 1;
+  line_wrapped_ = false;
+  const std::int64_t offset = header_.text_offset;
+  const std::int64_t end = offset + header_.text_length - 1;
   // Positions are 32-bit and the negative ones lie in the kludge text: a
   // damaged header whose text reaches 2 GB gives no text (one past the end
   // must still be a position).
@@ -512,27 +471,27 @@ bool JamBase::TextEnded() { return text_pos_ >= 0 && text_pos_ > text_end_; }
 std::string JamBase::TakeFrom() { return from_; }
 std::string JamBase::TakeTo() { return to_; }
 std::string JamBase::TakeSubject() { return subject_; }
-std::uint16_t JamBase::TakeCost() { return GetU16(&header_[kCost]); }
+std::uint16_t JamBase::TakeCost() { return static_cast<std::uint16_t>(header_.cost); }
 std::string JamBase::TakeDate() { return date_text_; }
 std::string JamBase::TakeTime() { return time_text_; }
-MsgNumber JamBase::TakeReplyTo() { return platform::GetI32(&header_[kReplyTo]); }
-MsgNumber JamBase::TakeFirstReply() { return platform::GetI32(&header_[kReply1st]); }
-MsgNumber JamBase::TakeNextReply() { return platform::GetI32(&header_[kReplyNext]); }
-MsgNumber JamBase::TakeMsgNumber() { return platform::GetI32(&header_[kMessageNumber]); }
+MsgNumber JamBase::TakeReplyTo() { return header_.reply_to; }
+MsgNumber JamBase::TakeFirstReply() { return header_.reply_first; }
+MsgNumber JamBase::TakeNextReply() { return header_.reply_next; }
+MsgNumber JamBase::TakeMsgNumber() { return header_.message_number; }
 NetAddress JamBase::TakeOrig() { return orig_; }
 NetAddress JamBase::TakeDest() { return dest_; }
-bool JamBase::TestLocal() { return Attribute() & jam::kLocal; }
-bool JamBase::TestCrash() { return Attribute() & jam::kCrash; }
-bool JamBase::TestKillSent() { return Attribute() & jam::kKillSent; }
-bool JamBase::TestSent() { return Attribute() & jam::kSent; }
-bool JamBase::TestFileAttach() { return Attribute() & jam::kFileAttach; }
-bool JamBase::TestReceiptRequest() { return Attribute() & jam::kReceiptRequest; }
-bool JamBase::TestAuditRequest() { return Attribute() & jam::kAuditRequest; }
+bool JamBase::TestLocal() { return header_.attribute & jam::kLocal; }
+bool JamBase::TestCrash() { return header_.attribute & jam::kCrash; }
+bool JamBase::TestKillSent() { return header_.attribute & jam::kKillSent; }
+bool JamBase::TestSent() { return header_.attribute & jam::kSent; }
+bool JamBase::TestFileAttach() { return header_.attribute & jam::kFileAttach; }
+bool JamBase::TestReceiptRequest() { return header_.attribute & jam::kReceiptRequest; }
+bool JamBase::TestAuditRequest() { return header_.attribute & jam::kAuditRequest; }
 bool JamBase::TestReturnReceipt() { return false; }
-bool JamBase::TestFileRequest() { return Attribute() & jam::kFileRequest; }
-bool JamBase::TestReceived() { return Attribute() & jam::kReceived; }
-bool JamBase::TestPrivate() { return Attribute() & jam::kPrivate; }
-bool JamBase::TestDeleted() { return Attribute() & jam::kDeleted; }
+bool JamBase::TestFileRequest() { return header_.attribute & jam::kFileRequest; }
+bool JamBase::TestReceived() { return header_.attribute & jam::kReceived; }
+bool JamBase::TestPrivate() { return header_.attribute & jam::kPrivate; }
+bool JamBase::TestDeleted() { return header_.attribute & jam::kDeleted; }
 bool JamBase::TestExport() { return true; }
 MsgNumber JamBase::CurrentNumber() { return current_; }
 void JamBase::SetCurrent(MsgNumber number) { current_ = number; }
@@ -555,7 +514,7 @@ bool JamBase::LockAtCurrentHeader(std::uint32_t* header_offset) {
 void JamBase::RewriteHeader() {
   std::uint32_t header_offset = 0;
   if (!LockAtCurrentHeader(&header_offset)) return;
-  const int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
+  const int rc = WriteAt(jhr_, header_offset, header_.Encode().data(), jam::kFixedHeaderSize);
   if (!UnlockBase() && rc == platform::kDosOk) last_error_ = platform::kDosAccessDenied;
   if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
 }
@@ -565,14 +524,14 @@ void JamBase::DeleteCurrent() {
   if (TestDeleted()) return;
   if (!LockAtCurrentHeader(&header_offset)) return;
   SetAttribute(jam::kDeleted, true);
-  int rc = WriteAt(jhr_, header_offset, header_.data(), jam::kFixedHeaderSize);
+  int rc = WriteAt(jhr_, header_offset, header_.Encode().data(), jam::kFixedHeaderSize);
   std::uint8_t deleted_crc[4];
   PutU32(deleted_crc, kNoCrc);
   const std::int64_t position = static_cast<std::int64_t>(current_) - BaseMsgNum();
   if (rc == platform::kDosOk) rc = WriteAt(jdx_, position * jam::kIndexRecordSize, deleted_crc, sizeof deleted_crc);
   if (rc == platform::kDosOk) {
-    PutU32(&base_header_[kActiveMsgs], GetU32(&base_header_[kActiveMsgs]) - 1);
-    PutU32(&base_header_[kModCounter], GetU32(&base_header_[kModCounter]) + 1);
+    --base_header_.active_msgs;
+    ++base_header_.mod_counter;
   }
   index_window_count_ = 0;
   if (!UnlockBase() && rc == platform::kDosOk) rc = platform::kDosAccessDenied;

@@ -1,27 +1,16 @@
 #pragma once
 // A message area in the JAM format: base name + ".JHR" (base header and
 // message headers), ".JDT" (texts), ".JDX" (index) and ".JLR" (last-read
-// pointers). Writers exclude each other by a lock on byte 0 of ".JHR".
-//
-// Base header (".JHR" offset 0, 1024 bytes):
-//   0 signature "JAM\0" | 4 DateCreated | 8 ModCounter | 12 ActiveMsgs
-//   16 PasswordCRC | 20 BaseMsgNum | 24 reserved (1000)
-// Message header (76 bytes, then SubfieldLen bytes of subfields):
-//   0 signature | 4 Revision (2) | 6 reserved (2) | 8 SubfieldLen | 12 TimesRead
-//   16 MSGIDcrc | 20 REPLYcrc | 24 ReplyTo | 28 Reply1st | 32 ReplyNext
-//   36 DateWritten | 40 DateReceived | 44 DateProcessed | 48 MessageNumber
-//   52 Attribute | 56 Attribute2 | 60 Offset | 64 TxtLen | 68 PasswordCRC
-//   72 Cost
-// Subfield: 0 LoID (2) | 2 HiID (2) | 4 DatLen (4) | 8 data.
-// Index record (8 bytes): 0 ToCRC | 4 HdrOffset.
-// Last-read record (16 bytes): user CRC, user key, last read, highest read.
+// pointers), laid out as formats/jam_header.h says. Writers exclude each
+// other by a lock on byte 0 of ".JHR".
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/jam_header.h"
 #include "platform/file.h"
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::poster {
 
@@ -29,57 +18,17 @@ namespace vs::poster {
 std::uint32_t JamCrc(std::string_view text);
 
 namespace jam {
-inline constexpr std::size_t kBaseHeaderSize = 1024;
-inline constexpr std::size_t kFixedHeaderSize = 76;
-inline constexpr std::size_t kSubfieldRoom = 4000;
-inline constexpr std::size_t kIndexRecordSize = 8;
-inline constexpr std::size_t kLastReadRecordSize = 16;
+using namespace formats::jam;
 inline constexpr std::size_t kMaxKludgeText = 2000;
 // The text is built in memory: characters past this many are dropped, so
 // that a huge text file cannot exhaust the memory.
 inline constexpr std::size_t kMaxText = 16 * 1024 * 1024;
 
-enum Subfield : std::uint16_t {
-  kOAddress = 0,
-  kDAddress = 1,
-  kSenderName = 2,
-  kReceiverName = 3,
-  kMsgId = 4,
-  kReplyId = 5,
-  kSubject = 6,
-  kPid = 7,
-  kTrace = 8,
-  kEnclosedFile = 9,
-  kFileRequestSubject = 11,
-  kFtsKludge = 2000,
-  kSeenBy2D = 2001,
-  kPath2D = 2002,
-  kFlags = 2003,
-};
-
-enum Attribute : std::uint32_t {
-  kLocal = 0x00000001,
-  kPrivate = 0x00000004,
-  kReceived = 0x00000008,
-  kSent = 0x00000010,
-  kKillSent = 0x00000020,
-  kCrash = 0x00000100,
-  kFileRequest = 0x00001000,
-  kFileAttach = 0x00002000,
-  kReceiptRequest = 0x00010000,
-  kAuditRequest = 0x00020000,
-  kTypeLocal = 0x00800000,
-  kTypeEcho = 0x01000000,
-  kTypeNet = 0x02000000,
-  kDeleted = 0x80000000,
-};
-
-inline constexpr MsgError kNoBuffer = 500;  // CreateBase: no header buffer
 // BaseMsgNum negative, or so high that the message numbers pass 32 bits.
 inline constexpr MsgError kBadBaseNumber = 501;
 }  // namespace jam
 
-class JamBase : public MessageBase {
+class JamBase : public MessageArea {
  public:
   JamBase();
   ~JamBase() override;
@@ -169,12 +118,15 @@ class JamBase : public MessageBase {
   // The DOS error of the latest failed read, text or last-read transfer.
   MsgError LastError() const { return last_error_; }
 
+ protected:
+  std::vector<std::string> BaseFiles() const override;
+
  private:
   std::string FileName(std::string_view extension) const;
-  std::uint32_t Attribute() const;
   void SetAttribute(std::uint32_t bit, bool on);
-  void AddSubfield(std::uint16_t id, std::string_view data);
   MsgNumber BaseMsgNum() const;
+  bool ReadBaseHeader();
+  int WriteBaseHeader();
   // The base header image leaves room for the next message number.
   bool NumbersFit();
   bool IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset);
@@ -182,15 +134,17 @@ class JamBase : public MessageBase {
   // sets the last error and holds no lock.
   bool LockAtCurrentHeader(std::uint32_t* header_offset);
   bool ExistingMessage(MsgNumber number);
-  MsgError WriteMessage();
+  MsgError WriteMessage(formats::JamMessageHeader& header);
   void AppendKludgeText(std::string_view prefix, std::string_view value);
 
   platform::File jhr_;
   platform::File jdt_;
   platform::File jdx_;
   std::string base_path_;
-  std::vector<std::uint8_t> base_header_;  // image of the 1024-byte base header
-  std::vector<std::uint8_t> header_;       // fixed header and subfields
+  formats::JamBaseHeader base_header_;
+  // The message under construction (with the subfields of its kludges
+  // only: SaveNew adds the others to a copy) or the message read.
+  formats::JamMessageHeader header_;
   std::vector<std::uint8_t> index_window_;
   std::vector<std::uint8_t> text_window_;
   std::string text_;                       // the text under construction

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/program_info.h"
 #include "poster/base_factory.h"
@@ -82,6 +83,31 @@ std::string KeepUnposted(const std::string& path) {
   return {};
 }
 
+// "JAM base C:\MSG\FREQ (/srv/bbs/msg/freq)" for /AJC:\MSG\FREQ: the
+// format's name in place of its letter, and the host path.
+std::string DescribeArea(std::string_view area_spec) {
+  if (area_spec.empty()) return "no area given (/A)";
+  struct Named {
+    char letter;
+    const char* name;
+    std::size_t digits;  // the board or area number before the path
+  };
+  static constexpr Named kNames[] = {
+      {'J', "JAM base ", 0}, {'S', "Squish base ", 0}, {'F', "*.MSG directory ", 0},
+      {'H', "Hudson board ", 3}, {'E', "Ezycom area ", 4}};
+  const char letter = UpperCase(area_spec.substr(0, 1))[0];
+  for (const Named& named : kNames) {
+    if (named.letter != letter) continue;
+    const std::string_view rest = area_spec.substr(1);
+    const std::string_view dir = rest.substr(std::min(named.digits, rest.size()));
+    const platform::HostPath host = platform::ToHostPath(dir);
+    std::string text = named.name + std::string(rest);
+    if (host.ok && host.path != dir) text += " (" + host.path + ")";
+    return text;
+  }
+  return "unknown area type " + std::string(area_spec.substr(0, 1)) + " in /A" + std::string(area_spec);
+}
+
 }  // namespace
 
 std::string ConsoleSquare() {
@@ -90,7 +116,8 @@ std::string ConsoleSquare() {
   if (locale.empty()) locale = platform::GetEnv("LANG");
   const std::string upper = UpperCase(locale);
   const bool utf8 = upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
-  return utf8 ? "\xE2\x96\xA0" : "\xFE";
+  // Off a terminal (cron mail, the journal) only what the locale names.
+  return utf8 ? "\xE2\x96\xA0" : ::isatty(STDOUT_FILENO) == 1 ? "\xFE" : "*";
 }
 
 bool ApplySetting(PostSettings& settings, char letter, std::string_view value, bool area_allowed) {
@@ -131,14 +158,20 @@ PostResult PostTextFile(PostSettings& settings, const std::string& path, std::os
     console << Failure("Unable to open msg text file: ") << path << '\n';
     result = kTextUnreadable;
   } else {
+    // The poster reaches the base only through its posting operations.
     std::unique_ptr<MessageBase> base =
-        settings.area_spec.empty() ? nullptr : MakeMessageBase(settings.area_spec[0]);
+        settings.area_spec.empty() ? nullptr : MakeMessageArea(settings.area_spec[0]);
+    std::string problem;
     if (base) {
       base->AttachPath(std::string_view(settings.area_spec).substr(1));
-      if (base->OpenBase() != 0) base.reset();
+      if (base->OpenCreatingMissing() != 0) {
+        problem = base->problem();
+        base.reset();
+      }
     }
     if (!base) {
-      console << Failure("Unable to open msg base: ") << settings.area_spec << '\n';
+      console << Failure("Unable to open msg base: ") << DescribeArea(settings.area_spec) << '\n';
+      if (!problem.empty()) console << Failure(problem) << '\n';
       result = kBaseUnavailable;
     } else {
       base->StartNew();
@@ -163,7 +196,10 @@ PostResult PostTextFile(PostSettings& settings, const std::string& path, std::os
 }
 
 int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors) {
-  if (parameters.empty()) return kExitNoParameter;
+  if (parameters.empty()) {
+    errors << kPosterUsage;
+    return kExitNoParameter;
+  }
   PostSettings settings;
   for (const std::string& parameter : parameters) {
     if (!ApplyParameter(settings, parameter)) {

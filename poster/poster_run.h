@@ -72,7 +72,8 @@ PostResult PostTextFile(PostSettings& settings, const std::string& path, std::os
 // failure's PostResult).
 int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors);
 
-// The console's small filled square (CP437 254): UTF-8 when the locale says so.
+// The console's small filled square (CP437 254): UTF-8 when the locale says so,
+// the CP437 byte on another terminal, "*" anywhere else.
 std::string ConsoleSquare();
 
 }  // namespace vs::poster

@@ -58,20 +58,31 @@ MsgError SquishBase::CloseBase() {
   return 0;
 }
 
+// Only where neither file of the base exists: an existing base, even a
+// part of one, is never emptied or written over. The data file comes last
+// and whole, so a base whose data file is there has its header.
 MsgError SquishBase::CreateBase(std::uint16_t message_limit, std::uint16_t keep_days) {
   if (sqd_.is_open()) return squish::kBaseOpen;
   if (!path_fits_) return squish::kPathTooLong;
+  if (FileExists(FilePath(kData)) || FileExists(FilePath(kIndex))) return platform::kDosFileExists;
   SquishBaseHeader header;
   header.base_name = CutTo(path_, 77);
   header.message_limit = message_limit;
   header.keep_days = keep_days;
   Byte raw[kSquishBaseHeaderSize] = {};
   EncodeSquishBaseHeader(header, raw);
-  const int rc = WriteWholeBlock(FilePath(kData), raw, sizeof raw, 0);
-  WriteWholeBlock(FilePath(kIndex), nullptr, 0, 0);
+  int rc = CreateWholeFile(FilePath(kIndex), nullptr, 0);
+  if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
+  rc = CreateWholeFile(FilePath(kData), raw, sizeof raw);
+  if (rc != platform::kDosOk) {
+    DeleteFile(FilePath(kIndex));
+    return static_cast<MsgError>(rc);
+  }
   WriteWholeBlock(FilePath(kLastRead), nullptr, 0, 0);
-  return static_cast<MsgError>(rc);
+  return 0;
 }
+
+std::vector<std::string> SquishBase::BaseFiles() const { return {FilePath(kData), FilePath(kIndex)}; }
 
 bool SquishBase::BaseExists() { return FileExists(FilePath(kData)); }
 
@@ -391,7 +402,7 @@ MsgError SquishBase::ReadHeader() {
 }
 
 void SquishBase::StartTextRead() {
-  line_open_ = false;
+  line_wrapped_ = false;
   text_.clear();
   read_pos_ = 0;
   read_end_ = 0;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 #include "poster/squish_format.h"
 
 namespace vs::poster {
@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxText = 34000;
 inline constexpr std::size_t kMaxFreeFrames = 500;
 }  // namespace squish
 
-class SquishBase : public MessageBase {
+class SquishBase : public MessageArea {
  public:
   SquishBase();
   ~SquishBase() override;
@@ -121,6 +121,9 @@ class SquishBase : public MessageBase {
   MsgError LastError() const { return last_error_; }
   // Deletes the message with this identifier; the lock is taken when not held.
   MsgError DeleteMessage(std::uint32_t identifier);
+
+ protected:
+  std::vector<std::string> BaseFiles() const override;
 
  private:
   struct FreeFrame {

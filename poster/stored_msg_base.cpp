@@ -6,6 +6,7 @@
 #include "platform/bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/find_files.h"
 #include "poster/date_time.h"
 #include "poster/file_access.h"
 #include "poster/text_routines.h"
@@ -16,21 +17,6 @@ using namespace stored_msg;
 
 namespace {
 
-constexpr std::int64_t kFrom = 0;
-constexpr std::int64_t kTo = 36;
-constexpr std::int64_t kSubject = 72;
-constexpr std::int64_t kDateTime = 144;
-constexpr std::int64_t kTimeOfDay = 155;
-constexpr std::int64_t kDestNode = 166;
-constexpr std::int64_t kOrigNode = 168;
-constexpr std::int64_t kCost = 170;
-constexpr std::int64_t kOrigNet = 172;
-constexpr std::int64_t kDestNet = 174;
-constexpr std::int64_t kDateWritten = 176;
-constexpr std::int64_t kDateArrived = 180;
-constexpr std::int64_t kReplyTo = 184;
-constexpr std::int64_t kAttribute = 186;
-constexpr std::int64_t kNextReply = 188;
 constexpr std::size_t kMaxSearchName = 35;
 
 // The number a "*.MSG" name stands for, or 0 when the part before "." is
@@ -116,6 +102,17 @@ StoredMsgBase::~StoredMsgBase() {
 void StoredMsgBase::AttachPath(std::string_view path) { directory_ = platform::WithTrailingBackslash(CutTo(path, 110)); }
 
 MsgError StoredMsgBase::OpenBase() { return 0; }
+
+MsgError StoredMsgBase::OpenCreatingMissing() {
+  problem_.clear();
+  if (platform::DirectoryExists(directory_)) return 0;
+  const MsgError rc = static_cast<MsgError>(MakeDirectory(directory_));
+  if (rc != 0) {
+    const platform::HostPath host = platform::ToHostPath(directory_);
+    problem_ = "cannot create the directory " + (host.ok ? host.path : directory_);
+  }
+  return rc;
+}
 MsgError StoredMsgBase::CloseBase() { return 0; }
 MsgError StoredMsgBase::CreateBase(std::uint16_t, std::uint16_t) { return 0; }
 
@@ -147,22 +144,14 @@ void StoredMsgBase::WriteField(std::int64_t offset, const void* bytes, std::size
   if (rc != platform::kDosOk) last_error_ = static_cast<MsgError>(rc);
 }
 
-void StoredMsgBase::WriteWord(std::int64_t offset, std::uint16_t value) {
-  std::uint8_t bytes[2];
-  platform::PutU16(bytes, value);
-  WriteField(offset, bytes, sizeof bytes);
+void StoredMsgBase::WriteHeader() {
+  std::uint8_t bytes[kHeaderSize];
+  header_.Encode(bytes);
+  WriteField(0, bytes, sizeof bytes);
 }
 
-std::uint16_t StoredMsgBase::ReadWord(std::int64_t offset) {
-  std::uint8_t bytes[2] = {};
-  if (file_.is_open() && file_.Seek(offset) == platform::kDosOk) file_.Read(bytes, sizeof bytes);
-  return platform::GetU16(bytes);
-}
-
-std::string StoredMsgBase::ReadText(std::int64_t offset, std::size_t width) {
-  std::vector<std::uint8_t> bytes(width, 0);
-  if (file_.is_open() && file_.Seek(offset) == platform::kDosOk) file_.Read(bytes.data(), width);
-  return platform::GetText(bytes.data(), width);
+void StoredMsgBase::HeaderChanged() {
+  if (numbered_open_) WriteHeader();
 }
 
 void StoredMsgBase::DropTempFile() {
@@ -184,6 +173,9 @@ void StoredMsgBase::StartNew() {
   text_pos_ = kHeaderSize;
   dest_ = NetAddress{};
   orig_ = NetAddress{};
+  header_ = formats::StoredMessageHeader{};
+  date_field_.clear();
+  time_field_.clear();
   date_text_.clear();
   time_text_.clear();
   line_open_ = false;
@@ -209,40 +201,51 @@ void StoredMsgBase::StartNew() {
 }
 
 void StoredMsgBase::PutFrom(std::string_view name) {
-  std::uint8_t field[36];
-  platform::PutText(field, sizeof field, name);
-  WriteField(kFrom, field, sizeof field);
+  header_.from = std::string(name);
+  HeaderChanged();
 }
 
 void StoredMsgBase::PutTo(std::string_view name) {
-  std::uint8_t field[36];
-  platform::PutText(field, sizeof field, name);
-  WriteField(kTo, field, sizeof field);
+  header_.to = std::string(name);
+  HeaderChanged();
 }
 
 void StoredMsgBase::PutSubject(std::string_view subject) {
-  std::uint8_t field[72];
-  platform::PutText(field, sizeof field, subject);
-  WriteField(kSubject, field, sizeof field);
+  header_.subject = std::string(subject);
+  HeaderChanged();
 }
 
+// DateTime is "DD Mon YY  HH:MM:00"; a part not set stays zero bytes.
 void StoredMsgBase::PutDate(std::string_view date_text) {
   date_text_ = std::string(CutTo(date_text, 8));
   const std::string date = PadRight(date_text_, 8, ' ');
-  const std::string text = date.substr(3, 2) + " " + std::string(MonthName(static_cast<int>(NumberOrZero(date.substr(0, 2))))) +
-                           " " + date.substr(6, 2) + "  ";
-  WriteField(kDateTime, text.data(), text.size());
+  date_field_ = date.substr(3, 2) + " " + std::string(MonthName(static_cast<int>(NumberOrZero(date.substr(0, 2))))) +
+                " " + date.substr(6, 2) + "  ";
+  header_.date_time = date_field_ + time_field_;
+  HeaderChanged();
 }
 
 void StoredMsgBase::PutTime(std::string_view time_text) {
   time_text_ = std::string(CutTo(time_text, 5));
-  const std::string text = time_text_ + ":00" + std::string(1, '\0');
-  WriteField(kTimeOfDay, text.data(), text.size());
+  time_field_ = time_text_ + ":00";
+  header_.date_time = (date_field_.empty() ? std::string(11, '\0') : date_field_) + time_field_;
+  HeaderChanged();
 }
 
-void StoredMsgBase::PutCost(std::uint16_t cost) { WriteWord(kCost, cost); }
-void StoredMsgBase::PutReplyTo(MsgNumber number) { WriteWord(kReplyTo, static_cast<std::uint16_t>(number)); }
-void StoredMsgBase::PutFirstReply(MsgNumber number) { WriteWord(kNextReply, static_cast<std::uint16_t>(number)); }
+void StoredMsgBase::PutCost(std::uint16_t cost) {
+  header_.cost = cost;
+  HeaderChanged();
+}
+
+void StoredMsgBase::PutReplyTo(MsgNumber number) {
+  header_.reply_to = static_cast<std::uint16_t>(number);
+  HeaderChanged();
+}
+
+void StoredMsgBase::PutFirstReply(MsgNumber number) {
+  header_.next_reply = static_cast<std::uint16_t>(number);
+  HeaderChanged();
+}
 
 void StoredMsgBase::AddAddressLine(std::string_view line) {
   if (!text_empty_ && last_added_ != kCarriageReturn) AddChar(kCarriageReturn);
@@ -254,13 +257,15 @@ void StoredMsgBase::AddIntlLine() {
   NetAddress to = dest_;
   NetAddress from = orig_;
   to.point = from.point = 0;
-  AddAddressLine(std::string(1, static_cast<char>(kKludgeMark)) + "INTL " + AddressText(to) + " " + AddressText(from));
+  AddAddressLine(std::string(1, static_cast<char>(kKludgeMark)) + "INTL " + formats::FormatNetAddress(to) + " " +
+                 formats::FormatNetAddress(from));
 }
 
 void StoredMsgBase::PutDest(const NetAddress& address) {
   dest_ = address;
-  WriteWord(kDestNet, address.net);
-  WriteWord(kDestNode, address.node);
+  header_.dest_net = address.net;
+  header_.dest_node = address.node;
+  HeaderChanged();
   if (address.point != 0) {
     AddAddressLine(std::string(1, static_cast<char>(kKludgeMark)) + "TOPT " + std::to_string(address.point));
   }
@@ -269,8 +274,9 @@ void StoredMsgBase::PutDest(const NetAddress& address) {
 
 void StoredMsgBase::PutOrig(const NetAddress& address) {
   orig_ = address;
-  WriteWord(kOrigNet, address.net);
-  WriteWord(kOrigNode, address.node);
+  header_.orig_net = address.net;
+  header_.orig_node = address.node;
+  HeaderChanged();
   if (address.point != 0) {
     AddAddressLine(std::string(1, static_cast<char>(kKludgeMark)) + "FMPT " + std::to_string(address.point));
   }
@@ -278,11 +284,11 @@ void StoredMsgBase::PutOrig(const NetAddress& address) {
 }
 
 void StoredMsgBase::SetAttribute(std::uint16_t bit, bool on) {
-  const std::uint16_t attribute = ReadWord(kAttribute);
-  WriteWord(kAttribute, on ? attribute | bit : attribute & ~bit);
+  header_.attribute = static_cast<std::uint16_t>(on ? header_.attribute | bit : header_.attribute & ~bit);
+  HeaderChanged();
 }
 
-bool StoredMsgBase::TestAttribute(std::uint16_t bit) { return (ReadWord(kAttribute) & bit) != 0; }
+bool StoredMsgBase::TestAttribute(std::uint16_t bit) const { return (header_.attribute & bit) != 0; }
 
 void StoredMsgBase::MarkLocal(bool on) { SetAttribute(kLocal, on); }
 void StoredMsgBase::MarkReceived(bool on) { SetAttribute(kReceived, on); }
@@ -307,11 +313,8 @@ void StoredMsgBase::AddChar(std::uint8_t c) {
 
 MsgError StoredMsgBase::SaveNew() {
   if (!temp_open_) return last_error_ != 0 ? last_error_ : kTempNotOpen;
-  std::uint8_t stamp[4];
-  platform::PutU32(stamp, CurrentDosTime());
-  WriteField(kDateArrived, stamp, sizeof stamp);
-  platform::PutU32(stamp, PackDosTime(CalendarFromTexts(date_text_, time_text_)));
-  WriteField(kDateWritten, stamp, sizeof stamp);
+  header_.SetStamps(PackDosTime(CalendarFromTexts(date_text_, time_text_)), CurrentDosTime());
+  WriteHeader();
 
   int rc = file_.Close();
   temp_open_ = false;
@@ -349,12 +352,16 @@ MsgError StoredMsgBase::ReadHeader() {
   if (!host.ok || file_.Open(host.path, true) != platform::kDosOk) return last_error_ = kMessageNotOpen;
   numbered_open_ = true;
 
+  // A file shorter than the header reads as zeros beyond its end.
+  std::uint8_t bytes[kHeaderSize] = {};
+  if (file_.Seek(0) == platform::kDosOk) file_.Read(bytes, sizeof bytes);
+  header_ = formats::StoredMessageHeader::Decode(bytes);
   dest_.zone = orig_.zone = default_zone_;
-  dest_.net = ReadWord(kDestNet);
-  dest_.node = ReadWord(kDestNode);
-  orig_.net = ReadWord(kOrigNet);
-  orig_.node = ReadWord(kOrigNode);
-  if (!ParseDateTime(ReadText(kDateTime, 20), &date_text_, &time_text_)) {
+  dest_.net = header_.dest_net;
+  dest_.node = header_.dest_node;
+  orig_.net = header_.orig_net;
+  orig_.node = header_.orig_node;
+  if (!ParseDateTime(header_.date_time, &date_text_, &time_text_)) {
     date_text_ = "09-06-89";
     time_text_ = "19:76";
   }
@@ -405,7 +412,7 @@ void StoredMsgBase::ScanKludges() {
 
 void StoredMsgBase::StartTextRead() {
   text_pos_ = kHeaderSize;
-  line_open_ = false;
+  line_wrapped_ = false;
 }
 
 std::uint8_t StoredMsgBase::NextChar() {
@@ -421,14 +428,14 @@ std::uint8_t StoredMsgBase::NextChar() {
 
 bool StoredMsgBase::TextEnded() { return !numbered_open_ || text_pos_ >= text_end_; }
 
-std::string StoredMsgBase::TakeFrom() { return ReadText(kFrom, 36); }
-std::string StoredMsgBase::TakeTo() { return ReadText(kTo, 36); }
-std::string StoredMsgBase::TakeSubject() { return ReadText(kSubject, 72); }
-std::uint16_t StoredMsgBase::TakeCost() { return ReadWord(kCost); }
+std::string StoredMsgBase::TakeFrom() { return header_.from; }
+std::string StoredMsgBase::TakeTo() { return header_.to; }
+std::string StoredMsgBase::TakeSubject() { return header_.subject; }
+std::uint16_t StoredMsgBase::TakeCost() { return header_.cost; }
 std::string StoredMsgBase::TakeDate() { return date_text_; }
 std::string StoredMsgBase::TakeTime() { return time_text_; }
-MsgNumber StoredMsgBase::TakeReplyTo() { return ReadWord(kReplyTo); }
-MsgNumber StoredMsgBase::TakeFirstReply() { return ReadWord(kNextReply); }
+MsgNumber StoredMsgBase::TakeReplyTo() { return header_.reply_to; }
+MsgNumber StoredMsgBase::TakeFirstReply() { return header_.next_reply; }
 MsgNumber StoredMsgBase::TakeMsgNumber() { return current_; }
 NetAddress StoredMsgBase::TakeOrig() { return orig_; }
 NetAddress StoredMsgBase::TakeDest() { return dest_; }
@@ -488,7 +495,7 @@ void StoredMsgBase::FindAddressedNext() {
 
 void StoredMsgBase::SetAreaKind(int kind) { default_zone_ = static_cast<std::uint16_t>(kind); }
 std::uint16_t StoredMsgBase::SubAreaNumber() { return 0; }
-void StoredMsgBase::RewriteHeader() {}
+void StoredMsgBase::RewriteHeader() { HeaderChanged(); }
 
 void StoredMsgBase::DeleteCurrent() {
   CloseNumbered();

@@ -1,39 +1,20 @@
 #pragma once
-// A message area kept as a directory of FidoNet stored messages (FTS-0001):
-// one file per message named by its number and ".MSG". A new message is
-// built in a temporary file in that directory, its header written field by
-// field, and takes its number only when saved. No lock is taken.
-//
-// Header (190 bytes, then the text):
-//   0 fromUserName (36) | 36 toUserName (36) | 72 subject (72)
-//   144 DateTime (20) | 164 timesRead | 166 destNode | 168 origNode | 170 cost
-//   172 origNet | 174 destNet | 176 date written (DOS time word first)
-//   180 date arrived | 184 replyTo | 186 Attribute | 188 nextReply
+// A message area kept as a directory of FidoNet stored messages (FTS-0001,
+// header in formats/stored_message_header.h): one file per message named by
+// its number and ".MSG". A new message is built in a temporary file in that
+// directory and takes its number only when saved. No lock is taken.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "poster/message_base.h"
+#include "formats/stored_message_header.h"
+#include "poster/message_area.h"
 #include "poster/message_file.h"
 
 namespace vs::poster {
 
 namespace stored_msg {
-inline constexpr std::int64_t kHeaderSize = 190;
-
-enum Attribute : std::uint16_t {
-  kPrivate = 0x0001,
-  kCrash = 0x0002,
-  kReceived = 0x0004,
-  kSent = 0x0008,
-  kFileAttach = 0x0010,
-  kKillSent = 0x0080,
-  kLocal = 0x0100,
-  kFileRequest = 0x0800,
-  kReceiptRequest = 0x1000,
-  kReturnReceipt = 0x2000,
-  kAuditRequest = 0x4000,
-};
+using namespace formats::stored_message;
 
 inline constexpr MsgError kNoSuchMessage = 200;   // numbered file missing
 inline constexpr MsgError kMessageNotOpen = 1000; // numbered file did not open
@@ -41,13 +22,15 @@ inline constexpr MsgError kNoTempName = 1001;     // StartNew: no temporary file
 inline constexpr MsgError kTempNotOpen = 1002;    // StartNew: it did not open
 }  // namespace stored_msg
 
-class StoredMsgBase : public MessageBase {
+class StoredMsgBase : public MessageArea {
  public:
   StoredMsgBase();
   ~StoredMsgBase() override;
 
   void AttachPath(std::string_view path) override;
   MsgError OpenBase() override;
+  // Creates the directory when it is missing (its parent must exist).
+  MsgError OpenCreatingMissing() override;
   MsgError CloseBase() override;
   MsgError CreateBase(std::uint16_t limit1, std::uint16_t limit2) override;
   void PutDest(const NetAddress& address) override;
@@ -128,11 +111,11 @@ class StoredMsgBase : public MessageBase {
   std::string MessageName(MsgNumber number) const;
   std::vector<MsgNumber> Numbers();
   void WriteField(std::int64_t offset, const void* bytes, std::size_t count);
-  void WriteWord(std::int64_t offset, std::uint16_t value);
-  std::uint16_t ReadWord(std::int64_t offset);
-  std::string ReadText(std::int64_t offset, std::size_t width);
+  void WriteHeader();
+  // A message read is changed in its file at once.
+  void HeaderChanged();
   void SetAttribute(std::uint16_t bit, bool on);
-  bool TestAttribute(std::uint16_t bit);
+  bool TestAttribute(std::uint16_t bit) const;
   void AddAddressLine(std::string_view line);
   void AddIntlLine();
   void DropTempFile();
@@ -140,6 +123,9 @@ class StoredMsgBase : public MessageBase {
   void ScanKludges();
 
   MessageFile file_;
+  formats::StoredMessageHeader header_;
+  std::string date_field_;  // "DD Mon YY  " of the DateTime field
+  std::string time_field_;  // "HH:MM:00"
   std::int64_t text_pos_ = stored_msg::kHeaderSize;
   std::int64_t text_end_ = 0;
   std::string temp_path_;  // host path of the temporary file

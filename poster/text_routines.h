@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/net_address.h"
+
 namespace vs::poster {
 
 std::string TrimLeft(std::string_view text, char c = ' ');
@@ -37,5 +39,17 @@ std::string NthWord(std::string_view text, int n);
 // character that is not an ASCII letter separates words ("JOHN O'BRIEN" ->
 // "John O'Brien"; CP437 letters above 122 stay as they are).
 std::string NameCase(std::string_view name);
+
+using formats::NetAddress;
+
+struct AddressReading {
+  NetAddress address;
+  bool ok = true;  // false when zone, net or node was not a number
+};
+
+// Reads an address value of the poster's switches and control lines:
+// "zone:net/node.point" where omitted zone, net and node come from fallback
+// and an omitted point is 0 ("101" -> fallback zone and net).
+AddressReading ReadAddress(std::string_view text, const NetAddress& fallback);
 
 }  // namespace vs::poster

@@ -67,8 +67,16 @@ bool ReadMailerConfig(std::string_view dos_path, std::string& bytes) {
 
 SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out) { return Load(dos_path, out, false); }
 
+std::string SetupFilePath(std::string_view start_dir) {
+  // A host path keeps its own separator.
+  if (!start_dir.empty() && start_dir.front() == '/') {
+    return std::string(start_dir) + (start_dir.back() == '/' ? "" : "/") + std::string(kSetupFileName);
+  }
+  return FileInDir(start_dir, kSetupFileName);
+}
+
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
-  return Load(FileInDir(start_dir, kSetupFileName), out, true);
+  return Load(SetupFilePath(start_dir), out, true);
 }
 
 std::string SetupDriveError(const SetupRecord& setup) {
@@ -121,7 +129,6 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   r.DoorDir = d;
   r.LogFileName = d + "VSD%.LOG";
   r.JamBaseName = d + "FREQ";
-  r.FileAreaPath = d;
   r.RaSemaphoreDir = platform::WithTrailingBackslash(platform::GetEnv("RA"));
 
   std::string mailer_dir, config_name, semaphore_name;
@@ -137,15 +144,6 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   std::string config;
   if (!config_name.empty() && ReadMailerConfig(FileInDir(mailer_dir, config_name), config)) {
     SeedFromMailer(config, semaphore_name, r);
-  } else {
-    r.NetmailDir = "C:\\NETMAIL\\";
-    r.SwapDir = "C:\\SWAP\\";
-    r.InboundDir = "C:\\INB\\";
-    r.SecureInboundDir = "C:\\INB\\SECURE\\";
-    r.SystemName = "Vostrand Sample BBS";
-    r.SysopName = "John Q. Sysop";
-    r.Phone = "(555)555-0100";
-    r.SiteAddress = "1:1/1.0";
   }
 
   r.PagingStart.fill("00:00");
@@ -157,6 +155,7 @@ SetupRecord NewSetupRecord(std::string_view door_dir) {
   r.ChatUserFg = 1;
   r.ChatSysopFg = 2;
   r.MaxDoorTime = 0;
+  r.MaxFreqsPerDay = kDefaultMaxFreqs;
   r.KeepDays = 2;
   r.BbsType |= kBbsRemoteAccess;
   r.MessageBaseType |= kBaseHudson;

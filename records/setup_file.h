@@ -22,6 +22,9 @@ enum class SetupLoad {
 // the missing bytes zero (never kShortRead).
 SetupLoad LoadSetupForDoor(std::string_view dos_path, SetupRecord& out);
 
+// "VSDSETUP.CFG" in start_dir.
+std::string SetupFilePath(std::string_view start_dir);
+
 // Scanner and maintenance: "VSDSETUP.CFG" in start_dir; the whole record
 // must be there.
 SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out);
@@ -35,9 +38,13 @@ std::string BatchDoorDirectory(const SetupRecord& setup, std::string_view start_
 // nothing on Linux uses, is not checked.
 std::string SetupDriveError(const SetupRecord& setup);
 
-// A new record for door directory door_dir (upper case for "Vostr", the
-// current directory otherwise), seeded from the mailer named by "IM" or "FD"
-// when its configuration can be read, else with the fallback values.
+// A new record's daily request limit per caller.
+inline constexpr std::int16_t kDefaultMaxFreqs = 10;
+
+// A new record for door directory door_dir (DOS form), seeded from the
+// mailer named by "IM" or "FD" when its configuration can be read. Nothing
+// else is made up: the mailer's paths, names and address stay empty for the
+// sysop to give.
 SetupRecord NewSetupRecord(std::string_view door_dir);
 
 // The mailer part of seeding: copies the fields out of the first 14699 bytes

@@ -41,27 +41,28 @@ std::string NoticeText(const records::SetupRecord& setup, const records::QueuedR
 
 bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::string& text,
                 std::string_view user_name) {
-  frame.Print("\n\r \xFE Importing Message: ");
   const notice::PosterRun posted = notice::PostToCaller(frame, poster, text, user_name);
+  // Said once the poster is done, so that its own lines do not split it.
+  const std::string importing = "\n\r \xFE Importing Message for " + std::string(user_name) + ": ";
   const std::string switches = posted.recipient + " " + posted.area;
   if (posted.cut()) {
     const std::string cut = frame::Format("Notice to %s cut to fit the message base: %d of %d characters kept",
                                           std::string(user_name).c_str(), static_cast<int>(posted.room),
                                           static_cast<int>(posted.text_size));
-    frame.Print(cut + ", ");
+    frame.Print(importing + cut + ", ");
     frame.Log("\xFE " + cut);
   }
   if (posted.posted()) {
     frame.Log("\xFE Run of VSDIMPRT.EXE " + switches);
-    frame.Print("Completed");
+    frame.Print(posted.cut() ? "Completed" : importing + "Completed");
     return true;
   }
   frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
   if (!posted.written) {
     frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
-    frame.Print(" Failed\n");
+    frame.PrintError(importing + "Failed\n");
   } else {
-    frame.Print(" Failed: " + notice::PosterFailureText(posted.run) + "\n");
+    frame.PrintError(importing + "Failed: " + notice::PosterFailureText(posted.run) + "\n");
     if (posted.run.started) {
       frame.Log("\xFE VSDIMPRT.EXE failed, " + notice::PosterFailureText(posted.run));
     } else {

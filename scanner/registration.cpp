@@ -315,7 +315,7 @@ void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry
       frame.Print("\n\r \xFE RA FDB updated");
       frame.Log("\xFE RA FDB updated for file " + entry.FileName);
     } else {
-      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.PrintError("\n\r \xFE Error Updating RA FDB");
       frame.Log("\xFE Unable to update RA FDB");
     }
   } else if (pro_board) {
@@ -325,7 +325,7 @@ void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry
       frame.Print("\n\r \xFE ProBoard FDB updated");
       frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
     } else {
-      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.PrintError("\n\r \xFE Error Updating RA FDB");
       frame.Log("\xFE Unable to update Proboard FDB");
     }
   } else if ((setup.BbsType & records::kBbsOthers) != 0 && !AddToFilesBbs(setup.ReceivedDir, entry, form)) {

@@ -104,9 +104,9 @@ void PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
   const std::string list_path = frame.door_dir + system.ListName + ".DAT";
   records::ListLookup lookup = records::FindListEntry(list_path, delivered.FileName);
   if (lookup.error != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to open " + list_path);
-    frame.Print("\n\r " + frame::SystemErrorText(errno));
-    frame.Log("\xFE **ERROR** Unable to open " + list_path);
+    frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(list_path));
+    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to open " + frame::PathForError(list_path));
     return;
   }
   frame.Print("\n\r \xFE Fetching File Description");
@@ -219,6 +219,14 @@ int RunScanner(frame::BatchFrame& frame) {
   for (const std::string& warning : read_config.warnings) frame.Log("\xFE " + warning);
   const doorkit::KitConfig& config = read_config.config;
   const FilesBbsForm files_bbs_form = config.files_bbs_multi_line ? FilesBbsForm::kMultiLine : FilesBbsForm::kOneLine;
+  const bool file_database = HasBit(setup.BbsType, records::kBbsRemoteAccess) ||
+                             (HasBit(setup.BbsType, records::kBbsProBoard) && ProtectedMode(setup));
+  if (!frame::CheckDirectories(frame, {{"Inbound", setup.InboundDir, true},
+                                       {"Inbound Secure", setup.SecureInboundDir, true},
+                                       {"Received files", setup.ReceivedDir, true},
+                                       {"File database", file_database ? setup.FileAreaPath : "", true}})) {
+    return Finish(frame, kExitDirectoryUnusable);
+  }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (run.poster.empty()) return frame::kExitProgramMissing;
   run.reports = ScannerReports(frame, run.poster, files_bbs_form);
@@ -253,8 +261,8 @@ int RunScanner(frame::BatchFrame& frame) {
   const std::string queue_path = frame.door_dir + std::string(records::kQueueFileName);
   if (platform::FileExists(queue_path)) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
-      frame.Print("\n\r \xFE ERROR: Unable to open " + queue_path);
-      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", queue_path.c_str(), error));
+      frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(queue_path));
+      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", frame::PathForError(queue_path).c_str(), error));
       return Finish(frame, notice::kExitQueueUnavailable);
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
@@ -287,14 +295,14 @@ int RunScanner(frame::BatchFrame& frame) {
     // Undone by the next run should this one die before the queue shows
     // the delivery; with no record of it, no move.
     if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
-      frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+      frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
       frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
                 source + " not moved");
       return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
     }
     std::string failure;
     if (frame::MoveFiles(frame, source, dest, &failure) != frame::kMoveDone) {
-      frame.Print("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
+      frame.PrintError("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
       frame.Log("\xFE Unable to moved " + source + " to " + dest + ": " + failure);
       move_failed = true;
       continue;
@@ -315,9 +323,9 @@ int RunScanner(frame::BatchFrame& frame) {
   const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
   records::SystemsRead systems = records::ReadSystems(systems_path);
   if (systems.error != 0) {
-    frame.Print("\n\r \xFE ERROR: Unable to Open " + systems_path);
-    frame.Print("\n\r " + frame::SystemErrorText(errno));
-    frame.Log("\xFE **ERROR** Unable to Open " + systems_path);
+    frame.PrintError("\n\r \xFE ERROR: Unable to Open " + frame::PathForError(systems_path));
+    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to Open " + frame::PathForError(systems_path));
     return kExitSystemsMissing;
   }
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moved,
@@ -356,8 +364,8 @@ int RunScanner(frame::BatchFrame& frame) {
   run.work.SettleBatch(replaced);
   if (!replaced) {
     frame.Print(kUpdatingQueue);
-    frame.Print("\n\r \xFE ERROR: Unable to update " + queue_path + ": " + error);
-    frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
+    frame.PrintError("\n\r \xFE ERROR: Unable to update " + frame::PathForError(queue_path) + ": " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) + ", queue left as it was: " + error);
     // The requests stay open, so their files go back where the next run looks.
     frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
     return Finish(frame, notice::kExitQueueUnavailable);

@@ -25,10 +25,15 @@ using toolkit::Screen;
 using toolkit::Ui;
 
 std::string FindStartDirectory() {
-  if (platform::HasEnv("Vostr")) {
-    return platform::UpperAscii(platform::GetEnv("Vostr"));
+  const bool named = platform::HasEnv("Vostr");
+  const std::string given = named ? platform::GetEnv("Vostr") : platform::CurrentDirectory();
+  // A host path under a mapped drive stands for its DOS form, which is what
+  // the record's proposed paths are built from.
+  if (!given.empty() && given[0] == '/') {
+    const std::string dos = platform::DosFormOfHostPath(given);
+    return dos.empty() ? given : platform::UpperAscii(dos);
   }
-  return platform::CurrentDirectory();
+  return named ? platform::UpperAscii(given) : given;
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace vs::setup {
 
 inline constexpr const char* kVersion = "1.01";
 
-// "Vostr" upper-cased when set, else the current directory (a host path
-// ending in "/", which the record paths built from it keep).
+// "Vostr" when set, else the current directory: a host path under a drive
+// of VOSTRAND_DRIVES as its DOS form ("/srv/bbs/vostrand" with "C=/srv/bbs"
+// gives "C:\VOSTRAND"), DOS text upper-cased, any other host path as it is.
 std::string FindStartDirectory();
 
 struct SetupRun {

@@ -1,5 +1,7 @@
 #include "setup/file_errors.h"
 
+#include <vector>
+
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "setup/toolkit/dialogs.h"
@@ -24,7 +26,12 @@ std::string DescribeError(std::string_view dos_path, int dos_error) {
 }
 
 void ReportFileError(toolkit::Ui& ui, std::string_view what, std::string_view dos_path, std::string_view reason) {
-  toolkit::ShowMessage(ui, "Error", {std::string(what) + " " + std::string(dos_path), std::string(reason)});
+  std::vector<std::string> lines = {std::string(what) + " " + std::string(dos_path)};
+  // The sysop looks for the file on the host.
+  const platform::HostPath host = platform::ToHostPath(dos_path);
+  if (host.ok && host.path != dos_path) lines.push_back("(" + host.path + ")");
+  lines.push_back(std::string(reason));
+  toolkit::ShowMessage(ui, "Error", lines);
 }
 
 }  // namespace vs::setup

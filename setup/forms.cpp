@@ -4,7 +4,7 @@
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "frame/frame.h"
-#include "setup/jam_base.h"
+#include "setup/create_jam_base.h"
 #include "setup/toolkit/dialogs.h"
 #include "setup/toolkit/editors.h"
 #include "setup/toolkit/form.h"
@@ -66,10 +66,13 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
   DrawFormWindow(ui.screen(), box, "System Paths");
   const bool others = (s.BbsType & records::kBbsRemoteAccess) == 0 && (s.BbsType & records::kBbsProBoard) == 0 &&
                       (s.BbsType & records::kBbsOthers) != 0;
-  const char* local_help = (s.BbsType & records::kBbsRemoteAccess) ? "Path to RA's File Database"
-                           : (s.BbsType & records::kBbsProBoard)
-                               ? "Path to Proboard's system directory"
-                               : "Full Name & Path of the file contain searchable directories with FILES.BBS";
+  const bool remote_access = (s.BbsType & records::kBbsRemoteAccess) != 0;
+  const bool pro_board = !remote_access && (s.BbsType & records::kBbsProBoard) != 0;
+  // The one field means a different thing per BBS; the label says which.
+  const char* local_label = remote_access ? "RA FDB   " : pro_board ? "PB System" : "Dir List ";
+  const char* local_help = remote_access ? "Path to RA's File Database (checked for files already here)"
+                           : pro_board   ? "Path to Proboard's system directory (FILECFG.PRO)"
+                                         : "Full Name & Path of the file listing the directories with FILES.BBS";
   struct PathRow {
     const char* label;
     std::string* field;
@@ -88,7 +91,7 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
       {"FREQ File", &s.ReceivedDir, "Path where received FREQ files will be moved to", false},
       {"Semaphore", &s.RescanSemaphore, "Path and Name of semaphore to be created to have mailer rescan NetMail base",
        true},
-      {"Local Dir", &s.FileAreaPath, local_help, others},
+      {local_label, &s.FileAreaPath, local_help, others},
       {"RA Sema  ", &s.RaSemaphoreDir, "Path to the RA Semaphore directory, must match RA setup", false},
       {"Outbound ", &s.OutboundDir, "BinkleyTerm-style outbound of binkd (empty = write *.MSG netmail)", false},
       {"Lists    ", &s.ReceivedListsDir, "Where arrived master file lists are kept (empty = LISTS in Door dir)", false},
@@ -109,7 +112,7 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
                                       *field = NormalizePath(DosFormOfTypedPath(value, *field, &refusal), names_file);
                                       if (!refusal.empty()) toolkit::ShowMessage(u, "Path", {refusal});
                                       if (jam && entered && s.MessageBaseType == records::kBaseJam &&
-                                          toolkit::AskYesNo(u, "Create/truncate JAM base?", &box)) {
+                                          toolkit::AskYesNo(u, "Create JAM base?", &box)) {
                                         const auto failures = CreateJamBase(u, *field);
                                         if (!failures.empty()) toolkit::ShowMessage(u, "JAM base", failures);
                                       }

@@ -1,10 +1,13 @@
 // vsdsetup: the sysop's full-screen editor of the Vostrand records.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/program_info.h"
 #include "setup/app.h"
+#include "setup/door_layout.h"
 #include "setup/toolkit/curses_terminal.h"
 
 namespace {
@@ -14,10 +17,17 @@ constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: vsdsetup [--help | --version]\n"
+    "       vsdsetup --init --address=ZONE:NET/NODE[.POINT] --inbound=DIR\n"
+    "                (--outbound=DIR | --netmail=DIR) [--secure-inbound=DIR]\n"
+    "                [--bbs=others|ra|proboard] [--message-base=PATH] [--received=DIR]\n"
+    "                [--system-name=TEXT] [--sysop=TEXT] [--remote=LIST,ADDRESS,NAME[,ALLFILES]]...\n"
     "Full-screen editor of VSDSETUP.CFG (and VOSTRAND.CFG), the remote systems,\n"
-    "the request queue, the limits table and the caller accounts. Takes no\n"
-    "arguments; works in $Vostr, else in the current directory, and creates\n"
-    "VSDSETUP.CFG there when it is missing.\n"
+    "the request queue, the limits table and the caller accounts; works in $Vostr,\n"
+    "else in the current directory, and creates VSDSETUP.CFG there when it is\n"
+    "missing. --init lays out a new door directory there instead, without the\n"
+    "editor: setup record, VOSTRAND.CFG, the remote systems, the directories and\n"
+    "the JAM notice base (default PATH: FREQ in the door directory); paths are host\n"
+    "paths under a drive of VOSTRAND_DRIVES, or DOS text.\n"
     "Environment: Vostr, VOSTRAND_DRIVES (drive map), IM or FD (mailer directory\n"
     "read when a new setup record is seeded), SHELL.\n"
     "See vsdsetup(8) for the exit codes.\n";
@@ -28,13 +38,25 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int answered = vs::platform::AnswerInfoRequest(args, "vsdsetup", kUsage);
   if (answered != vs::platform::kGoOn) return answered;
-  if (!args.empty()) return vs::platform::RefuseOption("vsdsetup", args[0], kUsage, kExitUsage);
+  const bool init = !args.empty() && args[0] == "--init";
+  if (!args.empty() && !init) return vs::platform::RefuseOption("vsdsetup", args[0], kUsage, kExitUsage);
 
   const std::string start_dir = vs::setup::FindStartDirectory();
   const std::string drive_error = vs::platform::DriveMapError(start_dir);
   if (!drive_error.empty()) {
     std::fprintf(stderr, "vsdsetup: %s (Vostr)\n", drive_error.c_str());
     return kExitCannotStart;
+  }
+  if (init) {
+    vs::setup::LayoutAnswers answers;
+    std::string error;
+    if (!vs::setup::ParseLayoutAnswers(std::vector<std::string>(args.begin() + 1, args.end()), answers, &error)) {
+      std::fprintf(stderr, "vsdsetup: %s\n%s", error.c_str(), kUsage);
+      return kExitUsage;
+    }
+    const std::string given =
+        vs::platform::HasEnv("Vostr") ? vs::platform::GetEnv("Vostr") : vs::platform::CurrentDirectory();
+    return vs::setup::LayOutDoorDirectory(start_dir, given, answers, std::cout, std::cerr);
   }
   vs::toolkit::CursesTerminal terminal;
   std::string error;

@@ -5,6 +5,8 @@
 #
 # Records speak DOS paths; map the drive letter they use to a directory.
 export VOSTRAND_DRIVES="C=/srv/bbs"
+# Files the door writes stay writable for the BBS's group (binkd, vsdscan).
+umask 002
 node=${1:?usage: door-stdio.sh NODE}
 exec /usr/bin/vostrand '-DC:\VOSTRAND' "-S/srv/bbs/node$node" "-N$node"
 # Exit codes for the BBS's door settings: 10 back to the BBS, 11 log off,

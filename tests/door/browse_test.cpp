@@ -240,6 +240,7 @@ TEST(DoorSearch, KeywordInAnyFieldShowsTestedFieldsUpperCase) {
   // The request carries the name as the search showed it.
   ASSERT_EQ(fixture.Queue().size(), 1u);
   EXPECT_EQ(fixture.Queue()[0].FileName, "DRV.ZIP");
+  EXPECT_TRUE(Has(fixture.Log(), "Performing Key Word search"));
 }
 
 TEST(DoorBrowse, MissingListDatabaseIsReportedByEveryCommand) {

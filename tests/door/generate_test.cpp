@@ -132,7 +132,7 @@ TEST(DoorGenerate, QueueCheckNetmailSemaphoreAccountAndQueue) {
   EXPECT_EQ(fixture.Accounts()[0].CommittedCredits, 30 + 30);
   const std::string log = fixture.Log();
   EXPECT_TRUE(Has(log, "FREQ NetMail #3 Generated to 2:250/200 for file NEW1.ZIP"));
-  EXPECT_TRUE(Has(log, "Error opening local file C:\\DIRS.LST"));
+  EXPECT_TRUE(Has(log, "Error opening the local directory list C:\\DIRS.LST ("));
 }
 
 TEST(DoorGenerate, FailedNetmailStaysTaggedWithItsCostAndIsSentLater) {
@@ -157,7 +157,7 @@ TEST(DoorGenerate, FailedNetmailStaysTaggedWithItsCostAndIsSentLater) {
   EXPECT_EQ(fixture.Accounts()[0], Account("John Caller", 100, 7));
   const std::string log = fixture.Log();
   EXPECT_TRUE(Has(log, "  Error Generate FREQ to 2:250/200 for file A.ZIP\r\n"));
-  EXPECT_TRUE(Has(log, "  C:\\LATER\\\r\n"));
+  EXPECT_TRUE(Has(log, "  C:\\LATER\\ (" + fixture.Host("LATER") + "/)\r\n")) << log;
 
   std::filesystem::create_directories(fixture.Host("LATER"));
   Generate(*door);
@@ -273,7 +273,7 @@ TEST(DoorGenerate, HangUpWhileGeneratingSavesWhatWasSent) {
   AtMenu(*door);
   Tag(*door, {1});
   door->Send("m");
-  door->Expect("FREQ NetMail #1 Generated to 2:250/200 for file A.ZIP");
+  door->Expect("FREQ Outbound Request #1 Generated to 2:250/200 for file A.ZIP");
   door->CloseInput();
   EXPECT_EQ(door->Wait(), 3);
   ASSERT_EQ(fixture.Queue().size(), 1u);

@@ -90,6 +90,22 @@ TEST(DoorStartup, FailuresEndTheDoorWithTheirMessageLogLineAndCode) {
   }
 }
 
+// Started without -D or Vostr where no setup record is, the door stands in
+// the BBS's own directory: it leaves no log there and says why on standard
+// error.
+TEST(DoorStartup, NoSetupWithoutADoorDirectoryLeavesNoLog) {
+  DoorFixture fixture;
+  fixture.WriteDoor32();
+  auto door = fixture.Start({"-S" + fixture.path()});
+  door->Expect("WARNING: NO SETUP found, please notify sysop");
+  door->Send("\r");
+  EXPECT_EQ(door->Wait(), 13);
+  EXPECT_TRUE(Has(door->output(), "vostrand: no setup record " + fixture.path()));
+  for (const auto& entry : std::filesystem::directory_iterator(fixture.path())) {
+    EXPECT_NE(entry.path().extension(), ".LOG") << entry.path();
+  }
+}
+
 TEST(DoorStartup, LogonScreenBannerAndDefaultsWithoutOptionalFiles) {
   DoorFixture fixture;
   fixture.Standard(NumberedEntries(3));

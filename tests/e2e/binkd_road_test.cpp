@@ -1,13 +1,18 @@
 // A caller's request leaves through binkd: the door writes it into the
 // outbound, binkd of this BBS (node A) polls node B, whose binkd answers the
 // request through a small SRIF processor; the file arrives in A's inbound
-// and vsdscan delivers it to the caller. Then vsdmaint FREQ asks B for its
-// master list, binkd's exec hands the arrived ZIP to vsdmaint ARRIVED, and
-// the caller finds a file that only the new list holds.
+// and binkd's exec runs vsdscan through the packaged wrapper after the
+// session, which delivers it to the caller. binkd A runs as a user of its
+// own (as Debian's binkd runs as ftn), a member of the group that owns the
+// door directory, which is laid out as the README says. Then vsdmaint FREQ
+// asks B for its master list, binkd's exec hands the arrived ZIP to vsdmaint
+// ARRIVED, and the caller finds a file that only the new list holds.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -72,12 +77,26 @@ std::string BinkdConfig(const std::string& dir, const std::string& outbound, con
          "try 1\n";
 }
 
-pid_t Start(const std::vector<std::string>& argv_words, const std::string& output) {
+// The user binkd runs as; none: the test's own.
+struct RunAs {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  gid_t extra_group = 0;
+  bool other_user = false;
+};
+
+pid_t Start(const std::vector<std::string>& argv_words, const std::string& output, const RunAs& as = {}) {
   pid_t pid = fork();
   if (pid == 0) {
-    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
     dup2(fd, 1);
     dup2(fd, 2);
+    if (as.other_user) {
+      // What binkd.service and the packaged drop-in give binkd.
+      const gid_t groups[] = {as.extra_group};
+      if (setgroups(1, groups) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0) _exit(126);
+      umask(002);
+    }
     std::vector<char*> argv;
     for (const auto& w : argv_words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
@@ -112,6 +131,35 @@ bool Listening(int port) {
   close(fd);
   return ok;
 }
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// A system user and group made for one test, removed afterwards.
+class TestUsers {
+ public:
+  TestUsers() {
+    if (getuid() != 0) return;  // only root may make users and switch to them
+    const std::string suffix = std::to_string(getpid());
+    group_ = "vsbbs" + suffix;
+    user_ = "vsftn" + suffix;
+    if (Shell("groupadd --system " + group_ + " && useradd --system --no-create-home --shell /usr/sbin/nologin " +
+              user_) != 0)
+      return;
+    const passwd* pw = getpwnam(user_.c_str());
+    const group* gr = getgrnam(group_.c_str());
+    if (pw == nullptr || gr == nullptr) return;
+    as_ = {pw->pw_uid, pw->pw_gid, gr->gr_gid, true};
+  }
+  ~TestUsers() {
+    if (!user_.empty()) Shell("userdel " + user_ + " 2>/dev/null; groupdel " + group_ + " 2>/dev/null");
+  }
+  const RunAs& binkd() const { return as_; }
+  const std::string& bbs_group() const { return group_; }
+
+ private:
+  std::string user_, group_;
+  RunAs as_;
+};
 
 // Node B's request processor: answers every requested name found in its
 // file directory, as binkd's exec of *.req expects (SRIF in, response out).
@@ -184,32 +232,50 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   WriteText(b + "/binkd.cfg", BinkdConfig(b, b + "/outb", b + "/inb", "2:250/200", port_b, "2:250/100", port_a) +
                                   "exec \"" + b + "/srif.sh *S\" *.req\n");
   const std::string a = site.Host("A");
+  // binkd's exec runs the packaged wrapper once after the session, with the
+  // environment file the wrapper reads in place of /etc/default/vostrand.
+  WriteText(a + "/vostrand.env", "VOSTRAND_DRIVES=C=" + site.path() + "\nVostr='C:\\'\nVOSTRAND_WORK=" +
+                                     site.Host("WORK") + "\nVSDSCAN=" + VS_BIN_DIR + "/vsdscan\n");
+  const std::string wrapper = std::string(VS_SOURCE_DIR) + "/doc/examples/vsdscan-after-session";
   WriteText(a + "/binkd.cfg",
-            BinkdConfig(a, site.Host("OUTB"), site.Host("INB"), "2:250/100", port_a, "2:250/200", port_b));
+            BinkdConfig(a, site.Host("OUTB"), site.Host("INB"), "2:250/100", port_a, "2:250/200", port_b) +
+                "exec \"/bin/sh " + wrapper + " " + a + "/vostrand.env\" *.*\n");
+
+  // The door directory belongs to the BBS; binkd A runs as another user in
+  // its group, on directories laid out as the README says.
+  const TestUsers users;
+  if (users.binkd().other_user) {
+    const std::string dir = site.path();
+    ASSERT_EQ(Shell("chgrp -R " + users.bbs_group() + " " + dir + " && chmod -R g+rwX " + dir + " && find " + dir +
+                    " -type d -exec chmod g+s {} +"),
+              0);
+  }
 
   pid_t server = Start({binkd, "-s", b + "/binkd.cfg"}, b + "/console.txt");
   ASSERT_GT(server, 0);
   for (int i = 0; i < 100 && !Listening(port_b); ++i) platform::SleepMs(50);
   ASSERT_TRUE(Listening(port_b)) << ReadText(b + "/console.txt");
 
-  // 3. Node A polls B: the request goes out, the file comes back.
-  pid_t client = Start({binkd, "-p", a + "/binkd.cfg"}, a + "/console.txt");
+  // 3. Node A polls B: the request goes out, the file comes back, and
+  // 4. vsdscan, run by binkd as its user after the session, moves it,
+  // registers it, posts the notice and charges.
+  pid_t client = Start({binkd, "-p", a + "/binkd.cfg"}, a + "/console.txt", users.binkd());
   const int client_exit = WaitFor(client, 60000);
   kill(server, SIGTERM);
   WaitFor(server, 10000);
   ASSERT_EQ(client_exit, 0) << ReadText(a + "/binkd.log");
-  ASSERT_EQ(site.Read("INB/HELLO.ZIP"), "the requested file\n") << ReadText(a + "/binkd.log")
-                                                               << ReadText(b + "/binkd.log");
   EXPECT_FALSE(site.Exists("OUTB/00fa00c8.req"));  // sent and removed by binkd
-
-  // 4. vsdscan moves it, registers it, posts the notice and charges.
-  fs::create_symlink(std::string(VS_BIN_DIR) + "/vsdimprt", site.Host("BIN/vsdimprt"));
-  ProcessResult scan =
-      RunProcess(std::string(VS_BIN_DIR) + "/vsdscan", {},
-                 {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\", "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"},
-                 site.Host("WORK"), site.Host("scan.txt"));
-  ASSERT_EQ(scan.exit_code, 0) << scan.output;
-  EXPECT_EQ(site.Read("RECV/HELLO.ZIP"), "the requested file\n");
+  ASSERT_EQ(site.Read("RECV/HELLO.ZIP"), "the requested file\n") << ReadText(a + "/binkd.log") << site.Log()
+                                                                << ReadText(b + "/binkd.log");
+  if (users.binkd().other_user) {
+    // What vsdscan wrote as binkd's user stays the BBS's to write.
+    for (const char* name : {"FREQFILE.DAT", "MSG/FREQ.JHR", "RECV/HELLO.ZIP", "VSD001.LOG"}) {
+      struct stat st;
+      ASSERT_EQ(stat(site.Host(name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_gid, users.binkd().extra_group) << name;
+      EXPECT_NE(st.st_mode & S_IWGRP, 0u) << name;
+    }
+  }
   EXPECT_FALSE(site.Exists("INB/HELLO.ZIP"));
   const std::string jhr = site.Read("MSG/FREQ.JHR"), jdt = site.Read("MSG/FREQ.JDT");
   EXPECT_EQ(platform::GetU32(reinterpret_cast<const platform::Byte*>(jhr.data()) + 12), 1u);
@@ -248,7 +314,7 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   ASSERT_GT(server, 0);
   for (int i = 0; i < 100 && !Listening(port_b); ++i) platform::SleepMs(50);
   ASSERT_TRUE(Listening(port_b)) << ReadText(b + "/console2.txt");
-  client = Start({binkd, "-p", a + "/binkd.cfg"}, a + "/console2.txt");
+  client = Start({binkd, "-p", a + "/binkd.cfg"}, a + "/console2.txt", users.binkd());
   const int second_exit = WaitFor(client, 60000);
   kill(server, SIGTERM);
   WaitFor(server, 10000);
@@ -262,6 +328,49 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   ToMenu(*door);
   door->Send("v");
   EXPECT_TRUE(door->Expect("FRESH.ZIP"));
+}
+
+// The packaged lines to change, applied to Debian's stock binkd.cfg as the
+// example says (with its /srv/bbs in a scratch directory), parse without
+// error; vsdscan runs after the session, not per file ([Imm]).
+TEST(BinkdExamples, StockDebianConfigTakesTheLinesToChange) {
+  const std::string binkd = FindBinkd();
+  if (binkd.empty() || access("/etc/binkd/binkd.cfg", R_OK) != 0)
+    GTEST_SKIP() << "Debian's binkd is not installed (scripts/install-deps installs it)";
+  DoorFixture scratch;
+  const std::string root = scratch.Host("srv-bbs");
+  for (const char* dir : {"binkd/inbound/secure", "binkd/outbound", "binkd/temp"}) fs::create_directories(root + "/" + dir);
+  const std::string example = std::string(VS_SOURCE_DIR) + "/doc/examples/binkd.cfg.sed";
+  WriteText(scratch.Host("vostrand.sed"), "s|/srv/bbs|" + root + "|g\n");
+  ASSERT_EQ(Shell("sed -f " + scratch.Host("vostrand.sed") + " " + example + " > " + scratch.Host("binkd.sed") +
+                  " && sed -f " + scratch.Host("binkd.sed") + " /etc/binkd/binkd.cfg > " + scratch.Host("binkd.cfg")),
+            0);
+  ProcessResult dump = RunProcess(binkd, {"-d", scratch.Host("binkd.cfg")}, {"PATH=/usr/bin:/bin"}, scratch.path(),
+                                  scratch.Host("dump.txt"));
+  EXPECT_EQ(dump.exit_code, 0) << dump.output;
+  EXPECT_EQ(dump.output.find("error"), std::string::npos) << dump.output;
+  for (const std::string& line : std::vector<std::string>{
+           "    fidonet " + root + "/binkd/outbound 2\n", "    2:250/100@fidonet\n",
+        "inbound                  \"" + root + "/binkd/inbound/secure\"\n",
+        "inbound-nonsecure        \"" + root + "/binkd/inbound\"\n",
+        std::string("exec                     \n    \"/usr/local/bin/vsdscan-after-session\" on \"*.*\"\n")}) {
+    EXPECT_NE(dump.output.find(line), std::string::npos) << line << dump.output;
+  }
+  EXPECT_EQ(dump.output.find("[Imm]"), std::string::npos);
+}
+
+// The wrapper ends with vsdscan's exit status, whatever logger does.
+TEST(BinkdExamples, WrapperEndsWithTheExitStatusOfVsdscan) {
+  DoorFixture scratch;
+  fs::create_directories(scratch.Host("work"));
+  WriteText(scratch.Host("vsdscan"), "#!/bin/sh\necho \"scan in $(pwd)\"\nexit 5\n");
+  chmod(scratch.Host("vsdscan").c_str(), 0755);
+  WriteText(scratch.Host("vostrand.env"),
+            "VOSTRAND_WORK=" + scratch.Host("work") + "\nVSDSCAN=" + scratch.Host("vsdscan") + "\n");
+  const std::string wrapper = std::string(VS_SOURCE_DIR) + "/doc/examples/vsdscan-after-session";
+  ProcessResult run = RunProcess("/bin/sh", {wrapper, scratch.Host("vostrand.env")}, {"PATH=/usr/bin:/bin"},
+                                 scratch.path(), scratch.Host("out.txt"));
+  EXPECT_EQ(run.exit_code, 5) << run.output;
 }
 
 }  // namespace

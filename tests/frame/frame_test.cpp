@@ -12,11 +12,12 @@
 namespace vs::frame {
 namespace {
 
-std::string ConsoleOutput(bool terminal, bool utf8, void (*draw)(Console&)) {
+std::string ConsoleOutput(bool terminal, ConsoleText form, void (*draw)(Console&), bool quiet = false) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
-  Console console(out, terminal, utf8);
+  Console console(out, terminal, form);
+  console.SetQuiet(quiet);
   draw(console);
   std::fclose(out);
   std::string text(buffer, size);
@@ -36,9 +37,9 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
     c.ShowCursor();
     c.Restore();
   };
-  EXPECT_EQ(ConsoleOutput(false, false, draw), "\n \xFE Running Under Linux 6.1");
-  EXPECT_EQ(ConsoleOutput(false, true, draw), "\n \xE2\x96\xA0 Running Under Linux 6.1");
-  std::string terminal = ConsoleOutput(true, true, draw);
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kCp437, draw), "\n \xFE Running Under Linux 6.1\n");
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kUtf8, draw), "\n \xE2\x96\xA0 Running Under Linux 6.1\n");
+  std::string terminal = ConsoleOutput(true, ConsoleText::kUtf8, draw);
   EXPECT_NE(terminal.find("\x1b[7;23r"), std::string::npos);
   EXPECT_NE(terminal.find("\x1b[0;91m"), std::string::npos);  // bright red
   EXPECT_NE(terminal.find("\n\r \xE2\x96\xA0 Running"), std::string::npos);
@@ -48,14 +49,26 @@ TEST(Console, PlainOutputHasNoEscapesOrCarriageReturns) {
             std::string::npos);
 }
 
-TEST(Console, Utf8OutputTranslatesBoxAndLetters) {
-  auto draw = [](Console& c) { c.Print("A\xCD\x81\xFF"); };
-  // double horizontal, u umlaut, no-break space
-  EXPECT_EQ(ConsoleOutput(false, true, draw), "A\xE2\x95\x90\xC3\xBC\xC2\xA0");
-  EXPECT_EQ(ConsoleOutput(false, false, draw), "A\xCD\x81\xFF");
+TEST(Console, TextFollowsTheCharacterSet) {
+  auto draw = [](Console& c) { c.Print("A\xCD\x81\xFF\xFE\xDB\xC9\xB3"); };
+  // double horizontal, u umlaut, no-break space, square bullet, block, corner, vertical
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kUtf8, draw),
+            "A\xE2\x95\x90\xC3\xBC\xC2\xA0\xE2\x96\xA0\xE2\x96\x88\xE2\x95\x94\xE2\x94\x82");
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kCp437, draw), "A\xCD\x81\xFF\xFE\xDB\xC9\xB3");
+  EXPECT_EQ(ConsoleOutput(false, ConsoleText::kAscii, draw), "A=u *#+|");
 }
 
-TEST(BatchLog, EntriesAreStampedDosTextWithoutFinalLineEnd) {
+TEST(Console, QuietPrintsErrorsOnly) {
+  auto draw = [](Console& c) {
+    c.ClearScreen();
+    c.SetColour(12);
+    c.Print("\n\r \xFE Reading Configuration File");
+    c.PrintError("\n\r \xFE ERROR: Unable to open /srv/bbs/x");
+  };
+  EXPECT_EQ(ConsoleOutput(true, ConsoleText::kAscii, draw, true), "\n\r * ERROR: Unable to open /srv/bbs/x");
+}
+
+TEST(BatchLog, EntriesAreStampedDosTextEachWithItsLineEnd) {
   vs::testing::TempDir dir;
   std::tm when{};
   when.tm_year = 126;
@@ -70,7 +83,7 @@ TEST(BatchLog, EntriesAreStampedDosTextWithoutFinalLineEnd) {
   {
     BatchLog log;
     ASSERT_EQ(log.Open(dir / "VSD001.LOG"), 0);
-    log.Write("\n\n ----------  Sat Dec 12, 2026 - VSDScan 1.01\n");
+    log.Write("\n ----------  Sat Dec 12, 2026 - VSDScan 1.01\n\n");
     log.Entry("\xFE No Incoming File found");
     log.Entry("\xFE ? or * not allowed if file is to be renamed\n");
   }
@@ -81,10 +94,10 @@ TEST(BatchLog, EntriesAreStampedDosTextWithoutFinalLineEnd) {
   }
   platform::SetClockForTesting({});
   EXPECT_EQ(dir.Read("VSD001.LOG"),
-            "\r\n\r\n ----------  Sat Dec 12, 2026 - VSDScan 1.01\r\n"
-            "\r\n > 09:05:07  \xFE No Incoming File found"
-            "\r\n > 09:05:07  \xFE ? or * not allowed if file is to be renamed\r\n"
-            "\r\n > 09:05:07  \xFE No Work done");
+            "\r\n ----------  Sat Dec 12, 2026 - VSDScan 1.01\r\n\r\n"
+            " > 09:05:07  \xFE No Incoming File found\r\n"
+            " > 09:05:07  \xFE ? or * not allowed if file is to be renamed\r\n"
+            " > 09:05:07  \xFE No Work done\r\n");
 }
 
 TEST(BatchLog, FileNameTakesNodeOne) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class MoveFilesTest : public ::testing::Test {
  protected:
-  MoveFilesTest() : frame_(BatchProgram::kScanner, Console(devnull_, false, false)) {
+  MoveFilesTest() : frame_(BatchProgram::kScanner, Console(devnull_, false, ConsoleText::kCp437)) {
     fs::create_directories(dir_ / "IN");
     fs::create_directories(dir_ / "RECV");
     frame_.log.Open(dir_ / "VSD001.LOG");

@@ -18,7 +18,7 @@ TEST(BatchTerminal, ShellGoesOnBelowTheOutput) {
     const char* exit_line;
   } cases[] = {
       // Output ending in line ends, and output ending inside a line.
-      {"vsdscan", "Error Opening Configuration file, program terminated", "EXIT=4"},
+      {"vsdscan", "vsdscan: cannot open the setup file", "EXIT=4"},
       {"vsdmaint", "Treat line start with letter c as desc.", "EXIT=1"},
   };
   for (const Case& c : cases) {

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no blank at index 32: the description is read from index 36",
                   "TOOLS204.EXE    202574  02-01-1993  Archive tools\n", {},
                   {E("TOOLS204.EXE", 202, {"Archive tools "})}},
-        ParseCase{"size forms", "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n", {},
+        ParseCase{"size forms by the switches' columns", "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n", {"/F1"},
                   {E("A1.ZIP", 1234), E("A2.ZIP", 120), E("A3.ZIP", 0)}},
         ParseCase{"a size beyond 13 digits is cut, a huge one held at the 32-bit maximum",
                   "A4.ZIP  123456789012345678\nA5.ZIP  99999999999999999999\n", {"/K2147483647"},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {E("FOO.ZIP", 5, {"First partof it and the rest "}), E("BAR.ZIP", 1)}},
         ParseCase{"a tab or other control character ends the name and the size like a blank",
-                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {},
+                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {"/F1"},
                   {E("TAB.ZIP", 202), E("ESC", 0)}},
         ParseCase{"/C0 takes the lines below and not the file line's own text",
                   "FILE1.ZIP 100 own text that is not used\n"
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "- a bullet point\n"
                   "------------------------------------------\n"
                   "GOOD.ZIP 3000\n",
-                  {},
+                  {"/F1"},
                   {E("------------", 0, {"------ "}), E("GOOD.ZIP", 3)}},
         ParseCase{"/L2 /B3 examine the third to fifth lines",
                   "L1.ZIP\nL2.ZIP\nL3.ZIP\nL4.ZIP\nL5.ZIP\nL6.ZIP\n", {"/L2", "/B3"},
@@ -168,12 +168,12 @@ TEST(Convert, ReportsOnTheConsoleAndInTheLog) {
   Converted out = Convert(site, kTools + "\nREADME.TXT 10\n", {});
   ASSERT_EQ(out.run.exit_code, 0);
   const std::string& console = out.run.output;
-  EXPECT_TRUE(Has(console, "\n \xFE Reading file [LIST.TXT]")) << console;
-  EXPECT_TRUE(Has(console, "\n \xFE Output to Database file [C:\\DOOR\\OUT.DAT]")) << console;
-  EXPECT_TRUE(Has(console, "\n \xFE Total 3 lines detected"));
-  EXPECT_TRUE(Has(console, "\n \xFE Adopting: [            ]"));
-  EXPECT_TRUE(Has(console, "\n \xFE Total 2 file record(s) were read\n \xFE Total 0 file record(s) detected as "
-                           "BADFILE\n \xFE Total 2 file record(s) converted"));
+  EXPECT_TRUE(Has(console, "\n * Reading file [LIST.TXT]")) << console;
+  EXPECT_TRUE(Has(console, "\n * Output to Database file [C:\\DOOR\\OUT.DAT]")) << console;
+  EXPECT_TRUE(Has(console, "\n * Total 3 lines detected"));
+  EXPECT_TRUE(Has(console, "\n * Adopting: [            ]"));
+  EXPECT_TRUE(Has(console, "\n * Total 2 file record(s) were read\n * Total 0 file record(s) detected as "
+                           "BADFILE\n * Total 2 file record(s) converted"));
   EXPECT_FALSE(Has(console, "over"));
   EXPECT_FALSE(Has(console, "BADFILE [")) << "no BADFILE.VSD";
   EXPECT_TRUE(Has(out.log, " - VSDMaint 1.01\r\n"));
@@ -188,12 +188,12 @@ TEST(Convert, BadFilePatternsExcludeAndUpperCase) {
   Converted out = Convert(site, kTools + "abc.zip 1000 x\nac.zip 2000\nsetup.txt 3000\n", {"/SHOW", "/BADLOG"});
   ASSERT_EQ(out.run.exit_code, 0) << out.run.output;
   EXPECT_EQ(out.entries, (std::vector<ListEntry>{E("AC.ZIP", 2), E("SETUP.TXT", 3)}));
-  EXPECT_TRUE(Has(out.run.output, "\n \xFE BADFILE [C:\\DOOR\\BADFILE.VSD] used"));
-  EXPECT_TRUE(Has(out.run.output, "Total 4 file record(s) were read\n \xFE Total 2 file record(s) detected as BADFILE"));
+  EXPECT_TRUE(Has(out.run.output, "\n * BADFILE [C:\\DOOR\\BADFILE.VSD] used"));
+  EXPECT_TRUE(Has(out.run.output, "Total 4 file record(s) were read\n * Total 2 file record(s) detected as BADFILE"));
   EXPECT_TRUE(Has(out.run.output, "Total 2 file record(s) converted"));
   // The shown entry of a bad file, and its log entry with /BADLOG.
-  EXPECT_TRUE(Has(out.run.output, "\n \xFE Adopting: [TOOLS204.EXE]\n \xFE FileSize: 202        KiloBytes\n"
-                                  " \xFE  Desc #1: Bad File: Ignored\n \xFE  Desc #2: \n"));
+  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
+                                  " *  Desc #1: Bad File: Ignored\n *  Desc #2: \n"));
   EXPECT_TRUE(Has(out.log, "  Bad File: TOOLS204.EXE"));
   EXPECT_TRUE(Has(out.log, "  Bad File: ABC.ZIP"));
 }
@@ -214,8 +214,8 @@ TEST(Convert, OversizeFilesAreCountedOnceAlsoWithShow) {
     Converted out = Convert(site, "BIG.ZIP 150000\nSMALL.ZIP 99000\n", switches);
     ASSERT_EQ(out.run.exit_code, 0);
     EXPECT_EQ(out.entries, (std::vector<ListEntry>{E("SMALL.ZIP", 99)}));
-    EXPECT_TRUE(Has(out.run.output, "\n \xFE Ignore file with size over 100kb"));
-    EXPECT_TRUE(Has(out.run.output, "\n \xFE Total 1 file record(s) over 100kb\n \xFE Total 1 file record(s) converted"))
+    EXPECT_TRUE(Has(out.run.output, "\n * Ignore file with size over 100kb"));
+    EXPECT_TRUE(Has(out.run.output, "\n * Total 1 file record(s) over 100kb\n * Total 1 file record(s) converted"))
         << out.run.output;
     EXPECT_TRUE(Has(out.log, "\xFE Total 1 file record(s) over 100kb"));
     EXPECT_EQ(Has(out.run.output, "Over Size: Ignored"), show);
@@ -249,8 +249,8 @@ TEST(Convert, SettingMessagesForTheSwitches) {
   MaintSite site;
   Converted out = Convert(site, "A.ZIP\nB1.ZIP\nC1.ZIP\n", {"/L1", "/B2", "/C40"});
   ASSERT_EQ(out.run.exit_code, 0);
-  EXPECT_TRUE(Has(out.run.output, "\n \xFE Starting Reading List on Line #1\n \xFE End Reading at Line #2\n"
-                                  " \xFE Starting Reading Description on Column #39"));
+  EXPECT_TRUE(Has(out.run.output, "\n * Starting Reading List on Line #1\n * End Reading at Line #2\n"
+                                  " * Starting Reading Description on Column #39"));
   // /B beyond the line total reads to the end, without its line.
   Converted all = Convert(site, "A1.ZIP\nB1.ZIP\n", {"/B9", "/Bx"});
   EXPECT_FALSE(Has(all.run.output, "End Reading"));
@@ -260,25 +260,25 @@ TEST(Convert, SettingMessagesForTheSwitches) {
 TEST(Convert, ShowPrintsEachAcceptedEntry) {
   MaintSite site;
   Converted out = Convert(site, kTools, {"/SHOW"});
-  EXPECT_TRUE(Has(out.run.output, "\n \xFE Adopting: [            ]\n \xFE FileSize:            KiloBytes\n"
-                                  " \xFE  Desc #1: \n \xFE  Desc #2: \n \xFE  Desc #3: \n \xFE  Desc #4: "));
-  EXPECT_TRUE(Has(out.run.output, "\n \xFE Adopting: [TOOLS204.EXE]\n \xFE FileSize: 202        KiloBytes\n"
-                                  " \xFE  Desc #1: Archive tools \n"));
+  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [            ]\n * FileSize:            KiloBytes\n"
+                                  " *  Desc #1: \n *  Desc #2: \n *  Desc #3: \n *  Desc #4: "));
+  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
+                                  " *  Desc #1: Archive tools \n"));
 }
 
 TEST(Convert, FailuresEndWithTheirExitCodes) {
   MaintSite site;
   ProcessResult missing = site.Run({"CONVERT", "NOSUCH.TXT", "OUT"});
   EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_TRUE(Has(missing.output, "\n \xFE ERROR: Unable to locate/open input file [NOSUCH.TXT]"));
+  EXPECT_TRUE(Has(missing.output, "\n * ERROR: Unable to locate/open input file [NOSUCH.TXT]"));
   EXPECT_TRUE(Has(site.Log(), "\xFE Unable to open [NOSUCH.TXT]"));
   EXPECT_FALSE(site.Exists("DOOR/OUT.DAT"));
 
   site.Write("WORK/LIST.TXT", "FOO.ZIP\n");
   ProcessResult no_dir = site.Run({"CONVERT", "LIST.TXT", "NODIR\\OUT"});
   EXPECT_EQ(no_dir.exit_code, 2);
-  EXPECT_TRUE(Has(no_dir.output, "\n \xFE ERROR Creating [C:\\DOOR\\NODIR\\OUT.DAT]"));
-  EXPECT_TRUE(Has(site.Log(), "\xFE Unable to Create [C:\\DOOR\\NODIR\\OUT.DAT]"));
+  EXPECT_TRUE(Has(no_dir.output, "\n * ERROR Creating [C:\\DOOR\\NODIR\\OUT.DAT ("));
+  EXPECT_TRUE(Has(site.Log(), "\xFE Unable to Create [C:\\DOOR\\NODIR\\OUT.DAT ("));
 
   // An empty listing ends with 9 and leaves the old database as it was.
   site.Write("DOOR/OUT.DAT", Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)}));
@@ -288,12 +288,54 @@ TEST(Convert, FailuresEndWithTheirExitCodes) {
   EXPECT_EQ(Decoded<ListEntry>(site.Read("DOOR/OUT.DAT")).size(), 1u);
 }
 
+TEST(Convert, AListingOfMostlyOtherLinesIsRefusedAndTheDatabaseKept) {
+  const std::string readme =
+      "Welcome to the Example BBS!\r\n"
+      "Here you find the newest files for DOS and Windows.\r\n"
+      "Call us at 555-1234, we are online all day.\r\n"
+      "FOO.ZIP 1234 A file\r\n"
+      "Please upload too.\r\n";
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"/APPEND"}}) {
+    MaintSite site;
+    const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
+    site.Write("DOOR/OUT.DAT", old);
+    Converted out = Convert(site, readme, switches);
+    EXPECT_EQ(out.run.exit_code, 20) << out.run.output;
+    EXPECT_EQ(out.database, old);
+    EXPECT_TRUE(Has(out.run.output, "ERROR: [LIST.TXT] does not read as a file listing (4 of 5 lines that are not "
+                                    "blank are no file lines), [C:\\DOOR\\OUT.DAT] kept as it was"))
+        << out.run.output;
+    EXPECT_TRUE(Has(out.log, "Not a file listing: [LIST.TXT]"));
+    EXPECT_FALSE(Has(out.run.output, "converted"));
+  }
+  // With the layout given by switches the text is converted as told.
+  MaintSite site;
+  Converted forced = Convert(site, readme, {"/C14"});
+  EXPECT_EQ(forced.run.exit_code, 0);
+  EXPECT_EQ(forced.entries.size(), 5u);
+}
+
+TEST(Convert, TestRunShowsTheLayoutAndWritesNothing) {
+  MaintSite site;
+  const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
+  site.Write("DOOR/OUT.DAT", old);
+  Converted out = Convert(site, "Files\r\n" + kTools + "README.TXT      1000    02-01-93 Read me\r\n", {"/TEST", "/SAVE"});
+  EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
+  EXPECT_EQ(out.database, old);
+  EXPECT_FALSE(site.Exists("DOOR/OUT.CVT"));
+  EXPECT_TRUE(Has(out.run.output, "Test run: [C:\\DOOR\\OUT.DAT] is not written"));
+  EXPECT_TRUE(Has(out.run.output, "Layout found: /C33 (name at column 1, size, date, description at column 34"));
+  EXPECT_TRUE(Has(out.run.output, "Total 2 file record(s) converted"));
+  EXPECT_TRUE(Has(out.run.output, "Lines: 2 file, 0 continuing, 1 skipped, 0 blank; 0 name(s) left out"));
+  EXPECT_TRUE(Has(out.run.output, "First entries:\n   TOOLS204.EXE      202 KB  Archive tools \n   README.TXT"));
+}
+
 TEST(Maint, UsageScreen) {
   MaintSite site;
   ProcessResult none = site.Run({});
   EXPECT_EQ(none.exit_code, 1);
-  EXPECT_TRUE(Has(none.output, "\n \xFE Running Under "));
-  EXPECT_TRUE(Has(none.output, "\n \xFE ERROR: Incorrect Command Line: \n   VSDMAINT PACK "));
+  EXPECT_TRUE(Has(none.output, "\n * Running Under "));
+  EXPECT_TRUE(Has(none.output, "\n * ERROR: Incorrect Command Line: \n   VSDMAINT PACK "));
   EXPECT_TRUE(Has(none.output, "\n                    /D[c]        - Treat line start with letter c as desc."));
   EXPECT_FALSE(Has(none.output, "Reading Configuration"));
   EXPECT_FALSE(site.Exists("LOG/VSD001.LOG"));
@@ -317,7 +359,7 @@ TEST(Maint, MissingSetupEndsWithFour) {
   ProcessResult r = RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site / "WORK",
                                site / "console.txt");
   EXPECT_EQ(r.exit_code, 4);
-  EXPECT_TRUE(Has(r.output, "Error Opening Configuration file, program terminated"));
+  EXPECT_TRUE(Has(r.output, "Error Opening Configuration file C:\\NOWHERE\\VSDSETUP.CFG ("));
 }
 
 }  // namespace

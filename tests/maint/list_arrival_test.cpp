@@ -34,6 +34,11 @@ std::string Listing(const std::vector<std::string>& names) {
 
 const std::string kNewList = "Files of Node B\r\n" + Listing({"NEWFILE1.ZIP", "NEWFILE2.ZIP"});
 const std::string kReadme = "Read me first: lists are updated weekly.\r\n";
+const std::string kHeadedList = "=====================================\r\n  Node B  \r\nFiles of Node B\r\n"
+                                "-------------------------------------\r\n" +
+                                Listing({"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP",
+                                         "NEWFILE5.ZIP", "NEWFILE6.ZIP"}) +
+                                "Total 6 files, 74070 bytes\r\n";
 // Larger than any listing here, so only its bytes keep it from being chosen.
 const std::string kBinary = std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(3000, '\0');
 
@@ -109,6 +114,11 @@ TEST_F(Arrival, ArrivalCases) {
        old, true},
       {"empty listing", "ALLFILES.TXT", "", false, "ALLFILES.TXT", "", 13, old, true},
       {"listing without a file line", "ALLFILES.TXT", "", false, "ALLFILES.TXT", "\r\n   ---\r\n\r\n", 13, old, true},
+      {"headings, rules and totals without switches: only the files", "ALLFILES.TXT", "", false, "ALLFILES.TXT",
+       kHeadedList, 0,
+       {"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP", "NEWFILE5.ZIP", "NEWFILE6.ZIP"}, true},
+      {"mostly no file lines: refused", "ALLFILES.TXT", "", false, "ALLFILES.TXT",
+       kReadme + kReadme + kReadme + Listing({"NEWFILE1.ZIP"}), 20, old, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

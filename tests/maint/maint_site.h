@@ -87,7 +87,7 @@ class MaintSite {
     std::FILE* out = std::fopen((dir_ / "console.txt").c_str(), "wb");
     int exit_code = -1;
     {
-      frame::BatchFrame frame(frame::BatchProgram::kMaintenance, frame::Console(out, false, false));
+      frame::BatchFrame frame(frame::BatchProgram::kMaintenance, frame::Console(out, false, frame::ConsoleText::kCp437));
       frame.run_program = [this](const std::string& program, const std::vector<std::string>& args) {
         posted_args.push_back(args);
         posted_texts.push_back(Read("WORK/VOSTRAND.TMP"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/stored_message_header.h"
 #include "interbbs/netmail_request.h"
 #include "maint/master_lists.h"
 #include "platform/bytes.h"
@@ -68,14 +69,14 @@ TEST(Freq, RequestsEveryListWithCrashAndHold) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const std::vector<Message> mail = Netmail(site);
   ASSERT_EQ(mail.size(), 4u);
-  const std::uint16_t base = interbbs::kAttrLocal | interbbs::kAttrFileRequest | interbbs::kAttrKillSent;
+  const std::uint16_t base = formats::stored_message::kLocal | formats::stored_message::kFileRequest | formats::stored_message::kKillSent;
   EXPECT_EQ(mail[0].subject, "CRASH.ZIP");
-  EXPECT_EQ(mail[0].attribute, base | interbbs::kAttrCrash);
+  EXPECT_EQ(mail[0].attribute, base | formats::stored_message::kCrash);
   EXPECT_EQ(mail[1].attribute, base);
-  EXPECT_EQ(mail[2].attribute, base | interbbs::kAttrCrash) << "crash only";
-  EXPECT_EQ(mail[3].attribute, base | interbbs::kAttrHold);
-  EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE Generating request to Crashy for "
-                            "CRASH.ZIP\n \xFE Generating request to Plain for PLAIN.ZIP"));
+  EXPECT_EQ(mail[2].attribute, base | formats::stored_message::kCrash) << "crash only";
+  EXPECT_EQ(mail[3].attribute, base | formats::stored_message::kHold);
+  EXPECT_TRUE(Has(r.output, "\n * Generating All File list requests \n * Generating request to Crashy for "
+                            "CRASH.ZIP\n * Generating request to Plain for PLAIN.ZIP"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating request to Holdy for HOLD.ZIP"));
   EXPECT_TRUE(site.Exists("NET/RESCAN.NOW"));
@@ -106,8 +107,13 @@ TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
     bool request_written;
   };
   const Case cases[] = {
-      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 17,
-       "  \xFE Error Generate FREQ to 2:250/105 for file PLAIN.ZIP", false},
+      {"netmail directory missing", [](MaintSite& site) { site.setup.NetmailDir = "C:\\NOSUCH\\"; }, 21,
+       "  \xFE ERROR: Netmail directory C:\\NOSUCH\\ (", false},
+      {"outbound missing", [](MaintSite& site) { site.setup.OutboundDir = "C:\\NOSUCH\\"; }, 21,
+       "  \xFE ERROR: Outbound directory C:\\NOSUCH\\ (", false},
+      {"netmail directory a file", [](MaintSite& site) {
+         site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\";
+       }, 21, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
       {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
        "  \xFE ERROR: Unable to open ", false},
       {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,

@@ -228,7 +228,7 @@ TEST(Pack, AQueueThatCannotBeReplacedIsLeftAsItWas) {
   const int exit_code = site.RunInProcess(maint::PackQueue, &console);
   std::system(("chattr -i " + (site / "DOOR")).c_str());
   EXPECT_EQ(exit_code, notice::kExitQueueUnavailable);
-  EXPECT_TRUE(Has(console, "ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: ")) << console;
+  EXPECT_TRUE(Has(console, "ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT (")) << console;
   EXPECT_EQ(Decoded<QueuedRequest>(site.Read("DOOR/FREQFILE.DAT")), queue);
   EXPECT_TRUE(site.posted_args.empty()) << "nobody is told about a request that stays queued";
 }
@@ -261,9 +261,11 @@ TEST(PackProcess, NewAndReceivedRequestsAreKeptAsTheyAre) {
   ProcessResult r = site.Run({"pack"});
   EXPECT_EQ(r.exit_code, 15) << r.output;
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), before);
-  EXPECT_TRUE(Has(r.output, "\n \xFE Generating All File list requests \n \xFE **** ERROR **** Unable to open "
-                            "C:\\DOOR\\SYSTEM.DAT\n \xFE Searching for external utility file VSDIMPRT.EXE\n"));
-  EXPECT_TRUE(Has(r.output, "\n \xFE 0 FREQs removed\n \xFE 0 OLD FREQs removed"));
+  EXPECT_TRUE(Has(r.output, "\n * Generating All File list requests \n * **** ERROR **** Unable to open "
+                            "C:\\DOOR\\SYSTEM.DAT (" + site / "DOOR/SYSTEM.DAT)\n"
+                            " * Searching for external utility file VSDIMPRT.EXE\n"))
+      << r.output;
+  EXPECT_TRUE(Has(r.output, "\n * 0 FREQs removed\n * 0 OLD FREQs removed"));
   EXPECT_FALSE(site.Exists("posted.txt"));
 }
 
@@ -276,7 +278,7 @@ TEST(PackProcess, MissingPosterEndsWithThree) {
   ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK",
                                site / "console.txt");
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_TRUE(Has(r.output, "\n \xFE Unable to locate VSDIMPRT.EXE, program terminated\n\n"));
+  EXPECT_TRUE(Has(r.output, "\n * Unable to locate VSDIMPRT.EXE, program terminated\n\n"));
 }
 
 // Eight door processes append requests while PACK runs again and again: no

@@ -28,7 +28,7 @@ class CallerNoticeTest : public ::testing::Test {
   // Runs PostToCaller with a poster that keeps what it was given and ends
   // with exit_code (or is not started when exit_code < 0).
   PosterRun Post(std::uint16_t base_type, const std::string& text, int exit_code) {
-    frame::BatchFrame frame(frame::BatchProgram::kScanner, frame::Console(console_, false, false));
+    frame::BatchFrame frame(frame::BatchProgram::kScanner, frame::Console(console_, false, frame::ConsoleText::kCp437));
     frame.setup.MessageBaseType = base_type;
     frame.run_program = [&](const std::string&, const std::vector<std::string>&) {
       platform::SpawnResult run;

@@ -25,8 +25,8 @@ constexpr std::uint32_t kPosted950305 = (((15u << 9) | (3u << 5) | 5u) << 16) | 
 
 std::string AreaText(int area, const ScratchDir& dir) { return NumberedArea(area, 4, dir); }
 
-std::unique_ptr<MessageBase> OpenEzycom(int area, const ScratchDir& dir) {
-  auto base = MakeMessageBase('e');
+std::unique_ptr<MessageArea> OpenEzycom(int area, const ScratchDir& dir) {
+  auto base = MakeMessageArea('e');
   base->AttachPath(AreaText(area, dir));
   EXPECT_EQ(base->OpenBase(), 0);
   return base;

@@ -65,7 +65,7 @@ void PostFromTwoProcesses(const ScratchDir& dir, const std::string& area_switch)
 
 // Reads every message of the base through its own reading calls and checks
 // numbers, recipients and texts.
-void ExpectAllMessages(MessageBase& base, MsgNumber first_number) {
+void ExpectAllMessages(MessageArea& base, MsgNumber first_number) {
   std::map<std::string, int> next_of_writer;
   MsgNumber expected_number = first_number;
   int count = 0;

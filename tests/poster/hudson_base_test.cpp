@@ -26,8 +26,8 @@ using testing::Zeros;
 
 std::string AreaText(int board, const ScratchDir& dir) { return NumberedArea(board, 3, dir); }
 
-std::unique_ptr<MessageBase> OpenHudson(int board, const ScratchDir& dir) {
-  auto base = MakeMessageBase('h');
+std::unique_ptr<MessageArea> OpenHudson(int board, const ScratchDir& dir) {
+  auto base = MakeMessageArea('h');
   base->AttachPath(AreaText(board, dir));
   EXPECT_EQ(base->OpenBase(), 0);
   return base;

@@ -1,6 +1,10 @@
 // JAM base: the bytes of a posted notice, reading back, locking, upkeep.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -349,6 +353,42 @@ TEST_F(JamBaseTest, TextFilePastThe32BitOffsetsTakesNoMessage) {
   EXPECT_TRUE(File(".jhr") == jhr);
 }
 
+TEST_F(JamBaseTest, SaveTriedAgainAfterAFailureWritesEachSubfieldOnce) {
+  // In a child whose files cannot grow past 1044 bytes (a full disk): the
+  // text and the index fit, the header does not; then room again, and the
+  // same message saved once more.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit size_limit{1044, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    auto base = Open();
+    base->StartNew();
+    base->AddKludge("\x01MSGID: 2:250/100 1a2b3c4d");
+    base->AddLine("text");
+    base->PutFrom("Vostrand");
+    base->PutTo("John Smith");
+    base->PutSubject("Notice");
+    base->PutOrig({2, 250, 100, 0});
+    base->PutDest({2, 250, 101, 0});
+    const bool failed_first = base->SaveNew() != 0;
+    size_limit.rlim_cur = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &size_limit);
+    ::_exit(failed_first && base->SaveNew() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const std::string subfields = Subfield(4, "2:250/100 1a2b3c4d") + Subfield(3, "John Smith") +
+                                Subfield(2, "Vostrand") + Subfield(6, "Notice") + Subfield(1, "2:250/101") +
+                                Subfield(0, "2:250/100");
+  const std::string jhr = File(".jhr");
+  EXPECT_EQ(GetU32At(jhr, 1024 + 8), subfields.size()) << "SubfieldLen";
+  EXPECT_EQ(jhr.substr(1024 + 76), subfields);
+  EXPECT_EQ(File(".jdt"), "text\r");
+}
+
 TEST_F(JamBaseTest, TextBeyondItsBoundIsDropped) {
   auto base = Open();
   base->StartNew();
@@ -377,11 +417,11 @@ TEST_F(JamBaseTest, BaseNumberThatLeavesNoRoomForNumbersDoesNotOpen) {
 }
 
 TEST(BaseFactory, LettersChooseTheFormat) {
-  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('j').get()), nullptr);
-  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageBase('J').get()), nullptr);
-  EXPECT_NE(MakeMessageBase('f'), nullptr);
-  EXPECT_EQ(MakeMessageBase('X'), nullptr);
-  EXPECT_EQ(MakeMessageBase('\0'), nullptr);
+  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageArea('j').get()), nullptr);
+  EXPECT_NE(dynamic_cast<JamBase*>(MakeMessageArea('J').get()), nullptr);
+  EXPECT_NE(MakeMessageArea('f'), nullptr);
+  EXPECT_EQ(MakeMessageArea('X'), nullptr);
+  EXPECT_EQ(MakeMessageArea('\0'), nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::poster::testing {
 
@@ -37,7 +37,7 @@ inline MsgError PostNotice(MessageBase& base, const Notice& notice = Notice{}) {
 }
 
 // All lines of the current message through the format's own reading calls.
-inline std::vector<std::string> ReadLines(MessageBase& base, std::size_t width = 79) {
+inline std::vector<std::string> ReadLines(MessageArea& base, std::size_t width = 79) {
   std::vector<std::string> lines;
   base.StartTextRead();
   while (!base.TextEnded()) lines.push_back(base.NextLine(width));

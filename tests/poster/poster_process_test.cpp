@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "poster/base_factory.h"
 #include "poster/jam_base.h"
+#include "poster/poster_run.h"
 #include "poster/stored_msg_base.h"
 #include "poster_test_util.h"
 
@@ -76,7 +79,7 @@ Outcome Poster(const std::vector<std::string>& args, const std::string& cwd) {
   return Finish(child);
 }
 
-const std::string kSquare = " \xFE ";
+const std::string kSquare = " * ";  // C locale, no terminal
 
 void CreateJam(const std::string& base_path) {
   JamBase base;
@@ -90,7 +93,7 @@ struct ReadMessage {
   std::string text;
 };
 
-std::vector<ReadMessage> ReadAll(MessageBase& base) {
+std::vector<ReadMessage> ReadAll(MessageArea& base) {
   std::vector<ReadMessage> messages;
   for (base.StepFrom(1); base.StepValid(); base.StepNext()) {
     EXPECT_EQ(base.ReadHeader(), 0);
@@ -102,13 +105,16 @@ std::vector<ReadMessage> ReadAll(MessageBase& base) {
   return messages;
 }
 
-TEST(PosterProcess, NoParameterEndsWithOneAndNoOutput) {
+TEST(PosterProcess, NoParameterPrintsTheUsageAndEndsWithOne) {
   ScratchDir dir;
   WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
   const Outcome outcome = Poster({}, dir.path());
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.output, "");  // the usage goes to standard error
   EXPECT_TRUE(std::filesystem::exists(dir / "VOSTRAND.TMP"));
+  std::ostringstream console, errors;
+  EXPECT_EQ(RunPoster({}, console, errors), 1);
+  EXPECT_EQ(errors.str(), kPosterUsage);
 }
 
 // Each failure has its exit code, and the text that was not posted is kept
@@ -124,15 +130,18 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
     std::string kept_as;  // empty: posted and deleted
   };
   const Case cases[] = {
-      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: \n" + kSquare + "Text kept as " + kept + "\n", kept},
-      {{"/AJ" + dir.path() + "/NONE"}, 4,
-       "\n" + kSquare + "Unable to open msg base: J" + dir.path() + "/NONE\n" + kSquare + "Text kept as " + kept + ".2\n",
+      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: no area given (/A)\n" + kSquare + "Text kept as " + kept + "\n", kept},
+      {{"/AJ" + dir.path() + "/NODIR/NONE"}, 4,
+       "\n" + kSquare + "Unable to open msg base: JAM base " + dir.path() + "/NODIR/NONE\n" + kSquare + "cannot create " +
+           dir.path() + "/NODIR/NONE.jhr: its directory does not exist\n" + kSquare + "Text kept as " + kept + ".2\n",
        kept + ".2"},
       {{"/AX" + dir.path()}, 4,
-       "\n" + kSquare + "Unable to open msg base: X" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
+       "\n" + kSquare + "Unable to open msg base: unknown area type X in /AX" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
        kept + ".3"},
-      {{"/AF" + dir.path() + "/NODIR"}, 5,
-       "\n" + kSquare + "Error saving message\n" + kSquare + "Text kept as " + kept + ".4\n", kept + ".4"},
+      {{"/AF" + dir.path() + "/NODIR/SUB"}, 4,
+       "\n" + kSquare + "Unable to open msg base: *.MSG directory " + dir.path() + "/NODIR/SUB\n" + kSquare +
+           "cannot create the directory " + dir.path() + "/NODIR/SUB/\n" + kSquare + "Text kept as " + kept + ".4\n",
+       kept + ".4"},
   };
   for (const Case& c : cases) {
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
@@ -159,6 +168,62 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
   const Outcome none = Poster({"/AF" + dir.path(), "*.NONE"}, dir.path());
   EXPECT_EQ(none.exit_code, 3);
   EXPECT_EQ(none.output, "\n" + kSquare + "No msg text file matches: *.NONE\n");
+}
+
+// As tossers create their areas: a base none of whose files exists is made
+// on first use; a base found in part is refused and left byte for byte.
+TEST(PosterProcess, MissingBaseIsCreatedOnFirstUseAndAPartialOneLeftAlone) {
+  ScratchDir dir;
+  for (const std::string& area : {"J" + dir / "NOTICE", "S" + dir / "SQUISH", "F" + dir / "netmail"}) {
+    WriteFile(dir / "VOSTRAND.TMP", "Your file has arrived.\r\n");
+    const Outcome outcome = Poster({"/A" + area, "/TJane_Doe"}, dir.path());
+    EXPECT_EQ(outcome.exit_code, 0) << area;
+    EXPECT_EQ(outcome.output, "\n\n") << area;
+    std::unique_ptr<MessageArea> base = MakeMessageArea(area[0]);
+    base->AttachPath(area.substr(1));
+    ASSERT_EQ(base->OpenBase(), 0) << area;
+    const std::vector<ReadMessage> messages = ReadAll(*base);
+    ASSERT_EQ(messages.size(), 1u) << area;
+    EXPECT_EQ(messages[0].to, "Jane Doe") << area;
+    EXPECT_EQ(messages[0].text, "Your file has arrived.|") << area;
+  }
+  // The new JAM base: a fresh base header counting the one message, whose
+  // header follows it; numbering starts at 1.
+  const std::string jhr = ReadFile(dir / "NOTICE.jhr");
+  ASSERT_GT(jhr.size(), 1024u + 76u);
+  EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
+  EXPECT_EQ(GetU32At(jhr, 8), 1u);            // ModCounter
+  EXPECT_EQ(GetU32At(jhr, 12), 1u);           // ActiveMsgs
+  EXPECT_EQ(GetU32At(jhr, 16), 0xFFFFFFFFu);  // PasswordCRC
+  EXPECT_EQ(GetU32At(jhr, 20), 1u);           // BaseMsgNum
+  EXPECT_EQ(jhr.substr(24, 1000), Zeros(1000));
+  EXPECT_EQ(GetU32At(jhr, 1024 + 48), 1u);    // MessageNumber
+  EXPECT_EQ(ReadFile(dir / "NOTICE.jdx").substr(4), U32(1024));
+  EXPECT_EQ(ReadFile(dir / "NOTICE.jdt"), "Your file has arrived.\r");
+  EXPECT_EQ(ReadFile(dir / "NOTICE.jlr"), "");
+
+  // Parts of bases: nothing is created, nothing changes, the text is kept.
+  WriteFile(dir / "PART.jdx", "12345678");
+  WriteFile(dir / "HALF.SQD", "old squish data");
+  const struct {
+    std::string area;
+    std::string missing;
+  } parts[] = {{"J" + dir / "PART", dir / "PART.jhr"}, {"S" + dir / "HALF", dir / "HALF.SQI"}};
+  for (const auto& part : parts) {
+    WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+    const Outcome outcome = Poster({"/A" + part.area}, dir.path());
+    EXPECT_EQ(outcome.exit_code, 4) << part.area;
+    EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg base: " + part.area + "\n" + kSquare +
+                                  "incomplete message base, not created: " + part.missing + " missing\n" + kSquare +
+                                  "Text kept as " + dir / "VOSTRAND.TMP.unposted\n")
+        << part.area;
+    std::filesystem::remove(dir / "VOSTRAND.TMP.unposted");
+  }
+  EXPECT_EQ(ReadFile(dir / "PART.jdx"), "12345678");
+  EXPECT_EQ(ReadFile(dir / "HALF.SQD"), "old squish data");
+  for (const char* name : {"PART.jhr", "PART.jdt", "PART.jlr", "HALF.SQI", "HALF.SQL"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  }
 }
 
 TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndKept) {

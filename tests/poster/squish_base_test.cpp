@@ -33,8 +33,8 @@ constexpr std::uint32_t kTime1407 = (14 << 11) | (7 << 5);
 // Base header fields by offset.
 std::uint32_t Head(const std::string& sqd, std::size_t offset) { return GetU32At(sqd, offset); }
 
-std::unique_ptr<MessageBase> MakeSquish(const ScratchDir& dir, std::uint16_t limit = 0) {
-  auto base = MakeMessageBase('s');
+std::unique_ptr<MessageArea> MakeSquish(const ScratchDir& dir, std::uint16_t limit = 0) {
+  auto base = MakeMessageArea('s');
   base->AttachPath(dir / "NOTICE");
   EXPECT_EQ(base->CreateBase(limit, 0), 0);
   EXPECT_EQ(base->OpenBase(), 0);
@@ -203,7 +203,7 @@ TEST(SquishBase, FrameThatCannotBeWrittenStaysOutOfChainAndIndex) {
   const std::string sqd = ReadFile(dir / "NOTICE.SQD");
   const std::string sqi = ReadFile(dir / "NOTICE.SQI");
   auto open = [&] {
-    auto base = MakeMessageBase('s');
+    auto base = MakeMessageArea('s');
     base->AttachPath(dir / "NOTICE");
     EXPECT_EQ(base->OpenBase(), 0);
     return base;
@@ -284,7 +284,7 @@ TEST(SquishBase, NextNumberPastTheSignedRangeGivesAWrappedHighNumber) {
   std::string sqd = ReadFile(dir / "NOTICE.SQD");
   sqd.replace(20, 4, U32(0x80000000u));
   WriteFile(dir / "NOTICE.SQD", sqd);
-  auto base = MakeMessageBase('s');
+  auto base = MakeMessageArea('s');
   base->AttachPath(dir / "NOTICE");
   ASSERT_EQ(base->OpenBase(), 0);
   EXPECT_EQ(base->HighNumber(), 0x7FFFFFFF);

@@ -6,7 +6,7 @@
 
 #include "poster/crc32.h"
 #include "poster/date_time.h"
-#include "poster/net_address.h"
+#include "poster/text_routines.h"
 #include "poster/text_reader.h"
 #include "poster/text_routines.h"
 #include "poster_test_util.h"
@@ -47,8 +47,8 @@ TEST(ReadAddress, OmittedPartsComeFromTheDefault) {
     EXPECT_EQ(reading.address, c.expected) << c.text;
     EXPECT_EQ(reading.ok, c.ok) << c.text;
   }
-  EXPECT_EQ(AddressText({2, 250, 101, 0}), "2:250/101");
-  EXPECT_EQ(AddressText({2, 250, 101, 5}), "2:250/101.5");
+  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 0}), "2:250/101");
+  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 5}), "2:250/101.5");
 }
 
 TEST(TextRoutines, NumbersPaddingAndWords) {

@@ -3,7 +3,6 @@
 #include "records/freq_system.h"
 #include "records/limit_rule.h"
 #include "records/list_entry.h"
-#include "records/net_address.h"
 #include "records/queued_request.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
@@ -178,31 +177,6 @@ TEST(RecordLayout, UnterminatedTextIsCutAtFieldWidth) {
   EXPECT_EQ(again[32], '\0');
   EXPECT_EQ(again[67], '\0');
 }
-
-TEST(NetAddressTest, ParsesLikeScanfAndFormats) {
-  struct Case {
-    const char* text;
-    int fields;
-    NetAddress address;
-    const char* formatted;
-  } cases[] = {
-      {"2:250/123", 3, {2, 250, 123, 0}, "2:250/123"},
-      {"1:100/200.5", 4, {1, 100, 200, 5}, "1:100/200.5"},
-      {"2:250", 2, {2, 250, 0, 0}, "2:250/0"},
-      {"", 0, {}, "0:0/0"},
-      {"garbage", 0, {}, "0:0/0"},
-      {"3:  4/5", 3, {3, 4, 5, 0}, "3:4/5"},
-      {"70000:1/1", 3, {4464, 1, 1, 0}, "4464:1/1"},
-      {"2:250/123.0", 4, {2, 250, 123, 0}, "2:250/123"},
-  };
-  for (const Case& c : cases) {
-    NetAddress a;
-    EXPECT_EQ(ParseNetAddress(c.text, a), c.fields) << c.text;
-    EXPECT_EQ(a, c.address) << c.text;
-    EXPECT_EQ(FormatNetAddress(a), c.formatted) << c.text;
-  }
-}
-
 
 }  // namespace
 }  // namespace vs::records

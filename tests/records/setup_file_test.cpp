@@ -63,7 +63,7 @@ TEST_F(SetupFileTest, BatchDoorDirectory) {
   EXPECT_EQ(BatchDoorDirectory(r, "C:\\DOOR"), "D:\\VSD\\");
 }
 
-TEST_F(SetupFileTest, CreatesFallbackRecordWithoutMailer) {
+TEST_F(SetupFileTest, NewRecordWithoutMailerHoldsNoSampleData) {
   setenv("RA", "C:\\RA", 1);
   SetupFile file;
   SetupRecord r;
@@ -71,20 +71,18 @@ TEST_F(SetupFileTest, CreatesFallbackRecordWithoutMailer) {
   ASSERT_EQ(file.OpenOrCreate(dir_.path(), r, created), 0);
   EXPECT_TRUE(created);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "VSDSETUP.CFG"), 1018u);
-  EXPECT_EQ(r.NetmailDir, "C:\\NETMAIL\\");
-  EXPECT_EQ(r.SwapDir, "C:\\SWAP\\");
-  EXPECT_EQ(r.InboundDir, "C:\\INB\\");
-  EXPECT_EQ(r.SecureInboundDir, "C:\\INB\\SECURE\\");
+  for (const std::string* empty : {&r.NetmailDir, &r.SwapDir, &r.InboundDir, &r.SecureInboundDir, &r.FileAreaPath,
+                                  &r.SystemName, &r.SysopName, &r.Phone, &r.SiteAddress}) {
+    EXPECT_EQ(*empty, "");
+  }
+  EXPECT_EQ(r.MaxFreqsPerDay, kDefaultMaxFreqs);
   EXPECT_EQ(r.HudsonPath, "");
   EXPECT_EQ(r.RescanSemaphore, "");
   EXPECT_EQ(r.ReceivedDir, "");
   EXPECT_EQ(r.DoorDir, dir_.path());
   EXPECT_EQ(r.LogFileName, dir_.path() + "VSD%.LOG");
   EXPECT_EQ(r.JamBaseName, dir_.path() + "FREQ");
-  EXPECT_EQ(r.FileAreaPath, dir_.path());
   EXPECT_EQ(r.RaSemaphoreDir, "C:\\RA\\");
-  EXPECT_FALSE(r.SystemName.empty());
-  EXPECT_FALSE(r.SiteAddress.empty());
   for (int d = 0; d < kWeekDays; ++d) EXPECT_EQ(r.PagingStart[d] + r.PagingEnd[d], "00:0000:00");
   EXPECT_EQ(r.PageDuration, 10);
   EXPECT_EQ(r.InactivityTimeout, 300);
@@ -159,7 +157,7 @@ TEST_F(SetupFileTest, MailerSeedingEdges) {
 TEST_F(SetupFileTest, ImWinsOverFdAndMissingConfigFallsBack) {
   setenv("IM", (dir_ / "im").c_str(), 1);
   setenv("FD", (dir_ / "fd").c_str(), 1);
-  EXPECT_EQ(NewSetupRecord("C:\\DOOR").NetmailDir, "C:\\NETMAIL\\");  // no FD.SYS there
+  EXPECT_EQ(NewSetupRecord("C:\\DOOR").NetmailDir, "");  // no FD.SYS there
   testing::Golden im(14699);
   im.Text(9477, "C:\\IM\\NETMAIL\\").Text(9619, "C:\\IM");
   dir_.Write("im/FD.SYS", im.bytes());

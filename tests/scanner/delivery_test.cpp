@@ -280,7 +280,9 @@ TEST(Delivery, RemoteAccessAreaHoldingTheName) {
 }
 
 // An arrived file that cannot be moved stays in the inbound with its request
-// open, and the run ends with its own code and the real reason.
+// open, and the run ends with its own code and the real reason. (A missing
+// received-files directory stops the run before any move: the start-up
+// directory table.)
 TEST(Delivery, MoveFailuresEndWithTheirCodeAndReason) {
   struct Case {
     const char* name;
@@ -297,12 +299,6 @@ TEST(Delivery, MoveFailuresEndWithTheirCodeAndReason) {
          return true;
        },
        "no space left on the device"},
-      {"no received-files directory",
-       [](ScanSite& site) {
-         std::filesystem::remove(site / "RECV");
-         return true;
-       },
-       "No such file or directory"},
       {"a directory in the way",
        [](ScanSite& site) { return std::filesystem::create_directories(site / "RECV/SAMPLE.ZIP/x"); },
        "Is a directory"},
@@ -476,7 +472,7 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   ProcessResult run = site.Scan();
   ASSERT_EQ(run.exit_code, 8);  // the notice is kept for the next run
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/PENDING.VSD"));
-  EXPECT_TRUE(Has(run.output, "\n \xFE Importing Message:  Failed: Exec format error\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "\n * Importing Message for Ann: Failed: Exec format error\n")) << run.output;
   std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of VSDIMPRT.EXE /TAnn /AJC:\\MSG\\FREQ\r\n > "));
   EXPECT_TRUE(Has(log, "  \xFE Format Error"));
@@ -488,7 +484,7 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
 // FILES.BBS entry and before its callers are told, with the file, the
 // directory and the description as arguments of their own (no shell: the
 // blanks, quotes and ";" of a description reach it as they are). Its
-// failure is logged and ends the run with 10; the callers are told all the
+// failure is logged and ends the run with 11; the callers are told all the
 // same.
 TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
   const std::string command =
@@ -505,9 +501,9 @@ TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
     const char* log;
   } cases[] = {
       {"runs", "AfterDelivery %s/after --area \"New Files\"\r\n", "0", 0, "\xFE AfterDelivery %s/after for SAMPLE.ZIP: done"},
-      {"fails", "AfterDelivery %s/after --area \"New Files\"", "3", 10,
+      {"fails", "AfterDelivery %s/after --area \"New Files\"", "3", 11,
        "\xFE **ERROR** AfterDelivery %s/after for SAMPLE.ZIP: exit code 3"},
-      {"missing", "AfterDelivery %s/nothing", "0", 10, "\xFE **ERROR** AfterDelivery %s/nothing for SAMPLE.ZIP: program not found"},
+      {"missing", "AfterDelivery %s/nothing", "0", 11, "\xFE **ERROR** AfterDelivery %s/nothing for SAMPLE.ZIP: program not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

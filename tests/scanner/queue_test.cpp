@@ -54,7 +54,7 @@ TEST(QueueRewrite, FailureKeepsTheOldQueueAndSaysWhy) {
   std::system(("chattr -i " + door).c_str());
   EXPECT_EQ(run.exit_code, 7);
   EXPECT_NE(run.output.find("ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT"), std::string::npos) << run.output;
-  EXPECT_NE(site.Read("LOG/VSD001.LOG").find("\xFE **ERROR** Unable to update C:\\DOOR\\FREQFILE.DAT, queue left as it was: "),
+  EXPECT_NE(site.Read("LOG/VSD001.LOG").find("\xFE **ERROR** Unable to update C:\\DOOR\\FREQFILE.DAT ("),
             std::string::npos);
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   EXPECT_EQ(site.Read("posted.txt"), "");  // nobody told of a delivery the queue does not show

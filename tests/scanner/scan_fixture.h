@@ -168,7 +168,7 @@ class ScanSite {
                                     "VS_STUB_LOG=" + (dir_ / "posted.txt"), "RA=C:\\RA",
                                     "VOSTRAND_LOG_FORM=dos"};
     for (const auto& extra : extra_env) env.push_back(extra);
-    return RunProcess(LoneProgram(dir_, "vsdscan"), {}, env, dir_ / "WORK", dir_ / "console.txt");
+    return RunProcess(LoneProgram(dir_, "vsdscan"), args, env, dir_ / "WORK", dir_ / "console.txt");
   }
 
   std::string Read(const std::string& name) const { return dir_.Read(name); }
@@ -179,6 +179,7 @@ class ScanSite {
   records::SetupRecord setup;
   std::vector<records::FreqSystem> systems;
   std::vector<std::string> extra_env;
+  std::vector<std::string> args;  // vsdscan's command line
 
  private:
   TempDir dir_;

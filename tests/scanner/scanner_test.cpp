@@ -23,8 +23,11 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ScanSite site;  // no setup file at all
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 4);
-    EXPECT_TRUE(Has(run.output, "\n \xFE Running Under Linux ")) << run.output;
-    EXPECT_TRUE(Has(run.output, "\n \xFE Error Opening Configuration file, program terminated\n\n\n"));
+    EXPECT_TRUE(Has(run.output, "\n * Running Under Linux ")) << run.output;
+    EXPECT_TRUE(Has(run.output, "\n * Error Opening Configuration file C:\\DOOR\\VSDSETUP.CFG (" + site / "DOOR/VSDSETUP.CFG)"
+                                ", program terminated\n\n\n"))
+        << run.output;
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the setup file C:\\DOOR\\VSDSETUP.CFG (")) << run.output;
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);  // no terminal, no escapes
   }
   {
@@ -32,7 +35,7 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.Write("DOOR/VSDSETUP.CFG", std::string(1017, '\0'));
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 4);
-    EXPECT_TRUE(Has(run.output, "\n \xFE Reading Configuration File\n \xFE Error Reading Configuration file"));
+    EXPECT_TRUE(Has(run.output, "\n * Reading Configuration File\n * Error Reading Configuration file"));
   }
   {
     ScanSite site;
@@ -40,8 +43,8 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.WriteDoor({}, {});
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 5);
-    EXPECT_TRUE(Has(run.output, "\n \xFE Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
-    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG: No such file or directory"))
+    EXPECT_TRUE(Has(run.output, "\n * Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG (" + site / "NODIR/X001.LOG): No such file or directory"))
         << run.output;
   }
   {
@@ -49,9 +52,66 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.WriteDoor({}, {});
     ProcessResult run = site.Scan(/*stub_poster=*/false);
     EXPECT_EQ(run.exit_code, 3);
-    EXPECT_TRUE(Has(run.output, "\n \xFE Searching for external utility file VSDIMPRT.EXE"
-                                "\n \xFE Unable to locate VSDIMPRT.EXE in path\n\xFE program terminated"));
+    EXPECT_TRUE(Has(run.output, "\n * Searching for external utility file VSDIMPRT.EXE"
+                                "\n * Unable to locate VSDIMPRT.EXE in path\n* program terminated"));
   }
+}
+
+// A directory the run works in that is not there (or no directory) ends it
+// with 9 and names its host path, before anything moves; a mistyped inbound
+// never passes for an empty one.
+TEST(ScannerStartUp, UnusableDirectoriesEndWithNine) {
+  struct Case {
+    const char* what;
+    void (*damage)(ScanSite&);
+    const char* message;  // then the host path
+    const char* host;
+    const char* reason;
+  } cases[] = {
+      {"inbound missing", [](ScanSite& s) { s.setup.InboundDir = "C:\\NOINB\\"; }, "Inbound directory C:\\NOINB\\ (",
+       "NOINB", "No such file or directory"},
+      {"secure inbound a file", [](ScanSite& s) { s.setup.SecureInboundDir = "C:\\DOOR\\SYS1.DAT\\"; },
+       "Inbound Secure directory C:\\DOOR\\SYS1.DAT\\ (", "DOOR/SYS1.DAT", "Not a directory"},
+      {"received files missing", [](ScanSite& s) { s.setup.ReceivedDir = "C:\\NORECV\\"; },
+       "Received files directory C:\\NORECV\\ (", "NORECV", "No such file or directory"},
+      {"RA file database missing", [](ScanSite& s) { s.setup.FileAreaPath = "C:\\NOFDB\\"; },
+       "File database directory C:\\NOFDB\\ (", "NOFDB", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanSite site;
+    c.damage(site);
+    site.WriteDoor({Request("A.ZIP", "Ann", kStateSent)}, {site.Entry("A.ZIP", {})});
+    site.Write("INB/A.ZIP", "z");
+    const std::string queue = site.Read("DOOR/FREQFILE.DAT");
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 10) << run.output;
+    const std::string message = std::string("ERROR: ") + c.message + (site / c.host);
+    EXPECT_TRUE(Has(run.output, message)) << run.output;
+    EXPECT_TRUE(Has(run.output, c.reason)) << run.output;
+    EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), message));
+    EXPECT_EQ(site.Read("INB/A.ZIP"), "z");
+    EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), queue);
+  }
+}
+
+// -q: a run that goes well prints nothing, one that fails only its errors;
+// the log has the whole run either way.
+TEST(ScannerStartUp, QuietPrintsErrorsOnly) {
+  ScanSite site;
+  site.args = {"-q"};
+  site.WriteDoor({}, {});
+  ProcessResult fine = site.Scan();
+  EXPECT_EQ(fine.exit_code, 0);
+  EXPECT_EQ(fine.output, "");
+  EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "No Incoming File found"));
+  site.setup.InboundDir = "C:\\NOINB\\";
+  site.WriteDoor({}, {});
+  ProcessResult failed = site.Scan();
+  EXPECT_EQ(failed.exit_code, 10);
+  EXPECT_EQ(failed.output.rfind("\n * ERROR: Inbound directory C:\\NOINB\\ (" + site / "NOINB", 0), 0u) << failed.output;
+  EXPECT_FALSE(Has(failed.output, "Running Under")) << failed.output;
+  EXPECT_EQ(failed.output.back(), '\n');
 }
 
 TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
@@ -63,16 +123,16 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     site.WriteDoor(queue, {});
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(Has(run.output, "\n \xFE Working on [Inbound] directory: C:\\INB\\"
-                                "\n \xFE Working on [Inbound Secure] directory: C:\\INB\\SECURE\\"
-                                "\n \xFE No Incoming File detected"));
+    EXPECT_TRUE(Has(run.output, "\n * Working on [Inbound] directory: C:\\INB\\"
+                                "\n * Working on [Inbound Secure] directory: C:\\INB\\SECURE\\"
+                                "\n * No Incoming File detected"));
     std::string log = site.Read("LOG/VSD001.LOG");
     EXPECT_TRUE(std::regex_search(
-        log, std::regex("^\r\n\r\n ----------  (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]+, 20[0-9][0-9] - "
+        log, std::regex("^\r\n ----------  (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]+, 20[0-9][0-9] - "
                         "VSDScan 1\\.01\r\n\r\n > [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  \xFE Working on")))
         << log;
     EXPECT_TRUE(Has(log, "  \xFE No Incoming File found"));
-    EXPECT_NE(log.back(), '\n');
+    EXPECT_EQ(log.back(), '\n');  // the last line is whole
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
   {
@@ -81,7 +141,7 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     site.Write("INB/WANTED.ZIP", "x");
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(Has(run.output, "\n \xFE No File requested by User in FREQ queue"));
+    EXPECT_TRUE(Has(run.output, "\n * No File requested by User in FREQ queue"));
     EXPECT_FALSE(std::filesystem::exists(site / "DOOR/FREQFILE.DAT"));
   }
   {
@@ -91,7 +151,7 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     site.Write("INB/SECURE/OTHER.ZIP", "x");
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(Has(run.output, "\n \xFE No file in inbound directory matches files user requested\n\n"));
+    EXPECT_TRUE(Has(run.output, "\n * No file in inbound directory matches files user requested\n\n"));
     EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "\xFE No Work done"));
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
   }
@@ -102,7 +162,7 @@ TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
     site.Write("INB/WANTED.ZIP", "x");
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(Has(run.output, "\n \xFE ERROR: Unable to Open C:\\DOOR\\SYSTEM.DAT"));
+    EXPECT_TRUE(Has(run.output, "\n * ERROR: Unable to Open C:\\DOOR\\SYSTEM.DAT"));
     EXPECT_EQ(site.Read("INB/WANTED.ZIP"), "x");
     EXPECT_FALSE(std::filesystem::exists(site / "RECV/WANTED.ZIP"));
     EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), Encoded(queue));
@@ -140,7 +200,7 @@ TEST(ScannerRun, InboundEdgeCases) {
   EXPECT_TRUE(Has(log, "\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\"));
   EXPECT_TRUE(Has(log, "\xFE Skipped link or special file C:\\INB\\LINK.ZIP"));
   EXPECT_FALSE(std::filesystem::exists(site / "RECV/LINK.ZIP"));
-  EXPECT_TRUE(Has(run.output, "\n \xFE 2 of 4 File request(s) have been received"));
+  EXPECT_TRUE(Has(run.output, "\n * 2 of 4 File request(s) have been received"));
   auto after = site.Queue();
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[3].State, kStateSent);

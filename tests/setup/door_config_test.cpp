@@ -11,7 +11,11 @@ records::SetupRecord NewRecord() {
   ::unsetenv("IM");
   ::unsetenv("FD");
   ::unsetenv("RA");
-  return records::NewSetupRecord("C:\\DOOR");
+  records::SetupRecord r = records::NewSetupRecord("C:\\DOOR");
+  r.SystemName = "Vostrand Sample BBS";
+  r.SysopName = "John Q. Sysop";
+  r.SwapDir = "C:\\SWAP\\";
+  return r;
 }
 
 TEST(DoorConfig, NewRecordByteExact) {

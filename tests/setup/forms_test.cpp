@@ -19,6 +19,7 @@ struct FormsTest : ::testing::Test {
     ::unsetenv("FD");
     ::unsetenv("RA");
     setup = records::NewSetupRecord("C:\\DOOR");
+    setup.SiteAddress = "1:1/1.0";
   }
   records::SetupRecord setup;
   toolkit::ScriptedTerminal term;
@@ -96,14 +97,14 @@ TEST_F(FormsTest, JamQuestionOnlyForJamAfterEditing) {
   term.Ext(kDown).Enter().Type(base).Enter().Esc();
   RunPathsForm(ui, setup);
   EXPECT_EQ(term.pending(), 0u);
-  EXPECT_FALSE(testing::EverShown(term, "Create/truncate JAM base?"));
+  EXPECT_FALSE(testing::EverShown(term, "Create JAM base?"));
   EXPECT_FALSE(testing::Exists(dir / "MSG"));
   // JAM: asked; "No" creates nothing.
   setup.MessageBaseType = records::kBaseJam;
   term.Ext(kDown).Enter().Type(base).Enter().Add(toolkit::keys::Plain('n')).Esc();
   RunPathsForm(ui, setup);
   EXPECT_EQ(term.pending(), 0u);
-  EXPECT_TRUE(testing::EverShown(term, "Create/truncate JAM base?"));
+  EXPECT_TRUE(testing::EverShown(term, "Create JAM base?"));
   EXPECT_FALSE(testing::Exists(dir / "MSG"));
   // Yes: the base is made (a key after "Creating Completed").
   term.Ext(kDown).Enter().Type(base).Enter().Add(toolkit::keys::Plain('y')).Enter().Esc();

@@ -1,28 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "platform/bytes.h"
+#include <filesystem>
+
+#include "formats/jam_header.h"
 #include "platform/clock.h"
 #include "setup/dos_shell.h"
-#include "setup/jam_base.h"
+#include "setup/create_jam_base.h"
 #include "setup_test_util.h"
 
 namespace vs::setup {
 namespace {
 
-TEST(JamBase, HeaderBytes) {
-  const std::string h = JamBaseHeader(0x12345678);
-  ASSERT_EQ(h.size(), 1024u);
-  EXPECT_EQ(h.substr(0, 4), std::string("JAM\0", 4));
-  const auto* p = reinterpret_cast<const platform::Byte*>(h.data());
-  EXPECT_EQ(platform::GetU32(p + 4), 0x12345678u);
-  EXPECT_EQ(platform::GetU32(p + 8), 0u);
-  EXPECT_EQ(platform::GetU32(p + 12), 0u);
-  EXPECT_EQ(platform::GetU32(p + 16), 0xFFFFFFFFu);
-  EXPECT_EQ(platform::GetU32(p + 20), 1u);
-  EXPECT_EQ(h.substr(24), std::string(1000, '\0'));
-}
-
-TEST(JamBase, NewPathAndTruncatedBase) {
+TEST(JamBase, NewPathAndAnExistingBaseLeftAsItIs) {
   testing::TempDir dir;
   platform::SetClockForTesting([] { return std::time_t{1700000000}; });
   toolkit::ScriptedTerminal term;
@@ -31,16 +20,28 @@ TEST(JamBase, NewPathAndTruncatedBase) {
   term.Enter();
   EXPECT_TRUE(CreateJamBase(ui, base).empty());
   EXPECT_TRUE(testing::ScreenHas(term.last_screen(), "Creating Completed"));
-  EXPECT_EQ(testing::ReadBytes(base + ".jhr"), JamBaseHeader(1700000000));
+  formats::JamBaseHeader header;
+  header.date_created = 1700000000;
+  std::string expected(formats::jam::kBaseHeaderSize, '\0');
+  header.Encode(reinterpret_cast<std::uint8_t*>(expected.data()));
+  EXPECT_EQ(testing::ReadBytes(base + ".jhr"), expected);
   for (const char* ext : {".jdt", ".jdx", ".jlr"}) EXPECT_EQ(testing::ReadBytes(base + ext), "") << ext;
 
-  // An existing base is emptied.
+  // A whole base and a part of one are both kept byte for byte.
   testing::WriteBytes(base + ".jdt", "old message text");
   testing::WriteBytes(base + ".jhr", std::string(5000, 'x'));
-  term.Enter();
-  EXPECT_TRUE(CreateJamBase(ui, base).empty());
-  EXPECT_EQ(testing::ReadBytes(base + ".jhr").size(), 1024u);
-  EXPECT_EQ(testing::ReadBytes(base + ".jdt"), "");
+  const std::string part = dir / "MAIL/JAM/PART";
+  testing::WriteBytes(part + ".jdx", "12345678");
+  for (const std::string& name : {base, part}) {
+    term.Enter();
+    const auto failures = CreateJamBase(ui, name);
+    ASSERT_EQ(failures.size(), 1u) << name;
+    EXPECT_NE(failures[0].find("left as it is"), std::string::npos) << failures[0];
+  }
+  EXPECT_EQ(testing::ReadBytes(base + ".jhr"), std::string(5000, 'x'));
+  EXPECT_EQ(testing::ReadBytes(base + ".jdt"), "old message text");
+  EXPECT_EQ(testing::ReadBytes(part + ".jdx"), "12345678");
+  for (const char* ext : {".jhr", ".jdt", ".jlr"}) EXPECT_FALSE(std::filesystem::exists(part + ext)) << ext;
   platform::SetClockForTesting({});
 }
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/jam_header.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "records/freq_system.h"
 #include "records/limit_rule.h"
 #include "records/record_file.h"
 #include "records/setup_record.h"
-#include "setup/jam_base.h"
 #include "tools/mkdemo/demo_lists.h"
 
 namespace {
@@ -72,6 +72,15 @@ const char* kDoorConfig =
     "\r\nInactivityTimeout 300\r\nChatUserColour  blue on black\r\nChatSysopColour  green on black"
     // A line the sysop appends with >> must not join the last one.
     "\r\n";
+
+// The header of a JAM base without messages, made now.
+std::string EmptyJamBaseHeader() {
+  vs::formats::JamBaseHeader header;
+  header.date_created = static_cast<std::uint32_t>(vs::platform::Now());
+  std::string bytes(vs::formats::jam::kBaseHeaderSize, '\0');
+  header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
 
 // The logon and help screens the door shows, as installed.
 constexpr const char* kDisplayFiles[] = {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC"};
@@ -160,7 +169,7 @@ int main(int argc, char** argv) {
                             "PKZ204G.EXE   PKZIP 2.04g, the archiver everybody uses\r\n"
                             "THEDRAW5.ZIP  TheDraw ANSI screen editor\r\n") &&
                   // The notice base the setup record names: every notice fails without it.
-                  WriteFile("MSGS\\FREQ.JHR", vs::setup::JamBaseHeader(vs::platform::Now())) &&
+                  WriteFile("MSGS\\FREQ.JHR", EmptyJamBaseHeader()) &&
                   WriteFile("MSGS\\FREQ.JDT", "") && WriteFile("MSGS\\FREQ.JDX", "") &&
                   WriteFile("MSGS\\FREQ.JLR", "") && CopyDisplayFiles(display_dir);
   if (!ok) return 1;

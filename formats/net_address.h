@@ -1,10 +1,12 @@
 #pragma once
-// FidoNet address: zone, net, node, point as unsigned 16-bit numbers.
+// FidoNet address: zone, net, node, point as unsigned 16-bit numbers, with
+// its one text form. Record files, request writers and the message bases
+// all hold it this way.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace vs::records {
+namespace vs::formats {
 
 struct NetAddress {
   std::uint16_t zone = 0;
@@ -12,6 +14,7 @@ struct NetAddress {
   std::uint16_t node = 0;
   std::uint16_t point = 0;
 
+  bool IsZero() const { return zone == 0 && net == 0 && node == 0 && point == 0; }
   friend bool operator==(const NetAddress&, const NetAddress&) = default;
 };
 
@@ -20,7 +23,7 @@ struct NetAddress {
 // holds it. Result: how many numbers were read (0-4).
 int ParseNetAddress(std::string_view text, NetAddress& out);
 
-// "%u:%u/%u.%u", or "%u:%u/%u" when the point is 0.
+// "2:250/101", with ".5" only when the point is not 0.
 std::string FormatNetAddress(const NetAddress& address);
 
-}  // namespace vs::records
+}  // namespace vs::formats

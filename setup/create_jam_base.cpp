@@ -1,32 +1,26 @@
-#include "setup/jam_base.h"
+#include "setup/create_jam_base.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/bytes.h"
+#include "formats/new_jam_base.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "platform/file.h"
 #include "platform/find_files.h"
 #include "setup/toolkit/window.h"
 
 namespace vs::setup {
+namespace {
 
-std::string JamBaseHeader(std::time_t created) {
-  std::string header(1024, '\0');
-  auto* p = reinterpret_cast<platform::Byte*>(header.data());
-  p[0] = 'J';
-  p[1] = 'A';
-  p[2] = 'M';
-  platform::PutU32(p + 4, static_cast<std::uint32_t>(created));
-  platform::PutU32(p + 8, 0);
-  platform::PutU32(p + 12, 0);
-  platform::PutU32(p + 16, 0xFFFFFFFFu);
-  platform::PutU32(p + 20, 1);
-  return header;
+std::string HostName(std::string_view dos_path) {
+  const platform::HostPath host = platform::ToHostPath(dos_path);
+  return host.ok ? host.path : std::string(dos_path);
 }
+
+}  // namespace
 
 std::string MakeDirectories(std::string_view dos_dir) {
   const platform::HostPath host = platform::ToHostPath(dos_dir);
@@ -48,7 +42,6 @@ std::string MakeDirectories(std::string_view dos_dir) {
 std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_base_name) {
   toolkit::Screen& screen = ui.screen();
   std::vector<std::string> failures;
-  const std::string header = JamBaseHeader(platform::Now());
   const std::string dir(platform::DosDirPart(jam_base_name));
   if (!dir.empty() && dir.back() != ':') {
     toolkit::StatusBar(screen, dir);
@@ -61,18 +54,15 @@ std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_bas
   }
   toolkit::StatusBar(screen, "Creating Completed");
   ui.ReadKey();
-  platform::OpenFlags flags;
-  flags.access = platform::Access::kWrite;
-  flags.create = true;
-  flags.truncate = true;
-  for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
-    const std::string name = std::string(jam_base_name) + ext;
-    platform::File file;
-    const int rc = file.OpenDos(name, flags);
-    bool ok = rc == 0;
-    if (ok && std::strcmp(ext, ".jhr") == 0) ok = file.Write(header);
-    if (ok) ok = file.Close() == 0;
-    if (!ok) failures.push_back("Cannot create " + name);
+  const formats::JamBaseFiles files = formats::FindJamBaseFiles(jam_base_name);
+  if (!files.present.empty()) {
+    failures.push_back("A JAM base is there already (" + HostName(files.present.front()) + "); left as it is");
+    return failures;
+  }
+  const int rc = formats::CreateJamBaseFiles(jam_base_name, static_cast<std::uint32_t>(platform::Now()));
+  if (rc != platform::kDosOk) {
+    failures.push_back("Cannot create " + HostName(std::string(jam_base_name) + ".jhr") + " (DOS error " +
+                       std::to_string(rc) + ")");
   }
   return failures;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// An empty JAM message base at the place the setup record names.
-#include <cstdint>
-#include <ctime>
+// An empty JAM message base at the place the setup record names, made only
+// where no file of a base is yet: an existing base, whole or partial, is
+// left exactly as it is.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,14 +10,10 @@
 
 namespace vs::setup {
 
-// The 1024-byte base header: "JAM\0", DateCreated, ModCounter 0,
-// ActiveMsgs 0, PasswordCRC 0xFFFFFFFF, BaseMsgNum 1, reserved zero.
-std::string JamBaseHeader(std::time_t created);
-
 // Creates the directory of jam_base_name when needed (parents first), then
-// creates or empties the four files (.jhr with the header, .jdt, .jdx,
-// .jlr). Progress on the status bar; a key is awaited after "Creating
-// Completed". Returns the failures, one readable line each.
+// the four files (.jhr with a fresh base header, .jdt, .jdx, .jlr) when none
+// of them exists. Progress on the status bar; a key is awaited after
+// "Creating Completed". Returns the failures, one readable line each.
 std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_base_name);
 
 // mkdir -p on DOS path text: creates each missing directory, stopping at

@@ -1,8 +1,8 @@
-#include "records/net_address.h"
+#include "formats/net_address.h"
 
 #include <cstdio>
 
-namespace vs::records {
+namespace vs::formats {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -50,4 +50,4 @@ std::string FormatNetAddress(const NetAddress& a) {
   return buffer;
 }
 
-}  // namespace vs::records
+}  // namespace vs::formats
