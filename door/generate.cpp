@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "door/answer_rates.h"
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"
@@ -85,6 +86,7 @@ int WriteRequests(DoorState& state) {
       --state.TaggedCount;
       ++state.caller.account.FreqsToday;
       ++sent;
+      state.history.Record(HistoryRow(state, history::Event::kSent, entry));
     } else {
       KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
                entry.FileName.c_str());
@@ -129,6 +131,14 @@ void CreateRescanSemaphore(const DoorState& state) {
     KitLog("Error Generating RESCAN semaphore file");
 }
 
+// One history row per queue record the call appended.
+void RecordQueued(DoorState& state) {
+  std::vector<history::Row> rows;
+  for (const TaggedRequest& entry : state.RequestList)
+    if (entry.State == kTagSent) rows.push_back(HistoryRow(state, history::Event::kQueued, entry));
+  state.history.Record(rows);
+}
+
 }  // namespace
 
 void GenerateRequests(DoorState& state) {
@@ -163,7 +173,9 @@ void BeforeExit(DoorState& state) {
     queued.push_back(record);
     queued_cost += entry.Cost;
   }
-  if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
+  if (records::AppendRequests(records::kQueueFileName, queued) == platform::kDosOk) {
+    RecordQueued(state);
+  } else {
     KitPrint("\n\r `bright red`\xFE Your requests could not be recorded; please tell the sysop.");
     LogOrTell("Unable to access FREQFILE.DAT");
     if (queued_cost != 0 && state.caller.index >= 0) {

@@ -31,9 +31,11 @@ struct KitConfig {
   std::uint8_t chat_user_colour = 0x01;   // blue on black
   std::uint8_t chat_sysop_colour = 0x02;  // green on black
   // The door's own keywords, kept by the setup program when it rewrites the
-  // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine".
+  // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine",
+  // "AnswerRates Show|Hide".
   NameChoice caller_name = NameChoice::kAlias;
   bool files_bbs_multi_line = false;
+  bool answer_rates = true;  // "AnswerRates Show|Hide": the selection screen's rates from the history
   Charset charset = Charset::kDetect;     // the callers' screens, unless the door says
 };
 

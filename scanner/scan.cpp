@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "doorkit/kit_config.h"
+#include "history/history.h"
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -75,7 +76,32 @@ struct Run {
   std::vector<QueuedRequest> table;
   FilesBbsForm files_bbs_form = FilesBbsForm::kOneLine;
   notice::PendingWork work;
+  std::vector<std::int64_t> arrived_sizes;  // bytes of each table entry's moved file, -1 when none
 };
+
+std::int64_t FileBytes(const std::string& dos_path) {
+  const platform::HostPath host = platform::ToHostPath(dos_path);
+  struct stat info;
+  return host.ok && stat(host.path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+// One history row per request whose file the run moved.
+void RecordDeliveries(const Run& run) {
+  std::vector<history::Row> rows;
+  for (std::size_t r = 0; r < run.table.size(); ++r) {
+    const QueuedRequest& request = run.table[r];
+    if (request.State != records::kStateReceived) continue;
+    history::Row row;
+    row.event = history::Event::kDelivered;
+    row.system = request.SystemAddress;
+    row.file = request.FileName;
+    row.caller = request.UserName;
+    row.cost = request.Cost;
+    row.size = run.arrived_sizes[r];
+    rows.push_back(std::move(row));
+  }
+  history::RecordInDoorDir(run.frame.door_dir, frame::MarkedLog(run.frame), rows);
+}
 
 // One delivered file as decided before the queue is replaced: its list
 // entry, the password of its file area, and the notices and charge of the
@@ -282,8 +308,10 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print("\n\r \xFE Scanning for SYSTEM database");
 
   int moved = 0;
+  run.arrived_sizes.assign(run.table.size(), -1);
   for (const InboundFile& file : run.inbound) {
-    for (QueuedRequest& request : run.table) {
+    for (std::size_t r = 0; r < run.table.size(); ++r) {
+      QueuedRequest& request = run.table[r];
       if (!SameName(request.FileName, file.name) || !request.IsOpen()) continue;
       const std::string source = file.dir + file.name;
       const std::string& dest = setup.ReceivedDir;
@@ -296,7 +324,9 @@ int RunScanner(frame::BatchFrame& frame) {
                   source + " not moved");
         return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
       }
+      const std::int64_t bytes = FileBytes(source);
       if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
+        run.arrived_sizes[r] = bytes;
         frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
         frame.Log("\xFE Moved " + source + " to " + dest);
         request.State = records::kStateReceived;
@@ -357,6 +387,7 @@ int RunScanner(frame::BatchFrame& frame) {
     return Finish(frame, notice::kExitQueueUnavailable);
   }
 
+  RecordDeliveries(run);
   for (const Delivery& delivery : deliveries) kept += Deliver(run, delivery, ids);
   if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
 

@@ -19,7 +19,8 @@ std::string DoorKeywordLines(std::string_view old_file, const std::string& nl) {
     if (end == std::string_view::npos) end = old_file.size();
     const std::string_view line = old_file.substr(start, end - start);
     const std::string keyword = platform::UpperAscii(line.substr(0, line.find_first_of(" \t")));
-    if (keyword == "CALLERNAME" || keyword == "FILESBBS" || keyword == "CHARSET") kept += nl + std::string(line);
+    if (keyword == "CALLERNAME" || keyword == "FILESBBS" || keyword == "CHARSET" || keyword == "ANSWERRATES")
+      kept += nl + std::string(line);
     start = end + 1;
   }
   return kept;
