@@ -71,7 +71,9 @@ TEST(HistoryStatistics, FiguresPerSystem) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     history::History history(dir / "VSDHIST.DB", {});
-    if (!c.rows.empty()) ASSERT_TRUE(history.Record(c.rows));
+    if (!c.rows.empty()) {
+      ASSERT_TRUE(history.Record(c.rows));
+    }
     const history::Figures figures = history::ReadFigures(history, 0, 0, 0);
     EXPECT_TRUE(figures.readable);
     EXPECT_EQ(figures.exists, !c.rows.empty());

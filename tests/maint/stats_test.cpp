@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using history::Event;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 records::FreqSystem System(const std::string& list, const std::string& address, const std::string& name,
                            const std::string& all_files = "") {
@@ -52,7 +58,7 @@ TEST(HistoryFromMaint, FreqPackAndArrivedWriteTheirRows) {
 
   EXPECT_EQ(site.Run({"FREQ"}).exit_code, 0);
   EXPECT_EQ(site.Run({"PACK"}).exit_code, 0);
-  site.Write("INB/ALLFILES.TXT", "Files\r\nONE.ZIP  123  01-02-26  one\r\nTWO.ZIP  456  01-02-26  two\r\n");
+  site.Write("INB/ALLFILES.TXT", "ONE.ZIP  123  01-02-26  one\r\nTWO.ZIP  456  01-02-26  two\r\n");
   const ProcessResult arrived = site.Run({"ARRIVED", "2:250/200", site / "INB/ALLFILES.TXT"});
   EXPECT_EQ(arrived.exit_code, 0) << arrived.output;
 
@@ -149,8 +155,8 @@ TEST_F(Stats, ReportAndBulletinOfASmallHistory) {
                            "  GAME.ZIP     Node C               1\n"))
       << console;
   const std::string golden = std::string(VS_FIXTURE_DIR) + "/stats/";
-  EXPECT_EQ(site_.Read("DOOR/VSDSTATS.ANS"), TempDir().Read(golden + "VSDSTATS.ANS"));
-  EXPECT_EQ(site_.Read("DOOR/VSDSTATS.ASC"), TempDir().Read(golden + "VSDSTATS.ASC"));
+  EXPECT_EQ(site_.Read("DOOR/VSDSTATS.ANS"), FileBytes(golden + "VSDSTATS.ANS"));
+  EXPECT_EQ(site_.Read("DOOR/VSDSTATS.ASC"), FileBytes(golden + "VSDSTATS.ASC"));
   EXPECT_TRUE(Has(site_.Log(), "Bulletin C:\\DOOR\\VSDSTATS.ANS written"));
 }
 
