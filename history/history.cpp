@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "console/cp437.h"
 #include "platform/ascii_text.h"
@@ -75,6 +76,19 @@ const char* EventName(Event event) {
 }
 
 History::~History() { Close(); }
+
+History& History::operator=(History&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  dos_path_ = std::move(other.dos_path_);
+  host_path_ = std::move(other.host_path_);
+  report_ = std::move(other.report_);
+  db_ = std::exchange(other.db_, nullptr);
+  inode_ = other.inode_;
+  set_aside_ = other.set_aside_;
+  failed_ = other.failed_;
+  return *this;
+}
 
 void History::Attach(std::string dos_path, Reporter report) {
   Close();

@@ -45,6 +45,8 @@ class History {
   ~History();
   History(const History&) = delete;
   History& operator=(const History&) = delete;
+  History(History&& other) noexcept { *this = std::move(other); }
+  History& operator=(History&& other) noexcept;
 
   // The database file (DOS path text) and the reporter; opened when first used.
   void Attach(std::string dos_path, Reporter report);

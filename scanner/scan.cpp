@@ -261,7 +261,7 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
-  Run run{frame, {}, {}, {}, {}, {}, {}};
+  Run run{frame, {}, {}, {}, {}, {}, {}, {}};
   if (doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line) {
     run.files_bbs_form = FilesBbsForm::kMultiLine;
   }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door_fixture.h"
-#include "history/history.h"
+#include "history/statistics.h"
 #include "platform/clock.h"
 #include "tests/text_checks.h"
 
@@ -89,6 +89,8 @@ TEST(DoorAnswerRates, TaggingOnAQuietSystemWarnsOncePerSystem) {
   door->Send("0\r");
   AtMenu(*door);
   door->Send("Q");
+  ASSERT_TRUE(door->Expect("Your choice? > "));
+  door->Send("B");
   door->Wait();
   const std::string& output = door->output();
   EXPECT_EQ(output.find("NOTE:"), output.rfind("NOTE:")) << "warned once";
