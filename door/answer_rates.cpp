@@ -1,7 +1,6 @@
 #include "door/answer_rates.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 
 #include "door/list_match.h"
 #include "door/prompts.h"
-#include "door/request_list.h"
+#include "door/tagging.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
 #include "platform/ascii_text.h"

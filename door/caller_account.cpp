@@ -1,7 +1,7 @@
 #include "door/caller_account.h"
 
 #include "door/prompts.h"
-#include "door/request_list.h"
+#include "door/tagging.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/list_reader.h"
+#include "door/database_reader.h"
 #include "history/history.h"
 #include "history/statistics.h"
 #include "records/freq_system.h"
@@ -55,7 +55,7 @@ struct DoorState {
   std::vector<TaggedRequest> RequestList;
   std::int16_t TaggedCount = 0;
   // The list database of the command that runs; the exit path closes it.
-  ListReader list;
+  DatabaseReader list;
   // The request history: written as requests are sent, queued and deleted;
   // read for the answer rates (VOSTRAND.CFG "AnswerRates Hide" turns them
   // off), once per call, and for the warning about quiet systems, once per

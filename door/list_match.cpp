@@ -1,6 +1,6 @@
 #include "door/list_match.h"
 
-#include "door/list_reader.h"
+#include "door/database_reader.h"
 #include "platform/ascii_text.h"
 #include "records/wild_match.h"
 

@@ -5,7 +5,7 @@
 #include "door/generate.h"
 #include "door/online_help.h"
 #include "door/prompts.h"
-#include "door/request_list.h"
+#include "door/tagging.h"
 #include "door/search_all.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"

@@ -10,7 +10,7 @@
 
 #include <cctype>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "doorkit/hangup_signal.h"
 #include "platform/environment.h"
 #include "platform/file.h"
@@ -105,7 +105,7 @@ void Connection::Open(int input_fd, int output_fd, bool utf8_screen) {
 
 void Connection::Write(std::string_view cp437) {
   if (lost_ || output_fd_ < 0) return;
-  const std::string text = utf8_ ? console::Cp437ToUtf8(cp437) : std::string(cp437);
+  const std::string text = utf8_ ? cp437::Cp437ToUtf8(cp437) : std::string(cp437);
   buffer_ += telnet_ ? TelnetEncode(text) : text;
   if (buffer_.size() >= kFlushAt) Flush();
 }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace vs::doorkit {
 namespace {
@@ -82,7 +82,7 @@ std::string Utf8Decoder::Decode(std::string_view bytes) {
         if (--needed_ > 0) continue;
         static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
         const bool valid = code_ >= kLowest[length_] && code_ <= 0x10FFFF && (code_ < 0xD800 || code_ > 0xDFFF);
-        const int cp437 = valid ? console::UnicodeToCp437(code_) : -1;
+        const int cp437 = valid ? cp437::UnicodeToCp437(code_) : -1;
         out += cp437 >= 0x20 && cp437 != 0x7F ? static_cast<char>(cp437) : '?';
         continue;
       }

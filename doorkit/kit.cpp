@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "doorkit/charset.h"
 #include "doorkit/colour.h"
 #include "doorkit/connection.h"
@@ -99,7 +99,7 @@ void LocalOut(std::string_view bytes) {
     Out(bytes);
     return;
   }
-  const std::string text = LocaleIsUtf8() ? console::Cp437ToUtf8(bytes) : std::string(bytes);
+  const std::string text = LocaleIsUtf8() ? cp437::Cp437ToUtf8(bytes) : std::string(bytes);
   std::size_t sent = 0;
   while (sent < text.size()) {
     const ssize_t n = write(STDOUT_FILENO, text.data() + sent, text.size() - sent);
@@ -323,7 +323,7 @@ std::string KitLocalReadLine(std::size_t max_length) {
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
     if (c != '\r' && line.size() < max_length * 4) line += c;  // room for UTF-8
   }
-  if (LocaleIsUtf8()) line = console::Utf8ToCp437(line);
+  if (LocaleIsUtf8()) line = cp437::Utf8ToCp437(line);
   return line.substr(0, std::min(line.size(), max_length));
 }
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "doorkit/read_file.h"
 #include "platform/dos_error.h"
 
@@ -51,7 +51,7 @@ bool ParseTime(std::string_view s, int* minutes) {
 
 bool ParseColourName(std::string_view s, int limit, int* colour) {
   for (int c = 0; c < limit; ++c) {
-    if (SameText(Trim(s), console::ColourName(c))) {
+    if (SameText(Trim(s), cp437::ColourName(c))) {
       *colour = c;
       return true;
     }

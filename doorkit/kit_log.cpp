@@ -39,12 +39,12 @@ bool KitLogFile::Open(std::string_view dos_path, std::string_view program_name, 
   std::string text = LogHeader(when, program_name);
   for (const std::string& line : pending_) text += line;
   pending_.clear();
-  file_.Write(console::LogText(text, form_));
+  file_.Write(cp437::LogText(text, form_));
   return true;
 }
 
 bool KitLogFile::Write(std::string_view text, const std::tm& when) {
-  if (file_.is_open()) return file_.Write(console::LogText(LogLine(when, text), form_));
+  if (file_.is_open()) return file_.Write(cp437::LogText(LogLine(when, text), form_));
   if (pending_.size() < 100) pending_.push_back(LogLine(when, text));
   return false;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/log_text.h"
+#include "cp437/log_text.h"
 #include "platform/file.h"
 
 namespace vs::doorkit {
@@ -30,7 +30,7 @@ class KitLogFile {
  private:
   platform::File file_;
   std::vector<std::string> pending_;
-  console::LogForm form_ = console::LogFormFromEnvironment();
+  cp437::LogForm form_ = cp437::LogFormFromEnvironment();
 };
 
 }  // namespace vs::doorkit

@@ -18,7 +18,7 @@ void BatchLog::Stamp() {
 }
 
 void BatchLog::Write(std::string_view cp437_text) {
-  if (file_.is_open()) file_.Write(console::LogText(DosText(cp437_text), form_));
+  if (file_.is_open()) file_.Write(cp437::LogText(DosText(cp437_text), form_));
 }
 
 std::string DosText(std::string_view text) {

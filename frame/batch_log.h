@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/log_text.h"
+#include "cp437/log_text.h"
 #include "platform/file.h"
 
 namespace vs::frame {
@@ -30,7 +30,7 @@ class BatchLog {
 
  private:
   platform::File file_;
-  console::LogForm form_ = console::LogFormFromEnvironment();
+  cp437::LogForm form_ = cp437::LogFormFromEnvironment();
 };
 
 // Text as DOS text mode writes it: every LF preceded by CR.

@@ -6,7 +6,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace vs::frame {
 namespace {
@@ -32,7 +32,7 @@ std::string Console::Translate(std::string_view cp437_text) const {
     auto c = static_cast<unsigned char>(ch);
     if (c == '\r' && !terminal_) continue;
     if (utf8_) {
-      console::AppendUtf8(out, console::Cp437ToUnicode(c));
+      cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c));
     } else {
       out += ch;
     }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
@@ -52,7 +52,7 @@ std::string Describe(const std::vector<Row>& rows) {
 
 // Binds text as UTF-8, so the sqlite3 shell shows what CP437 holds.
 int BindText(sqlite3_stmt* statement, int index, const std::string& cp437) {
-  const std::string utf8 = console::Cp437ToUtf8(cp437);
+  const std::string utf8 = cp437::Cp437ToUtf8(cp437);
   return sqlite3_bind_text(statement, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -73,6 +73,16 @@ const char* EventName(Event event) {
     case Event::kListArrived: return "list-arrived";
   }
   return "unknown";
+}
+
+Row RequestRow(Event event, const records::QueuedRequest& request) {
+  Row row;
+  row.event = event;
+  row.system = request.SystemAddress;
+  row.file = request.FileName;
+  row.caller = request.UserName;
+  row.cost = request.Cost;
+  return row;
 }
 
 History::~History() { Close(); }

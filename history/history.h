@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "records/queued_request.h"
+
 struct sqlite3;
 
 namespace vs::history {
@@ -34,6 +36,9 @@ struct Row {
   std::int64_t entries = -1;  // list arrived: file records; -1 = none
   std::time_t time = 0;       // 0: the clock's time when written
 };
+
+// The row of an event of a queued request: its system, file, caller and cost.
+Row RequestRow(Event event, const records::QueuedRequest& request);
 
 // Where the history's troubles are told (a log line, without stamp).
 using Reporter = std::function<void(const std::string&)>;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace vs::history {
 namespace {
@@ -46,7 +46,7 @@ class Statement {
     if (rc_ == SQLITE_OK) rc_ = sqlite3_bind_int64(statement_, index, value);
   }
   void Bind(int index, const std::string& cp437) {
-    const std::string utf8 = console::Cp437ToUtf8(cp437);
+    const std::string utf8 = cp437::Cp437ToUtf8(cp437);
     if (rc_ == SQLITE_OK)
       rc_ = sqlite3_bind_text(statement_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   }
@@ -62,7 +62,7 @@ class Statement {
   std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
   std::string Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    return text == nullptr ? std::string() : console::Utf8ToCp437(text);
+    return text == nullptr ? std::string() : cp437::Utf8ToCp437(text);
   }
 
  private:

@@ -110,15 +110,8 @@ void AddGroupItems(const ExpiredGroup& group, int keep_days, const std::string& 
 void RecordExpiries(frame::BatchFrame& frame, const std::vector<ExpiredGroup>& groups) {
   std::vector<history::Row> rows;
   for (const ExpiredGroup& group : groups) {
-    for (const records::QueuedRequest& request : group.requests) {
-      history::Row row;
-      row.event = history::Event::kExpired;
-      row.system = request.SystemAddress;
-      row.file = request.FileName;
-      row.caller = request.UserName;
-      row.cost = request.Cost;
-      rows.push_back(std::move(row));
-    }
+    for (const records::QueuedRequest& request : group.requests)
+      rows.push_back(history::RequestRow(history::Event::kExpired, request));
   }
   history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), rows);
 }

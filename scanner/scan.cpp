@@ -15,7 +15,7 @@
 #include "records/list_database.h"
 #include "records/request_queue.h"
 #include "records/systems_file.h"
-#include "scanner/notice.h"
+#include "scanner/delivery.h"
 #include "scanner/registration.h"
 
 namespace vs::scanner {
@@ -89,14 +89,8 @@ std::int64_t FileBytes(const std::string& dos_path) {
 void RecordDeliveries(const Run& run) {
   std::vector<history::Row> rows;
   for (std::size_t r = 0; r < run.table.size(); ++r) {
-    const QueuedRequest& request = run.table[r];
-    if (request.State != records::kStateReceived) continue;
-    history::Row row;
-    row.event = history::Event::kDelivered;
-    row.system = request.SystemAddress;
-    row.file = request.FileName;
-    row.caller = request.UserName;
-    row.cost = request.Cost;
+    if (run.table[r].State != records::kStateReceived) continue;
+    history::Row row = history::RequestRow(history::Event::kDelivered, run.table[r]);
     row.size = run.arrived_sizes[r];
     rows.push_back(std::move(row));
   }

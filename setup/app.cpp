@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "records/setup_file.h"
@@ -78,7 +78,7 @@ const std::vector<Menu>& Menus() {
 constexpr int kExitMenu = 4;
 
 void MarkMenuName(Screen& screen, const Menu& menu) {
-  screen.WriteAt(menu.col, 1, menu.name, console::Attr(console::kBlue, console::kLightGray));
+  screen.WriteAt(menu.col, 1, menu.name, cp437::Attr(cp437::kBlue, cp437::kLightGray));
 }
 
 class SetupProgram {
@@ -115,12 +115,12 @@ void SetupProgram::DrawMainScreen() {
   screen_.SetAttr(0x07);
   screen_.Clear();
   screen_.WriteAt(1, 1, "        File        System         Options         Manager         Exit          ", 0x07);
-  screen_.Fill(Box{1, 2, 80, 2}, 0xCD, console::Attr(console::kBlue, console::kBlack));
+  screen_.Fill(Box{1, 2, 80, 2}, 0xCD, cp437::Attr(cp437::kBlue, cp437::kBlack));
   screen_.Fill(Box{1, 3, 80, 22}, 0xB1, 0x07);
-  screen_.Fill(Box{1, 23, 80, 23}, 0xC4, console::Attr(console::kBlue, console::kBlack));
+  screen_.Fill(Box{1, 23, 80, 23}, 0xC4, cp437::Attr(cp437::kBlue, cp437::kBlack));
   const std::string title = std::string("Vostrand; Configuration ") + kVersion;
   screen_.WriteAt((80 - static_cast<int>(title.size())) / 2, 9, " " + title + " ",
-                  console::Attr(console::kBlack, console::kBrightWhite));
+                  cp437::Attr(cp437::kBlack, cp437::kBrightWhite));
 }
 
 bool SetupProgram::LoadSetup() {
@@ -133,10 +133,10 @@ bool SetupProgram::LoadSetup() {
   }
   if (created) {
     const toolkit::SavedArea saved = screen_.Save(Box{});
-    toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{30, 8, 51, 13}, true, console::kBrightCyan,
-                        console::kBlue, "");
-    screen_.WriteAt(34, 10, "No Setup Found", console::Attr(console::kBrightCyan, console::kBlue));
-    screen_.WriteAt(32, 11, "Creating New Setup", console::Attr(console::kBrightCyan, console::kBlue));
+    toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{30, 8, 51, 13}, true, cp437::kBrightCyan,
+                        cp437::kBlue, "");
+    screen_.WriteAt(34, 10, "No Setup Found", cp437::Attr(cp437::kBrightCyan, cp437::kBlue));
+    screen_.WriteAt(32, 11, "Creating New Setup", cp437::Attr(cp437::kBrightCyan, cp437::kBlue));
     ui_.Pause(500);
     screen_.Restore(saved);
   }
@@ -171,7 +171,7 @@ MenuResult SetupProgram::RunPullDown(int menu_index) {
   const Menu& menu = Menus()[static_cast<std::size_t>(menu_index)];
   MarkMenuName(screen_, menu);
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, menu.box, true, toolkit::kActiveFrameFg,
-                      console::kBlack, "");
+                      cp437::kBlack, "");
   const int n = static_cast<int>(menu.items.size());
   for (int i = 0; i < n; ++i) screen_.WriteAt(menu.box.left + 2, 3 + i, menu.items[i].text, kItemAttr);
   int current = 0;
@@ -199,7 +199,7 @@ MenuResult SetupProgram::RunPullDown(int menu_index) {
     if (result == MenuResult::kLeave || result == MenuResult::kSaveAndLeave) return result;
     screen_.Restore(before);
     if (menu_index == kExitMenu && current == 0)
-      screen_.Fill(Box{1, 23, 80, 23}, 0xC4, console::Attr(console::kBlue, console::kBlack));
+      screen_.Fill(Box{1, 23, 80, 23}, 0xC4, cp437::Attr(cp437::kBlue, cp437::kBlack));
   }
 }
 
@@ -234,7 +234,7 @@ MenuResult SetupProgram::RunItem(int menu_index, int item) {
 void SetupProgram::ShowInfo() {
   const toolkit::SavedArea saved = screen_.Save(Box{});
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{21, 6, 57, 16}, true, toolkit::kActiveFrameFg,
-                      console::kBlack, "Vostrand Info");
+                      cp437::kBlack, "Vostrand Info");
   screen_.WriteAt(29, 8, std::string("Vostrand Version ") + kVersion, 0x0B);
   screen_.WriteAt(33, 9, "Setup Utility", 0x0B);
   screen_.WriteAt(24, 11, "Online file requests for the", 0x03);
@@ -247,7 +247,7 @@ void SetupProgram::ShowInfo() {
 void SetupProgram::ShowCredits() {
   const toolkit::SavedArea saved = screen_.Save(Box{});
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{21, 9, 60, 16}, true, toolkit::kActiveFrameFg,
-                      console::kBlack, "Credits");
+                      cp437::kBlack, "Credits");
   screen_.WriteAt(24, 11, "Vostrand was written for the sysops", 0x0B);
   screen_.WriteAt(24, 12, "of FidoNet. Thanks go to the JAM", 0x03);
   screen_.WriteAt(24, 13, "message base authors, to binkd and", 0x03);
@@ -259,8 +259,8 @@ void SetupProgram::ShowCredits() {
 bool SetupProgram::Save() {
   const toolkit::SavedArea saved = screen_.Save(Box{});
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{30, 8, 51, 13}, true, toolkit::kActiveFrameFg,
-                      console::kBlack, "");
-  const std::uint8_t red = console::Attr(console::kBrightRed, console::kBlack);
+                      cp437::kBlack, "");
+  const std::uint8_t red = cp437::Attr(cp437::kBrightRed, cp437::kBlack);
   screen_.WriteAt(34, 10, "    Saving    ", red);
   screen_.WriteAt(32, 11, "   VSDSetup.CFG   ", red);
   const std::string setup_path = platform::WithTrailingBackslash(start_dir_) + std::string(records::kSetupFileName);
@@ -292,9 +292,9 @@ SetupRun SetupProgram::Leave(int exit_code) {
   screen_.GotoXY(start_col_, start_row_);
   SetupRun run;
   run.exit_code = exit_code;
-  run.farewell = {{console::Attr(console::kBrightBlue, console::kBlack), "\n\r\n\r \xFE VSDSetup - "},
-                  {console::Attr(console::kBrightWhite, console::kBlack), "Vostrand Setup Utility"},
-                  {console::Attr(console::kBrightWhite, console::kBlack), "\n\r"}};
+  run.farewell = {{cp437::Attr(cp437::kBrightBlue, cp437::kBlack), "\n\r\n\r \xFE VSDSetup - "},
+                  {cp437::Attr(cp437::kBrightWhite, cp437::kBlack), "Vostrand Setup Utility"},
+                  {cp437::Attr(cp437::kBrightWhite, cp437::kBlack), "\n\r"}};
   for (const toolkit::ColouredText& piece : run.farewell) {
     screen_.SetAttr(piece.attr);
     screen_.Write(piece.cp437);

@@ -1,6 +1,6 @@
 #include "setup/door_config.h"
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -46,7 +46,7 @@ std::string BuildDoorConfig(const records::SetupRecord& s, std::string_view old_
   if (s.OptionFlags & records::kNoFossil) out += nl + "NoFossil";
   out += nl + "InactivityTimeout " + (s.InactivityTimeout > 0 ? std::to_string(s.InactivityTimeout) : "300");
   auto colours = [](int fg, int bg) {
-    return std::string(console::ColourName(fg)) + " on " + std::string(console::ColourName(bg));
+    return std::string(cp437::ColourName(fg)) + " on " + std::string(cp437::ColourName(bg));
   };
   out += nl + "ChatUserColour  " + colours(s.ChatUserFg, s.ChatUserBg);
   out += nl + "ChatSysopColour  " + colours(s.ChatSysopFg, s.ChatSysopBg);

@@ -1,6 +1,6 @@
 #include "setup/forms.h"
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "frame/frame.h"
@@ -26,7 +26,7 @@ std::string Padded(const std::string& text, int width) { return frame::Format("%
 std::string Num(long value, int width) { return frame::Format("%-*ld", width, value); }
 
 void DrawFormWindow(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, console::kBlack,
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
                       title);
 }
 
@@ -260,7 +260,7 @@ void RunColourForm(Ui& ui, SetupRecord& s) {
     f.help = help;
     f.value_col = 20;
     f.draw_value = [=](Screen& screen) {
-      screen.WriteAt(20, row, "Example Color Text", console::Attr(*fg & 0x0F, *bg & 0x07));
+      screen.WriteAt(20, row, "Example Color Text", cp437::Attr(*fg & 0x0F, *bg & 0x07));
     };
     f.edit = [=](Ui& u) {
       int f_colour = *fg, b_colour = *bg;
@@ -268,7 +268,7 @@ void RunColourForm(Ui& ui, SetupRecord& s) {
         *fg = static_cast<std::int16_t>(f_colour);
         *bg = static_cast<std::int16_t>(b_colour);
       }
-      u.screen().WriteAt(20, row, "Example Color Text", console::Attr(*fg & 0x0F, *bg & 0x07));
+      u.screen().WriteAt(20, row, "Example Color Text", cp437::Attr(*fg & 0x0F, *bg & 0x07));
     };
     return f;
   };
@@ -282,7 +282,7 @@ void RunColourForm(Ui& ui, SetupRecord& s) {
 
 void RunPagingForm(Ui& ui, SetupRecord& s) {
   DrawFormWindow(ui.screen(), Box{25, 4, 55, 18}, "Paging Info");
-  ui.screen().WriteAt(42, 8, "Start   End", console::Attr(console::kBrightWhite, console::kBlack));
+  ui.screen().WriteAt(42, 8, "Start   End", cp437::Attr(cp437::kBrightWhite, cp437::kBlack));
   toolkit::Form form;
   form.label_col = 27;
   std::int16_t* duration = &s.PageDuration;

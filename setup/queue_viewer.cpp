@@ -1,6 +1,6 @@
 #include "setup/queue_viewer.h"
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "platform/dos_error.h"
 #include "records/request_queue.h"
 #include "frame/frame.h"
@@ -26,7 +26,7 @@ void DrawLine(Screen& screen, int row, const QueuedRequest& r, bool current) {
   screen.WriteAt(15, row, frame::Format(" %-14s", r.FileName.c_str()), 0x0E);
   if (current)
     screen.WriteAt(15, row, frame::Format(" %-12s", r.FileName.c_str()),
-                   console::Attr(console::kBrightYellow, console::kBlue));
+                   cp437::Attr(cp437::kBrightYellow, cp437::kBlue));
   screen.WriteAt(30, row, frame::Format("%-20s", r.SystemAddress.c_str()), 0x07);
   screen.WriteAt(50, row, Tag(r.State), 0x07);
   screen.WriteAt(55, row, frame::Format("  %03d", r.QueuedDay), 0x07);
@@ -45,7 +45,7 @@ void RunQueueViewer(toolkit::Ui& ui, const std::string& door_dir) {
   }
   std::vector<QueuedRequest>& queue = read.records;
   toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, toolkit::Box{14, 4, 61, 20}, true,
-                      toolkit::kActiveFrameFg, console::kBlack, "FREQ File Queue");
+                      toolkit::kActiveFrameFg, cp437::kBlack, "FREQ File Queue");
   const char help[] = {' ', '[', 24, ']', '/', '[', 25, ']', 0};
   toolkit::HelpLine(screen, std::string(help) + " to select      [ENTER] to toggle DELete/RECeived/SENt/NEW");
   toolkit::ListView list(static_cast<int>(queue.size()));

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "platform/clock.h"
 #include "records/accounts.h"
 #include "records/limits.h"
@@ -39,7 +39,7 @@ std::string Rule(const std::string& header, char crossing) {
 }
 
 void DrawWindowOf(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, console::kBlack,
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
                       title);
 }
 
@@ -79,8 +79,8 @@ void RunMarkedEditor(Ui& ui, const std::string& path, const EditorLayout<Record>
     return;
   }
   DrawWindowOf(screen, layout.window, layout.title);
-  screen.WriteAt(12, 4, layout.header, console::Attr(console::kBrightYellow, console::kBlack));
-  screen.WriteAt(12, 5, Rule(layout.header, layout.crossing), console::Attr(console::kBrightYellow, console::kBlack));
+  screen.WriteAt(12, 4, layout.header, cp437::Attr(cp437::kBrightYellow, cp437::kBlack));
+  screen.WriteAt(12, 5, Rule(layout.header, layout.crossing), cp437::Attr(cp437::kBrightYellow, cp437::kBlack));
   toolkit::ListView list(static_cast<int>(rows.size()));
   bool marked = false;
   bool keep_row24 = false;
@@ -275,7 +275,7 @@ void RunUserEditor(Ui& ui, const std::string& door_dir) {
     if (!toolkit::IsExt(key, toolkit::keys::kAltF)) return false;
     Screen& s = u.screen();
     s.Fill(Box{1, 24, toolkit::kColumns, 24}, ' ', 0x00);
-    s.WriteAt(1, 24, "Find: ", console::Attr(console::kCyan, console::kBlack));
+    s.WriteAt(1, 24, "Find: ", cp437::Attr(cp437::kCyan, cp437::kBlack));
     s.GotoXY(7, 24);
     if (!toolkit::EditText(u, *search, 35)) return false;
     const int found = FindAccount(rows, list.current(), *search);
@@ -283,7 +283,7 @@ void RunUserEditor(Ui& ui, const std::string& door_dir) {
       list.ShowAtBottom(found);
       return false;
     }
-    s.WriteAt(7, 24, " Not Found", console::Attr(console::kBrightRed, console::kBlack), true);
+    s.WriteAt(7, 24, " Not Found", cp437::Attr(cp437::kBrightRed, cp437::kBlack), true);
     return true;
   };
   RunMarkedEditor(ui, door_dir + std::string(records::kAccountsFileName), layout);

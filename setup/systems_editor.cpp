@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "records/list_switches.h"
 #include "records/systems_file.h"
 #include "frame/frame.h"
@@ -40,7 +40,7 @@ int FrequencyIndex(std::uint16_t flags) {
 }
 
 void DrawWindowOf(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, console::kBlack,
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
                       title);
 }
 
@@ -58,7 +58,7 @@ void DayPicker(Ui& ui, std::uint16_t& flags) {
     screen.WriteAt(58, 9 + day, kNames[day], current ? toolkit::kHighlight : 0x07);
     if (weekly)
       screen.WriteAt(68, 9 + day, (flags & records::SystemDayBit(day)) ? "X" : "-",
-                     console::Attr(console::kBrightCyan, console::kBlack));
+                     cp437::Attr(cp437::kBrightCyan, cp437::kBlack));
   };
   for (int day = 0; day < 7; ++day) draw(day, day == 0);
   int current = 0;

@@ -15,8 +15,8 @@
 #include <cwchar>
 #include <string_view>
 
-#include "console/colours.h"
-#include "console/cp437.h"
+#include "cp437/colours.h"
+#include "cp437/cp437.h"
 
 namespace vs::toolkit {
 namespace {
@@ -111,7 +111,7 @@ std::string LocaleText(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
     const auto byte = static_cast<std::uint8_t>(c);
-    const char32_t code = console::Cp437ToUnicode(byte);
+    const char32_t code = cp437::Cp437ToUnicode(byte);
     std::string local = code < 0x80 ? std::string(1, static_cast<char>(code)) : InLocale(code);
     if (local.empty()) {
       const LineDrawing* drawing = LineDrawingOf(byte);
@@ -125,7 +125,7 @@ std::string LocaleText(std::string_view cp437) {
 }  // namespace
 
 std::string AnsiColour(std::uint8_t attr) {
-  const int fg = console::AttrFg(attr), bg = console::AttrBg(attr);
+  const int fg = cp437::AttrFg(attr), bg = cp437::AttrBg(attr);
   char sgr[32];
   std::snprintf(sgr, sizeof sgr, "\x1b[0;%d;%dm", (fg & 8 ? 90 : 30) + kAnsiColour[fg & 7],
                 (bg & 8 ? 100 : 40) + kAnsiColour[bg & 7]);
@@ -183,7 +183,7 @@ bool CursesTerminal::Start(std::string* error) {
 
 void CursesTerminal::BuildGlyphs() {
   for (int byte = 0; byte < 256; ++byte) {
-    const char32_t code = console::Cp437Glyph(static_cast<std::uint8_t>(byte));
+    const char32_t code = cp437::Cp437Glyph(static_cast<std::uint8_t>(byte));
     Glyph& glyph = glyphs_[static_cast<std::size_t>(byte)];
     glyph = Glyph{L'?', A_NORMAL};
     if (code < 0x80 || !InLocale(code).empty()) {
@@ -246,7 +246,7 @@ bool CursesTerminal::Show(const Screen& screen) {
   for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= kColumns; ++col) {
       const Cell cell = screen.At(col, row);
-      const int fg = console::AttrFg(cell.attr), bg = console::AttrBg(cell.attr);
+      const int fg = cp437::AttrFg(cell.attr), bg = cp437::AttrBg(cell.attr);
       const Glyph& glyph = glyphs_[cell.ch];
       attr_t attrs = static_cast<attr_t>(glyph.attrs) | (cell.blink ? A_BLINK : A_NORMAL);
       short pair = 0;
@@ -319,7 +319,7 @@ Key CursesTerminal::Decode() {
     }
     if (ch == kCtrlC) return keys::Plain(kCtrlC);
     if (ch < 32) continue;
-    const int byte = console::UnicodeToCp437(static_cast<char32_t>(ch));
+    const int byte = cp437::UnicodeToCp437(static_cast<char32_t>(ch));
     if (byte >= 32) return keys::Plain(byte);
   }
 }

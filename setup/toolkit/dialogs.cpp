@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 #include "setup/toolkit/window.h"
 
 namespace vs::toolkit {
 
-using console::Attr;
+using cp437::Attr;
 
 bool AskYesNo(Ui& ui, std::string_view question, const Box* parent) {
   Screen& screen = ui.screen();
   const SavedArea saved = screen.Save(Box{});
   if (parent) ShowInactive(screen, *parent);
   const int m = (76 - static_cast<int>(question.size())) / 2;
-  DrawWindow(screen, FrameStyle::kDouble, Box{m, 10, 79 - m, 16}, true, console::kCyan, console::kBlack, "");
-  screen.WriteAt(m + 2, 12, question, Attr(console::kCyan, console::kBlack));
+  DrawWindow(screen, FrameStyle::kDouble, Box{m, 10, 79 - m, 16}, true, cp437::kCyan, cp437::kBlack, "");
+  screen.WriteAt(m + 2, 12, question, Attr(cp437::kCyan, cp437::kBlack));
   bool yes = false;
   bool answered = false;
   while (!answered) {
@@ -42,7 +42,7 @@ bool PickColour(Ui& ui, int& fg, int& bg, const Box* parent) {
   Screen& screen = ui.screen();
   const SavedArea saved = screen.Save(Box{54, 8, 74, 19});
   if (parent) ShowInactive(screen, *parent);
-  DrawWindow(screen, FrameStyle::kDouble, Box{55, 8, 72, 17}, true, kActiveFrameFg, console::kBlack, "Color");
+  DrawWindow(screen, FrameStyle::kDouble, Box{55, 8, 72, 17}, true, kActiveFrameFg, cp437::kBlack, "Color");
   for (int b = 0; b < 8; ++b)
     for (int f = 0; f < 16; ++f) screen.Set(56 + f, 9 + b, Cell{0xFE, Attr(f, b)});
   int cur_fg = fg & 0x0F, cur_bg = bg & 0x07;
@@ -77,12 +77,12 @@ std::uint8_t PickFlags(Ui& ui, std::uint8_t flags) {
   const int at_col = screen.cursor_col(), at_row = screen.cursor_row();
   const SavedArea saved = screen.Save(Box{12, 3, 66, 22});
   ShowInactive(screen, Box{12, 6, 34, 15});
-  DrawWindow(screen, FrameStyle::kDouble, Box{28, 7, 37, 18}, true, kActiveFrameFg, console::kBlack, "");
+  DrawWindow(screen, FrameStyle::kDouble, Box{28, 7, 37, 18}, true, kActiveFrameFg, cp437::kBlack, "");
   StatusBar(screen, "X flag mean ON; - flag means OFF");
   auto draw_row = [&](int i, bool current) {
     const char label[2] = {static_cast<char>('A' + i), 0};
     screen.WriteAt(30, 9 + i, label, current ? kHighlight : 0x07);
-    screen.WriteAt(33, 9 + i, (flags & (1 << i)) ? "X" : "-", Attr(console::kBrightCyan, console::kBlack));
+    screen.WriteAt(33, 9 + i, (flags & (1 << i)) ? "X" : "-", Attr(cp437::kBrightCyan, cp437::kBlack));
   };
   for (int i = 0; i < 8; ++i) draw_row(i, i == 0);
   int current = 0;
@@ -109,11 +109,11 @@ void ShowMessage(Ui& ui, std::string_view title, const std::vector<std::string>&
   const int left = (kColumns - inner - 4) / 2 + 1;
   const int top = 9;
   const Box box{left, top, left + inner + 3, top + static_cast<int>(lines.size()) + 3};
-  DrawWindow(screen, FrameStyle::kDouble, box, true, console::kBrightWhite, console::kRed, title);
+  DrawWindow(screen, FrameStyle::kDouble, box, true, cp437::kBrightWhite, cp437::kRed, title);
   int row = top + 2;
   for (const std::string& line : lines)
     screen.WriteAt(left + 2, row++, line.substr(0, static_cast<std::size_t>(inner)),
-                   Attr(console::kBrightWhite, console::kRed));
+                   Attr(cp437::kBrightWhite, cp437::kRed));
   StatusBar(screen, "Press any key");
   ui.ReadKey();
   screen.Restore(saved);

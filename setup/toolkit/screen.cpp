@@ -1,6 +1,6 @@
 #include "setup/toolkit/screen.h"
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 
 namespace vs::toolkit {
 namespace {
@@ -18,7 +18,7 @@ void Screen::Set(int col, int row, Cell cell) {
   if (Inside(col, row)) cells_[Index(col, row)] = cell;
 }
 
-void Screen::SetColours(int fg, int bg) { attr_ = console::Attr(fg, bg); }
+void Screen::SetColours(int fg, int bg) { attr_ = cp437::Attr(fg, bg); }
 
 void Screen::GotoXY(int col, int row) {
   cursor_col_ = col;

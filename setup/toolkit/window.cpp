@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/colours.h"
+#include "cp437/colours.h"
 
 namespace vs::toolkit {
 namespace {
@@ -23,7 +23,7 @@ const FrameChars& CharsOf(FrameStyle style) { return kFrames[style == FrameStyle
 
 void DrawFrame(Screen& screen, FrameStyle style, const Box& box, int fg, int bg) {
   const FrameChars& f = CharsOf(style);
-  const std::uint8_t attr = console::Attr(fg, bg);
+  const std::uint8_t attr = cp437::Attr(fg, bg);
   // The title, between its two marks, keeps its text.
   int title_from = box.right, title_to = box.left;
   for (int col = box.left + 1; col < box.right; ++col) {
@@ -49,17 +49,17 @@ void DrawFrame(Screen& screen, FrameStyle style, const Box& box, int fg, int bg)
 }
 
 void ShowInactive(Screen& screen, const Box& box) {
-  DrawFrame(screen, FrameStyle::kDouble, box, kInactiveFrameFg, console::kBlack);
+  DrawFrame(screen, FrameStyle::kDouble, box, kInactiveFrameFg, cp437::kBlack);
 }
 void ShowActive(Screen& screen, const Box& box) {
-  DrawFrame(screen, FrameStyle::kDouble, box, kActiveFrameFg, console::kBlack);
+  DrawFrame(screen, FrameStyle::kDouble, box, kActiveFrameFg, cp437::kBlack);
 }
 
 void DrawShadow(Screen& screen, const Box& box) {
   auto shade = [&screen](int col, int row) {
     std::uint8_t ch = screen.At(col, row).ch;
     if (ch == 0xB0 || ch == 0xB1 || ch == 0xB2) ch = 0xB1;
-    screen.Set(col, row, Cell{ch, console::Attr(console::kDarkGray, console::kBlack)});
+    screen.Set(col, row, Cell{ch, cp437::Attr(cp437::kDarkGray, cp437::kBlack)});
   };
   for (int row = box.top + 1; row <= box.bottom + 1; ++row) shade(box.right + 1, row);
   for (int col = box.left + 2; col <= box.right; ++col) shade(col, box.bottom + 1);
@@ -67,7 +67,7 @@ void DrawShadow(Screen& screen, const Box& box) {
 
 void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, int fg, int bg,
                 std::string_view title) {
-  const std::uint8_t attr = console::Attr(fg, bg);
+  const std::uint8_t attr = cp437::Attr(fg, bg);
   screen.Fill(box, ' ', attr);
   DrawFrame(screen, style, box, fg, bg);
   if (!title.empty()) {
@@ -75,7 +75,7 @@ void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, i
     const int col = box.right - static_cast<int>(title.size()) - 4;
     screen.Set(col, box.top, Cell{f.title_left, attr});
     screen.Set(col + 1, box.top, Cell{' ', attr});
-    screen.WriteAt(col + 2, box.top, title, console::Attr(console::kBrightYellow, bg));
+    screen.WriteAt(col + 2, box.top, title, cp437::Attr(cp437::kBrightYellow, bg));
     screen.Set(col + 2 + static_cast<int>(title.size()), box.top, Cell{' ', attr});
     screen.Set(col + 3 + static_cast<int>(title.size()), box.top, Cell{f.title_right, attr});
   }
@@ -85,25 +85,25 @@ void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, i
 }
 
 void StatusBar(Screen& screen, std::string_view text) {
-  const std::uint8_t attr = console::Attr(console::kBlack, console::kBrightWhite);
+  const std::uint8_t attr = cp437::Attr(cp437::kBlack, cp437::kBrightWhite);
   screen.Fill(Box{1, 24, kColumns, 24}, ' ', attr);
   int col = (kColumns - static_cast<int>(text.size())) / 2;
   screen.WriteAt(col < 1 ? 1 : col, 24, text.substr(0, kColumns), attr);
 }
 
 void HelpLine(Screen& screen, std::string_view text) {
-  screen.Fill(Box{1, 24, kColumns, 24}, ' ', console::Attr(console::kBlack, console::kBlack));
-  screen.WriteAt(1, 24, text.substr(0, kColumns), console::Attr(console::kBrightWhite, console::kBlack));
+  screen.Fill(Box{1, 24, kColumns, 24}, ' ', cp437::Attr(cp437::kBlack, cp437::kBlack));
+  screen.WriteAt(1, 24, text.substr(0, kColumns), cp437::Attr(cp437::kBrightWhite, cp437::kBlack));
 }
 
 void Label(Screen& screen, int col, int row, int fg, int bg, std::string_view text) {
-  screen.WriteAt(col, row, text, console::Attr(fg, bg));
+  screen.WriteAt(col, row, text, cp437::Attr(fg, bg));
 }
 
 void FlagString(Screen& screen, int col, int row, std::uint8_t flags) {
   std::string text;
   for (int bit = 0; bit < 8; ++bit) text += (flags & (1 << bit)) ? 'X' : '-';
-  screen.WriteAt(col, row, text, console::Attr(console::kBrightCyan, console::kBlack));
+  screen.WriteAt(col, row, text, cp437::Attr(cp437::kBrightCyan, cp437::kBlack));
 }
 
 }  // namespace vs::toolkit

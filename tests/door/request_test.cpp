@@ -1,7 +1,7 @@
 // The request list: cost, daily limit, credit, the full list, D and U.
 #include <gtest/gtest.h>
 
-#include "door/request_list.h"
+#include "door/tagging.h"
 #include "door_fixture.h"
 #include "platform/clock.h"
 #include "tests/text_checks.h"

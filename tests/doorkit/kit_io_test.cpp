@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "tests/platform/temp_dir.h"
@@ -28,7 +28,7 @@ enum class Screen {
 // screen counts characters, a CP437 one bytes.
 std::string CursorReport(Screen screen, std::string_view shown) {
   std::string line(shown.substr(shown.rfind('\r') + 1));
-  if (screen == Screen::kTranslatingBbs) line = console::Cp437ToUtf8(line);
+  if (screen == Screen::kTranslatingBbs) line = cp437::Cp437ToUtf8(line);
   int columns = 0;
   for (const char c : line) {
     if (screen == Screen::kCp437 || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;

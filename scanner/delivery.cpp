@@ -1,4 +1,4 @@
-#include "scanner/notice.h"
+#include "scanner/delivery.h"
 
 #include "notice/caller_notice.h"
 #include "platform/ascii_text.h"

@@ -12,7 +12,7 @@
 
 namespace vs::door {
 
-class ListReader {
+class DatabaseReader {
  public:
   // Read-only, without denying others. Result: 0 or a DosError.
   int Open(std::string_view dos_path);

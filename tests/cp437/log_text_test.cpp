@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "console/log_text.h"
+#include "cp437/log_text.h"
 
-namespace vs::console {
+namespace vs::cp437 {
 namespace {
 
 TEST(LogText, Utf8WithLfByDefaultDosBytesOnRequest) {
@@ -21,4 +21,4 @@ TEST(LogText, Utf8WithLfByDefaultDosBytesOnRequest) {
 }
 
 }  // namespace
-}  // namespace vs::console
+}  // namespace vs::cp437

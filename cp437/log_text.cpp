@@ -1,12 +1,12 @@
-#include "console/log_text.h"
+#include "cp437/log_text.h"
 
 #include <strings.h>
 
 #include <cstdlib>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
-namespace vs::console {
+namespace vs::cp437 {
 
 LogForm LogFormFromEnvironment() {
   const char* value = std::getenv("VOSTRAND_LOG_FORM");
@@ -23,4 +23,4 @@ std::string LogText(std::string_view dos_text, LogForm form) {
   return Cp437ToUtf8(without_cr);
 }
 
-}  // namespace vs::console
+}  // namespace vs::cp437

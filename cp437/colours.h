@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vs::console {
+namespace vs::cp437 {
 
 enum Colour : int {
   kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGray,
@@ -22,4 +22,4 @@ constexpr int AttrBg(std::uint8_t attr) { return (attr >> 4) & 0x0F; }
 // colours: 0 "black" ... 15 "bright white"; empty outside 0-15.
 std::string_view ColourName(int colour);
 
-}  // namespace vs::console
+}  // namespace vs::cp437

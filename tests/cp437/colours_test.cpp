@@ -1,8 +1,8 @@
-#include "console/colours.h"
+#include "cp437/colours.h"
 
 #include <gtest/gtest.h>
 
-namespace vs::console {
+namespace vs::cp437 {
 namespace {
 
 TEST(ColourNames, CoverSixteenColours) {
@@ -15,4 +15,4 @@ TEST(ColourNames, CoverSixteenColours) {
 }
 
 }  // namespace
-}  // namespace vs::console
+}  // namespace vs::cp437

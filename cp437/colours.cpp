@@ -1,6 +1,6 @@
-#include "console/colours.h"
+#include "cp437/colours.h"
 
-namespace vs::console {
+namespace vs::cp437 {
 
 std::string_view ColourName(int colour) {
   static constexpr std::string_view kNames[16] = {
@@ -10,4 +10,4 @@ std::string_view ColourName(int colour) {
   return colour >= 0 && colour < 16 ? kNames[colour] : std::string_view{};
 }
 
-}  // namespace vs::console
+}  // namespace vs::cp437

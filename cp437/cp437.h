@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vs::console {
+namespace vs::cp437 {
 
 // The glyph a DOS text screen shows for the byte: the graphic characters
 // for 0x01-0x1F and 0x7F as well, a blank for 0x00.
@@ -27,4 +27,4 @@ std::string Utf8ToCp437(std::string_view utf8);
 // Appends the UTF-8 form of one character.
 void AppendUtf8(std::string& out, char32_t code);
 
-}  // namespace vs::console
+}  // namespace vs::cp437

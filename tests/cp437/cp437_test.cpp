@@ -1,9 +1,9 @@
-#include "console/colours.h"
-#include "console/cp437.h"
+#include "cp437/colours.h"
+#include "cp437/cp437.h"
 
 #include <gtest/gtest.h>
 
-namespace vs::console {
+namespace vs::cp437 {
 namespace {
 
 TEST(Cp437, BoxAndShadeCharactersMapBothWays) {
@@ -41,4 +41,4 @@ TEST(Colours, Attributes) {
 }
 
 }  // namespace
-}  // namespace vs::console
+}  // namespace vs::cp437

@@ -1,6 +1,6 @@
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
-namespace vs::console {
+namespace vs::cp437 {
 namespace {
 
 constexpr char16_t kLow[] =
@@ -96,4 +96,4 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
-}  // namespace vs::console
+}  // namespace vs::cp437

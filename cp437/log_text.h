@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vs::console {
+namespace vs::cp437 {
 
 enum class LogForm { kUtf8, kDos };
 
@@ -17,4 +17,4 @@ LogForm LogFormFromEnvironment();
 // drops the carriage returns and translates the rest to UTF-8.
 std::string LogText(std::string_view dos_text, LogForm form);
 
-}  // namespace vs::console
+}  // namespace vs::cp437

@@ -1,4 +1,4 @@
-#include "door/list_reader.h"
+#include "door/database_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +19,7 @@ constexpr std::array<platform::Byte, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
-int ListReader::Open(std::string_view dos_path) {
+int DatabaseReader::Open(std::string_view dos_path) {
   Close();
   const int error = file_.OpenDos(dos_path, platform::OpenFlags{});
   if (error != 0) return error;
@@ -29,14 +29,14 @@ int ListReader::Open(std::string_view dos_path) {
   return 0;
 }
 
-void ListReader::Close() {
+void DatabaseReader::Close() {
   if (file_.is_open()) file_.Close();
   begin_ = end_ = 0;
   next_number_ = 1;
   count_ = 0;
 }
 
-bool ListReader::Fill() {
+bool DatabaseReader::Fill() {
   // Keep a partial record, then read as many whole buffers as come.
   const std::size_t rest = end_ - begin_;
   if (rest > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
@@ -50,7 +50,7 @@ bool ListReader::Fill() {
   return true;
 }
 
-const platform::Byte* ListReader::NextRaw() {
+const platform::Byte* DatabaseReader::NextRaw() {
   if (AtEnd()) return nullptr;
   if (end_ - begin_ < kRecord && !Fill()) return nullptr;
   const platform::Byte* record = buffer_.data() + begin_;
@@ -59,7 +59,7 @@ const platform::Byte* ListReader::NextRaw() {
   return record;
 }
 
-const platform::Byte* ListReader::NextBlock(std::size_t& records) {
+const platform::Byte* DatabaseReader::NextBlock(std::size_t& records) {
   records = 0;
   if (AtEnd()) return nullptr;
   if (end_ - begin_ < kRecord && !Fill()) return nullptr;
@@ -71,21 +71,21 @@ const platform::Byte* ListReader::NextBlock(std::size_t& records) {
   return block;
 }
 
-bool ListReader::Next(records::ListEntry& out) {
+bool DatabaseReader::Next(records::ListEntry& out) {
   const platform::Byte* raw = NextRaw();
   if (raw == nullptr) return false;
   out = records::ListEntry::Decode(raw);
   return true;
 }
 
-void ListReader::SeekNumber(std::int64_t n) {
+void DatabaseReader::SeekNumber(std::int64_t n) {
   if (n < 1) n = 1;
   begin_ = end_ = 0;
   next_number_ = n;
   file_.Seek((n - 1) * static_cast<std::int64_t>(kRecord));
 }
 
-bool ListReader::ReadNumber(std::int64_t n, records::ListEntry& out) {
+bool DatabaseReader::ReadNumber(std::int64_t n, records::ListEntry& out) {
   if (n < 1 || n > count_) return false;
   SeekNumber(n);
   return Next(out);

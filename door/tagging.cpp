@@ -1,4 +1,4 @@
-#include "door/request_list.h"
+#include "door/tagging.h"
 
 #include <algorithm>
 #include <cstdint>
