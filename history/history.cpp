@@ -26,14 +26,22 @@ constexpr const char* kSchema =
     " caller TEXT NOT NULL DEFAULT '',"
     " cost INTEGER NOT NULL DEFAULT 0,"
     " size INTEGER,"
-    " entries INTEGER);"
+    " entries INTEGER,"
+    " wait INTEGER);"
     "CREATE INDEX IF NOT EXISTS history_event_system_file ON history(event, system, file, time);"
     "CREATE INDEX IF NOT EXISTS history_event_system_time ON history(event, system, time);"
-    "CREATE INDEX IF NOT EXISTS history_event_time ON history(event, time);"
+    "CREATE INDEX IF NOT EXISTS history_event_time ON history(event, time, system, wait);"
     "PRAGMA user_version = 1;";
 
+// A delivery's wait is taken when it is written, so that reading years of
+// history never pairs rows: from the first sending of its file to its system
+// after that file's previous delivery from there.
 constexpr const char* kInsert =
-    "INSERT INTO history(time, event, system, file, caller, cost, size, entries) VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO history(time, event, system, file, caller, cost, size, entries, wait)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, CASE WHEN ?2 = 'delivered' THEN ?1 - ("
+    "  SELECT MIN(s.time) FROM history s WHERE s.event = 'sent' AND s.system = ?3 AND s.file = ?4"
+    "  AND s.time <= ?1 AND s.time > IFNULL((SELECT MAX(p.time) FROM history p WHERE p.event = 'delivered'"
+    "    AND p.system = ?3 AND p.file = ?4 AND p.time < ?1), -1)) END)";
 
 bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 

@@ -16,14 +16,8 @@ constexpr const char* kCounts =
     " MAX(CASE WHEN event = 'delivered' THEN time END)"
     " FROM history WHERE event IN ('sent', 'delivered', 'expired') AND time >= ?1 GROUP BY system";
 
-// Each delivery against the first sending of its file since the file's
-// previous delivery from that system.
 constexpr const char* kWaits =
-    "SELECT d.system, d.time - (SELECT MIN(s.time) FROM history s"
-    "  WHERE s.event = 'sent' AND s.system = d.system AND s.file = d.file AND s.time <= d.time"
-    "  AND s.time > IFNULL((SELECT MAX(p.time) FROM history p WHERE p.event = 'delivered'"
-    "    AND p.system = d.system AND p.file = d.file AND p.time < d.time), -1))"
-    " FROM history d WHERE d.event = 'delivered' AND d.time >= ?1";
+    "SELECT system, wait FROM history WHERE event = 'delivered' AND time >= ?1 AND wait IS NOT NULL";
 
 constexpr const char* kMostRequested =
     "SELECT file, system, COUNT(*) AS n FROM history WHERE event = 'queued' AND time >= ?1"

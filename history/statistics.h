@@ -20,9 +20,9 @@ struct SystemFigures {
   int delivered = 0;
   int expired = 0;
   std::time_t last_delivery = 0;  // 0: never
-  // Sorted; one per delivery whose sending is in the history. A delivery
-  // waited from the first request for its file sent after the file's
-  // previous delivery.
+  // Sorted; one per delivery whose sending is in the history (the wait
+  // column: from the first request for its file sent after the file's
+  // previous delivery).
   std::vector<double> wait_days;
 };
 

@@ -56,6 +56,7 @@ TEST(History, RowsAsTheSqliteShellShowsThem) {
   Row delivered = Sent("2:250/100", "nodelist.zip", "J\x94rg M\x81ller");
   delivered.event = Event::kDelivered;
   delivered.size = 123456;
+  delivered.time = 1765003600;
   Row arrived;
   arrived.event = Event::kListArrived;
   arrived.system = "2:250/100";
@@ -70,8 +71,8 @@ TEST(History, RowsAsTheSqliteShellShowsThem) {
             (std::vector<std::string>{"sent|2:250/100|NODELIST.ZIP|John Caller|10|-|-",
                                       "delivered|2:250/100|NODELIST.ZIP|J\xC3\xB6rg M\xC3\xBCller|10|123456|-",
                                       "list-arrived|2:250/100|FILES.ZIP||0|-|4321"}));
-  EXPECT_EQ(QueryRows(dir / "VSDHIST.DB", "SELECT time FROM history ORDER BY id"),
-            (std::vector<std::string>{"1765000000", "1765000000", "1700000000"}));
+  EXPECT_EQ(QueryRows(dir / "VSDHIST.DB", "SELECT time, wait FROM history ORDER BY id"),
+            (std::vector<std::string>{"1765000000|-", "1765003600|3600", "1700000000|-"}));
   EXPECT_EQ(QueryRows(dir / "VSDHIST.DB", "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
   EXPECT_TRUE(reports.lines.empty()) << reports.all();
 }
