@@ -121,8 +121,8 @@ TEST(DoorRoadTest, TheHistoryFollowsTheRequest) {
   ASSERT_EQ(scan.exit_code, 0) << scan.output;
   EXPECT_EQ(HistoryEvents(site.Host("VSDHIST.DB")),
             (std::vector<std::string>{"deleted|2:250/200|DROP.ZIP|John Caller|10|-|-",
-                                      "sent|2:250/200|KEEP.ZIP|John Caller|20|-|-",
                                       "queued|2:250/200|KEEP.ZIP|John Caller|20|-|-",
+                                      "sent|2:250/200|KEEP.ZIP|John Caller|20|-|-",
                                       "delivered|2:250/200|KEEP.ZIP|John Caller|20|10|-"}));
 }
 
