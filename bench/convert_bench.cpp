@@ -1,4 +1,5 @@
-// CONVERT over a generated all-files listing of about a million lines (area
+// CONVERT without switches (the layout found from the listing) over a
+// generated all-files listing of about a million lines (area
 // headers in box characters, file lines, continuation lines), timed beside
 // awk '{print $1, $2}' over the same file in the same run.
 //

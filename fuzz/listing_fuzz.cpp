@@ -1,6 +1,8 @@
-// CONVERT's listing parser over a remote system's listing. Input: 8 bytes of
+// CONVERT's listing parser over a remote system's listing, by the layout
+// switches or by the layout found from the listing. Input: 8 bytes of
 // settings, then the listing, separator, BADFILE.VSD text. The reader's
-// buffer size (from the settings) must not change what is parsed.
+// buffer size (from the settings) must not change what is parsed; a layout
+// found writes only names the record holds.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -26,6 +28,7 @@ maint::ConvertSettings SettingsFrom(const std::uint8_t* b) {
   settings.name_column = b[2] % 40;
   settings.continuation_mark = b[3] != 0 ? b[3] : ' ';
   if ((b[0] & 0x10) != 0) settings.size_limit_kb = platform::GetU16(b + 4);
+  settings.layout_given = (b[0] & 0x20) != 0;
   return settings;
 }
 
@@ -34,16 +37,20 @@ std::vector<maint::ParsedEntry> Parse(const std::string& path, const maint::Conv
   platform::File file;
   if (file.Open(path, platform::FlagsForMode("rb")) != 0) std::abort();
   maint::ListingReader reader(file, buffer_size);
+  maint::ListingStudy study;
   std::int64_t line_total = 0;
   for (std::string_view piece; reader.Next(piece);) {
     if (piece.empty() || piece.size() > maint::kPieceSize) std::abort();
     ++line_total;
+    study.Add(piece, reader.continues_line());
   }
   if (!reader.Rewind()) std::abort();
+  const maint::ListingLayout layout = study.Result();
   std::vector<maint::ParsedEntry> entries;
-  maint::ListingParser(settings, bad_files).Run(reader, line_total, [&](const maint::ParsedEntry& entry) {
-    entries.push_back(entry);
-  });
+  maint::ListingParser parser(settings, bad_files, settings.layout_given ? nullptr : &layout);
+  parser.Run(reader, line_total, [&](const maint::ParsedEntry& entry) { entries.push_back(entry); });
+  const maint::LineCounts& counts = parser.counts();
+  if (counts.file_lines + counts.more_lines + counts.skipped_lines + counts.blank_lines > line_total) std::abort();
   if (reader.failed()) std::abort();
   return entries;
 }
@@ -66,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<maint::ParsedEntry> entries = Parse(path, settings, bad_files, 1 << 16);
   for (const maint::ParsedEntry& entry : entries) {
     if (entry.size_kb < 0) std::abort();
+    if (!settings.layout_given && entry.status != maint::EntryStatus::kNameNotHeld &&
+        maint::ShapeOfName(entry.name) != maint::NameShape::kDos)
+      std::abort();
     for (const std::string& line : entry.lines) {
       if (line.size() > maint::kDescLineWidth) std::abort();
       for (const char c : line) {

@@ -30,7 +30,7 @@ constexpr const char* kSchema =
     " wait INTEGER);"
     "CREATE INDEX IF NOT EXISTS history_event_system_file ON history(event, system, file, time);"
     "CREATE INDEX IF NOT EXISTS history_event_system_time ON history(event, system, time);"
-    "CREATE INDEX IF NOT EXISTS history_event_time ON history(event, time, system, wait);"
+    "CREATE INDEX IF NOT EXISTS history_event_time ON history(event, time, system, file, wait);"
     "PRAGMA user_version = 1;";
 
 // A delivery's wait is taken when it is written, so that reading years of

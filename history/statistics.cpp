@@ -12,12 +12,18 @@ namespace vs::history {
 namespace {
 
 constexpr const char* kCounts =
-    "SELECT system, SUM(event = 'sent'), SUM(event = 'delivered'), SUM(event = 'expired'),"
-    " MAX(CASE WHEN event = 'delivered' THEN time END)"
-    " FROM history WHERE event IN ('sent', 'delivered', 'expired') AND time >= ?1 GROUP BY system";
+    "SELECT system, SUM(event = 'sent'), SUM(event = 'expired')"
+    " FROM history WHERE event IN ('sent', 'expired') AND time >= ?1 GROUP BY system";
+
+// One arrival closes the requests of every caller who asked for the file:
+// their rows share system, file and time, and count as one delivery.
+constexpr const char* kDeliveries =
+    "SELECT system, COUNT(*), MAX(time) FROM (SELECT DISTINCT system, file, time FROM history"
+    " WHERE event = 'delivered' AND time >= ?1) GROUP BY system";
 
 constexpr const char* kWaits =
-    "SELECT system, wait FROM history WHERE event = 'delivered' AND time >= ?1 AND wait IS NOT NULL";
+    "SELECT system, MIN(wait) FROM history WHERE event = 'delivered' AND time >= ?1 AND wait IS NOT NULL"
+    " GROUP BY system, file, time";
 
 constexpr const char* kMostRequested =
     "SELECT file, system, COUNT(*) AS n FROM history WHERE event = 'queued' AND time >= ?1"
@@ -69,13 +75,19 @@ bool ReadCounts(sqlite3* db, std::time_t since, std::map<std::string, SystemFigu
   counts.Bind(1, since);
   while (counts.Step()) {
     SystemFigures& figures = systems[counts.Text(0)];
-    figures.system = counts.Text(0);
     figures.sent = static_cast<int>(counts.Int(1));
-    figures.delivered = static_cast<int>(counts.Int(2));
-    figures.expired = static_cast<int>(counts.Int(3));
-    figures.last_delivery = counts.IsNull(4) ? 0 : static_cast<std::time_t>(counts.Int(4));
+    figures.expired = static_cast<int>(counts.Int(2));
   }
   *rc = counts.rc();
+  if (*rc != SQLITE_OK) return false;
+  Statement deliveries(db, kDeliveries);
+  deliveries.Bind(1, since);
+  while (deliveries.Step()) {
+    SystemFigures& figures = systems[deliveries.Text(0)];
+    figures.delivered = static_cast<int>(deliveries.Int(1));
+    figures.last_delivery = static_cast<std::time_t>(deliveries.Int(2));
+  }
+  *rc = deliveries.rc();
   return *rc == SQLITE_OK;
 }
 

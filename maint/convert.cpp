@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "maint/database_writer.h"
+#include "maint/listing_layout.h"
 #include "maint/listing_parser.h"
 #include "maint/listing_reader.h"
 #include "platform/file.h"
@@ -79,6 +81,30 @@ void ToListEntry(const ParsedEntry& parsed, records::ListEntry& entry) {
   entry.SizeKb = parsed.size_kb;
 }
 
+constexpr std::size_t kFirstEntriesShown = 5;
+
+// Mostly lines that the layout does not read as file lines or their
+// descriptions: a README, a page of headings, a report. Blank lines count
+// for neither side.
+bool IsNoFileListing(const LineCounts& counts) {
+  return counts.file_lines == 0 || counts.skipped_lines > counts.file_lines + counts.more_lines;
+}
+
+void PrintLineCounts(frame::BatchFrame& frame, const LineCounts& counts, long not_held) {
+  frame.Print(Format("\n\r \xFE Lines: %lld file, %lld continuing, %lld skipped, %lld blank; %ld name(s) left out",
+                     static_cast<long long>(counts.file_lines), static_cast<long long>(counts.more_lines),
+                     static_cast<long long>(counts.skipped_lines), static_cast<long long>(counts.blank_lines),
+                     not_held));
+}
+
+void PrintFirstEntries(frame::BatchFrame& frame, const std::vector<records::ListEntry>& entries) {
+  if (entries.empty()) return;
+  frame.Print("\n\r \xFE First entries:");
+  for (const records::ListEntry& entry : entries)
+    frame.Print(Format("\n\r   %-12s %8ld KB  ", entry.FileName.c_str(), static_cast<long>(entry.SizeKb)) +
+                entry.DescLine1);
+}
+
 }  // namespace
 
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
@@ -102,13 +128,16 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   const std::string database_path = platform::UpperAscii(frame.door_dir + out_name + ".DAT");
   DatabaseWriter database;
   std::string error;
-  if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
+  if (settings.test_only) {
+    frame.Print("\n\r \xFE Test run: [" + database_path + "] is not written");
+  } else if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
     frame.Print("\n\r \xFE ERROR Creating [" + database_path + "]");
     frame.Print("\n\r " + error);
     frame.Log("\xFE Unable to Create [" + database_path + "]");
     return {kExitConvertCannotOpen, 0};
+  } else {
+    frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
   }
-  frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
 
   const std::string bad_files_path = frame.door_dir + std::string(records::kBadFilesName);
   records::BadFilePatterns bad_files;
@@ -117,12 +146,27 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     bad_files = records::LoadBadFiles(bad_files_path);
   }
 
+  // The line count and, without layout switches, the study of the layout
+  // share one reading of the listing.
   ListingReader reader(listing);
+  ListingStudy study;
+  const bool find_layout = !settings.layout_given;
   std::int64_t line_total = 0;
-  for (std::string_view piece; reader.Next(piece);) ++line_total;
+  for (std::string_view piece; reader.Next(piece);) {
+    ++line_total;
+    if (find_layout) study.Add(piece, reader.continues_line());
+  }
   if (line_total == 0) return {kExitConvertEmptyListing, 0};
   reader.Rewind();
   frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
+  ListingLayout layout;
+  if (find_layout) {
+    layout = study.Result();
+    if (layout.found) {
+      frame.Print("\n\r \xFE Layout found: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
+      frame.Log("\xFE Layout of [" + listing_name + "]: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
+    }
+  }
 
   if (settings.skip_lines > 0) {
     frame.Print(Format("\n\r \xFE Starting Reading List on Line #%d", settings.skip_lines));
@@ -146,9 +190,16 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   long entries_read = 0;
   long bad_count = 0;
   long oversize_count = 0;
-  ListingParser parser(settings, bad_files);
+  long not_held_count = 0;
+  std::vector<records::ListEntry> first_entries;
+  ListingParser parser(settings, bad_files, find_layout ? &layout : nullptr);
   records::ListEntry record;
   parser.Run(reader, end_count, [&](const ParsedEntry& entry) {
+    if (entry.status == EntryStatus::kNameNotHeld) {
+      ++not_held_count;
+      if (settings.bad_log) frame.Log("Name not held: " + entry.name);
+      return;
+    }
     if (settings.show) {
       panel.ShowEntry(entry);
       if (settings.bad_log && entry.status == EntryStatus::kBadFile) frame.Log("Bad File: " + entry.name);
@@ -158,7 +209,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     if (entry.status == EntryStatus::kOversize) ++oversize_count;
     if (entry.status == EntryStatus::kAccepted) {
       ToListEntry(entry, record);
-      database.Add(record);
+      if (!settings.test_only) database.Add(record);
+      if (first_entries.size() < kFirstEntriesShown) first_entries.push_back(record);
     }
     ++entries_read;
   });
@@ -169,9 +221,21 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     frame.Log("\xFE No file record in [" + listing_name + "], [" + database_path + "] kept as it was");
     return {kExitConvertEmptyListing, 0};
   }
+  const LineCounts& counts = parser.counts();
+  if (find_layout && IsNoFileListing(counts)) {
+    const std::string why =
+        Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
+               static_cast<long long>(line_total - counts.blank_lines));
+    frame.Print("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
+                database_path + "] kept as it was");
+    frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");
+    PrintLineCounts(frame, counts, not_held_count);
+    database.Abandon();
+    return {kExitListingRefused, 0};
+  }
   // A listing that could not be read to its end must not replace the
   // database with its first part: the new database is dropped unwritten.
-  if (reader.failed() || !database.Finish(&error)) {
+  if (reader.failed() || (!settings.test_only && !database.Finish(&error))) {
     const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
     frame.Print("\n\r \xFE ERROR Writing [" + database_path + "]: " + reason);
     frame.Log("\xFE Unable to write [" + database_path + "]: " + reason);
@@ -185,11 +249,15 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
                        static_cast<long>(settings.size_limit_kb)));
   frame.Print(Format("\n\r \xFE Total %ld file record(s) converted", converted));
   frame.Log(Format("\xFE Total %ld file Record(s) were converted", converted));
-  if (settings.append)
+  if (settings.append && !settings.test_only)
     frame.Log(Format("\xFE Total %lld file Record(s) in base", static_cast<long long>(database.records_in_file())));
   if (settings.size_limit_kb != kNoSizeLimit)
     frame.Log(Format("\xFE Total %ld file record(s) over %ldkb", oversize_count,
                      static_cast<long>(settings.size_limit_kb)));
+  PrintLineCounts(frame, counts, not_held_count);
+  PrintFirstEntries(frame, first_entries);
+  if (not_held_count > 0)
+    frame.Log(Format("\xFE %ld file name(s) too long or not DOS names left out", not_held_count));
   return {0, converted};
 }
 

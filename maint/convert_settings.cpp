@@ -41,20 +41,29 @@ std::int32_t ColumnIndex(std::int32_t number) { return number <= 1 ? 0 : number 
 
 void ApplyConvertSwitch(const std::string& argument, ConvertSettings& settings) {
   const std::string upper = platform::UpperAscii(argument);
+  bool layout = true;
   if (upper == "/SHOW" || upper == "-SHOW") {
     settings.show = true;
+    layout = false;
   } else if (upper == "/APPEND" || upper == "-APPEND") {
     settings.append = true;
+    layout = false;
   } else if (upper == "/NOHIGH" || upper == "-NOHIGH") {
     settings.no_high = true;
+    layout = false;
   } else if (upper == "/BADLOG" || upper == "-BADLOG") {
     settings.bad_log = true;
+    layout = false;
+  } else if (upper == "/TEST" || upper == "-TEST") {
+    settings.test_only = true;
+    layout = false;
   } else if (HasKey(upper, "C")) {
     settings.desc_column = ColumnIndex(NumberFromThirdCharacter(upper));
   } else if (HasKey(upper, "L")) {
     settings.skip_lines = AtLeastZero(NumberFromThirdCharacter(upper));
   } else if (HasKey(upper, "K")) {
     settings.size_limit_kb = AtLeastZero(NumberFromThirdCharacter(upper));
+    layout = false;  // a limit, not a layout
   } else if (HasKey(upper, "F")) {
     settings.name_column = ColumnIndex(NumberFromThirdCharacter(upper));
   } else if (HasKey(upper, "B")) {
@@ -63,7 +72,10 @@ void ApplyConvertSwitch(const std::string& argument, ConvertSettings& settings) 
     settings.fixed_name = true;
   } else if (HasKey(upper, "D")) {
     settings.continuation_mark = upper.size() > 2 ? static_cast<unsigned char>(upper[2]) : 0;
+  } else {
+    layout = false;
   }
+  settings.layout_given = settings.layout_given || layout;
 }
 
 ConvertSettings ParseConvertSwitches(const std::vector<std::string>& arguments) {

@@ -15,6 +15,10 @@ struct ConvertSettings {
   bool append = false;
   bool no_high = false;   // drop CP437 bytes 128-255 from descriptions
   bool bad_log = false;   // log excluded files (only together with show)
+  bool test_only = false; // convert and report, write nothing
+  // Any of /C, /L, /F, /B, /12, /D: the listing is read by these columns
+  // exactly; without them its layout is found from the listing itself.
+  bool layout_given = false;
   int desc_column = kAutoDescColumn;  // or kSecondLineDescription, or an index
   std::int32_t skip_lines = 0;
   std::int32_t size_limit_kb = kNoSizeLimit;

@@ -24,6 +24,7 @@ bool DatabaseWriter::Open(std::string_view dos_path, bool append, std::string* e
     // records stay on record boundaries.
     const std::int64_t whole = file_.Size() / static_cast<std::int64_t>(records::ListEntry::kSize);
     records_in_file_ = whole;
+    records_before_ = whole;
     const std::int64_t end = whole * static_cast<std::int64_t>(records::ListEntry::kSize);
     if (!file_.Truncate(end) || !file_.Seek(end)) {
       *error = std::strerror(errno);
@@ -54,6 +55,15 @@ bool DatabaseWriter::Flush() {
   buffer_.clear();
   if (!ok && error_.empty()) error_ = append_ ? std::strerror(errno) : replacement_->error();
   return ok;
+}
+
+void DatabaseWriter::Abandon() {
+  buffer_.clear();
+  if (append_) {
+    if (file_.is_open()) file_.Truncate(records_before_ * static_cast<std::int64_t>(records::ListEntry::kSize));
+  } else {
+    replacement_.reset();
+  }
 }
 
 bool DatabaseWriter::Finish(std::string* error) {

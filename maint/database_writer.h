@@ -21,6 +21,9 @@ class DatabaseWriter {
   bool Add(const records::ListEntry& entry);
   // Writes what is buffered and puts the database in place.
   bool Finish(std::string* error);
+  // Leaves the database as it was before Open: an appended part is cut off
+  // again, a new database is never put in place.
+  void Abandon();
   // Whole records in the file after Finish.
   std::int64_t records_in_file() const { return records_in_file_; }
   const std::string& error() const { return error_; }
@@ -33,6 +36,7 @@ class DatabaseWriter {
   std::unique_ptr<platform::ReplacementFile> replacement_;
   std::string buffer_;
   std::int64_t records_in_file_ = 0;
+  std::int64_t records_before_ = 0;
   std::string error_;
 };
 

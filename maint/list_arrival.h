@@ -18,6 +18,7 @@ inline constexpr int kExitListUnreadable = 12;    // damaged archive, or no list
 inline constexpr int kExitListEmpty = 13;         // no file record in the listing
 inline constexpr int kExitListNotConverted = 14;  // listing unreadable or database not written
 // 15, SYSTEM.DAT unreadable: kExitNoSystems of master_lists.h
+// 20, mostly no file lines: kExitListingRefused of convert.h
 inline constexpr int kExitListNotKept = 16;       // the received-lists directory cannot take the file
 
 // address: the sender ("2:250/200", also with "@domain"); file: a host path

@@ -33,6 +33,10 @@ std::string_view Prepared(std::string_view line, std::int64_t name_column) {
   return line.substr(start);
 }
 
+// The first piece of a line longer than a piece: the line goes on in the
+// next one, so no blank closes it.
+bool IsCutPiece(std::string_view line) { return line.size() == kPieceSize && line.back() != '\n'; }
+
 }  // namespace
 
 std::int32_t SizeKbFromText(std::string_view size_column) {
@@ -124,58 +128,127 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
   if (description_length_ >= kMaxDescription || to == 0) return;
   std::size_t from = 0;
   if (entry_line == 0) from = column < 0 ? to : static_cast<std::size_t>(column);
-  const bool no_high = settings_.no_high;
-  char* const out = description_.data();
-  std::size_t length = description_length_;
-  for (std::size_t i = from; i < to && length < kMaxDescription; ++i) {
-    const unsigned char c =
-        static_cast<std::int64_t>(i) == blank_at ? ' ' : static_cast<unsigned char>(prepared[i]);
-    if (c < ' ' || c == 127 || (c >= 128 && no_high)) continue;
-    if (c == ' ' && (length == 0 || out[length - 1] == ' ')) continue;
-    out[length++] = static_cast<char>(c);
-  }
-  if (length > 0 && out[length - 1] != ' ') out[length++] = ' ';
-  description_length_ = length;
+  AppendDescription(prepared, from, to, blank_at, true);
   ++entry_line;
 }
 
+void ListingParser::AppendDescription(std::string_view text, std::size_t from, std::size_t to,
+                                      std::int64_t blank_at, bool line_ends) {
+  if (blank_at >= static_cast<std::int64_t>(from) && blank_at < static_cast<std::int64_t>(to)) {
+    const auto at = static_cast<std::size_t>(blank_at);
+    AppendBytes(text.substr(from, at - from));
+    AppendBytes(" ");
+    AppendBytes(text.substr(at + 1, to - at - 1));
+  } else if (from < to) {
+    AppendBytes(text.substr(from, to - from));
+  }
+  char* const out = description_.data();
+  if (line_ends && description_length_ > 0 && out[description_length_ - 1] != ' ') out[description_length_++] = ' ';
+}
+
+void ListingParser::AppendBytes(std::string_view bytes) {
+  // Kept: printable bytes, high ones unless dropped, and a blank only
+  // behind another character. Every byte of a listing passes here, so the
+  // room left is checked once per stretch, not once per byte.
+  const bool high = !settings_.no_high;
+  char* const out = description_.data();
+  std::size_t length = description_length_;
+  std::size_t i = 0;
+  while (i < bytes.size() && length < kMaxDescription) {
+    const std::size_t room = kMaxDescription - length;
+    const std::size_t stop = bytes.size() - i < room ? bytes.size() : i + room;
+    for (; i < stop; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c > ' ' && (c < 127 || (c >= 128 && high))) {
+        out[length++] = static_cast<char>(c);
+      } else if (c == ' ' && length > 0 && out[length - 1] != ' ') {
+        out[length++] = ' ';
+      }
+    }
+  }
+  description_length_ = length;
+}
+
+bool ListingParser::StartEntry(std::string_view line, bool continues_line) {
+  description_length_ = 0;
+  if (layout_ == nullptr) {
+    if (!IsFileLine(line)) {
+      ++(Prepared(line, -1).empty() ? counts_.blank_lines : counts_.skipped_lines);
+      return false;
+    }
+    high_ = ReadNameAndSize(line);
+    desc_column_ = DescriptionColumn(line);
+    entry_line_ = 0;
+    TakeDescription(line, desc_column_, entry_line_);
+    return true;
+  }
+  if (continues_line) return false;  // the rest of a line already counted
+  FileLine file_line;
+  if (!MatchFileLine(*layout_, line, file_line)) {
+    ++(Prepared(line, -1).empty() ? counts_.blank_lines : counts_.skipped_lines);
+    return false;
+  }
+  entry_.name.assign(file_line.name);
+  entry_.size_kb = file_line.size_kb;
+  shape_ = file_line.shape;
+  if (file_line.desc_begin != std::string_view::npos && layout_->more != MoreLines::kBelow)
+    AppendDescription(line, file_line.desc_begin, line.size(), -1, !IsCutPiece(line));
+  return true;
+}
+
+bool ListingParser::ContinueEntry(std::string_view line, bool continues_line) {
+  if (layout_ == nullptr) {
+    if (At(line, settings_.name_column) != settings_.continuation_mark) return false;
+    ++counts_.more_lines;
+    TakeDescription(line, desc_column_, entry_line_);
+    return true;
+  }
+  const std::size_t start = continues_line ? 0 : ContinuationStart(*layout_, line);
+  if (start == std::string_view::npos) return false;
+  if (!continues_line) ++counts_.more_lines;
+  AppendDescription(line, start, line.size(), -1, !IsCutPiece(line));
+  return true;
+}
+
+bool ListingParser::EndEntry() {
+  ++counts_.file_lines;
+  entry_.status = EntryStatus::kAccepted;
+  if (layout_ == nullptr) {
+    if (entry_.name.size() < 2 || high_ == entry_.name.size()) return false;
+  } else if (shape_ != NameShape::kDos) {
+    entry_.status = EntryStatus::kNameNotHeld;
+  }
+  if (entry_.status == EntryStatus::kAccepted && !bad_files_.empty()) {
+    entry_.name = platform::UpperAscii(entry_.name);
+    if (bad_files_.Matches(entry_.name)) entry_.status = EntryStatus::kBadFile;
+  }
+  if (entry_.status == EntryStatus::kAccepted && entry_.size_kb > settings_.size_limit_kb)
+    entry_.status = EntryStatus::kOversize;
+  if (entry_.status == EntryStatus::kAccepted || entry_.status == EntryStatus::kOversize) {
+    WrapDescription(std::string_view(description_.data(), description_length_), entry_.lines);
+  } else {
+    for (std::string& l : entry_.lines) l.clear();
+  }
+  return true;
+}
+
 void ListingParser::Run(ListingReader& reader, std::int64_t end_count, const EntryHandler& on_entry) {
+  counts_ = {};
   std::string_view line;
   bool have_line = reader.Next(line);
   std::int64_t count = 0;
   while (have_line && count < end_count) {
-    if (!IsFileLine(line)) {
+    if (!StartEntry(line, reader.continues_line())) {
       have_line = reader.Next(line);
       ++count;
       continue;
     }
-    const std::size_t high = ReadNameAndSize(line);
-    const std::int64_t column = DescriptionColumn(line);
-
-    description_length_ = 0;
-    int entry_line = 0;
     for (;;) {
-      TakeDescription(line, column, entry_line);
       have_line = reader.Next(line);
       ++count;
-      if (!have_line || count >= end_count || At(line, settings_.name_column) != settings_.continuation_mark) break;
+      if (!have_line || count >= end_count || !ContinueEntry(line, reader.continues_line())) break;
     }
-
-    if (entry_.name.size() < 2 || high == entry_.name.size()) continue;
-
-    entry_.status = EntryStatus::kAccepted;
-    if (!bad_files_.empty()) {
-      entry_.name = platform::UpperAscii(entry_.name);
-      if (bad_files_.Matches(entry_.name)) entry_.status = EntryStatus::kBadFile;
-    }
-    if (entry_.status != EntryStatus::kBadFile && entry_.size_kb > settings_.size_limit_kb)
-      entry_.status = EntryStatus::kOversize;
-    if (entry_.status == EntryStatus::kBadFile) {
-      for (std::string& l : entry_.lines) l.clear();
-    } else {
-      WrapDescription(std::string_view(description_.data(), description_length_), entry_.lines);
-    }
-    on_entry(entry_);
+    if (EndEntry()) on_entry(entry_);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "maint/convert_settings.h"
+#include "maint/listing_layout.h"
 #include "maint/listing_reader.h"
 #include "records/bad_files.h"
 
@@ -18,7 +19,18 @@ inline constexpr std::size_t kMaxDescription = 200;
 inline constexpr std::size_t kDescLineWidth = 50;
 inline constexpr std::size_t kMaxSizeText = 13;
 
-enum class EntryStatus { kAccepted, kBadFile, kOversize };
+// kNameNotHeld: a file whose name the record cannot hold (read by the
+// listing's layout only); it is left out, never cut to fit.
+enum class EntryStatus { kAccepted, kBadFile, kOversize, kNameNotHeld };
+
+// What the lines of a listing were, for the report and the refusal of a
+// listing that is mostly no file listing.
+struct LineCounts {
+  std::int64_t file_lines = 0;
+  std::int64_t more_lines = 0;     // lines that continue a description
+  std::int64_t skipped_lines = 0;  // neither, and not blank
+  std::int64_t blank_lines = 0;
+};
 
 struct ParsedEntry {
   std::string name;
@@ -39,15 +51,28 @@ class ListingParser {
  public:
   using EntryHandler = std::function<void(const ParsedEntry&)>;
 
-  ListingParser(const ConvertSettings& settings, const records::BadFilePatterns& bad_files)
-      : settings_(settings), bad_files_(bad_files) {}
+  // With a layout, lines are read by it (the automatic mode); without
+  // one, by the columns of the settings.
+  ListingParser(const ConvertSettings& settings, const records::BadFilePatterns& bad_files,
+                const ListingLayout* layout = nullptr)
+      : settings_(settings), bad_files_(bad_files), layout_(layout) {}
 
   // Examines lines from the reader's position until the listing ends or
   // end_count lines were read; calls the handler for every entry that is
-  // not dropped (accepted, bad file or oversize).
+  // not dropped (accepted, bad file, oversize or a name not held).
   void Run(ListingReader& reader, std::int64_t end_count, const EntryHandler& on_entry);
+  const LineCounts& counts() const { return counts_; }
 
  private:
+  // Whether the line begins an entry; if so its name, size and the
+  // description on the line are taken.
+  bool StartEntry(std::string_view line, bool continues_line);
+  // Whether the line continues the entry's description; if so its text is
+  // taken.
+  bool ContinueEntry(std::string_view line, bool continues_line);
+  // False when the entry is dropped unseen.
+  bool EndEntry();
+
   bool IsFileLine(std::string_view line) const;
   // Name and size columns of a file line into entry_; counts the high
   // characters of the name.
@@ -56,10 +81,21 @@ class ListingParser {
   // -1 in second-line mode.
   std::int64_t DescriptionColumn(std::string_view line) const;
   void TakeDescription(std::string_view line, std::int64_t column, int& entry_line);
+  // Adds text[from, to) to the running description; blank_at reads as a
+  // blank; the line's closing blank only when the line ends there.
+  void AppendDescription(std::string_view text, std::size_t from, std::size_t to, std::int64_t blank_at,
+                         bool line_ends);
+  void AppendBytes(std::string_view bytes);
 
   const ConvertSettings& settings_;
   const records::BadFilePatterns& bad_files_;
+  const ListingLayout* layout_;
+  LineCounts counts_;
   ParsedEntry entry_;
+  NameShape shape_ = NameShape::kDos;
+  std::size_t high_ = 0;          // high characters in the name
+  std::int64_t desc_column_ = 0;  // by the switches
+  int entry_line_ = 0;
   // The running description: at most 200 characters taken, plus the blank
   // that closes the last line.
   std::array<char, kMaxDescription + 1> description_{};

@@ -39,6 +39,8 @@ bool ListingReader::Next(std::string_view& piece) {
       line_feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : window;
   piece = std::string_view(start, length);
   begin_ += length;
+  continues_line_ = !line_ended_;
+  line_ended_ = line_feed != nullptr;
   return true;
 }
 
@@ -46,6 +48,8 @@ bool ListingReader::Rewind() {
   begin_ = end_ = 0;
   at_eof_ = false;
   failed_ = false;
+  continues_line_ = false;
+  line_ended_ = true;
   return file_.Seek(0);
 }
 

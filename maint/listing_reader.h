@@ -22,6 +22,8 @@ class ListingReader {
   // Back to the start of the file.
   bool Rewind();
   bool failed() const { return failed_; }
+  // Whether the last piece is the rest of a line longer than a piece.
+  bool continues_line() const { return continues_line_; }
 
  private:
   bool Fill();
@@ -32,6 +34,8 @@ class ListingReader {
   std::size_t end_ = 0;
   bool at_eof_ = false;
   bool failed_ = false;
+  bool continues_line_ = false;
+  bool line_ended_ = true;
 };
 
 }  // namespace vs::maint

@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  /F#      file name column                    /12      12-column file names\n"
     "  /Dc      lines starting with c continue the description\n"
     "  /SAVE    keep these switches for the system's received master lists\n"
+    "  /TEST    show the layout, counts and first entries; write nothing\n"
+    "Without /C, /L, /F, /B, /12 or /D the layout is found from the listing.\n"
     "STATS    prints each system's answer rate and waits from the request history\n"
     "         and writes the bulletin VSDSTATS.ANS and VSDSTATS.ASC\n"
     "ARRIVED  makes a received master list (FILE, from the system at ADDRESS)\n"

@@ -43,6 +43,7 @@ constexpr UsagePart kUsage[] = {
     {10, "\n\r                    /12         "}, {9, " - Read full 12 characters of Filename.Ext"},
     {10, "\n\r                    /D[c]       "}, {9, " - Treat line start with letter c as desc."},
     {10, "\n\r                    /SAVE       "}, {9, " - Keep the switches for the system's arrived lists"},
+    {10, "\n\r                    /TEST       "}, {9, " - Show the layout and the entries, write nothing"},
 };
 
 constexpr int kBlinkingLightRed = 140;
@@ -58,8 +59,9 @@ bool IsSaveSwitch(const std::string& argument) {
 int Convert(frame::BatchFrame& frame, const std::vector<std::string>& arguments) {
   std::vector<std::string> switches(arguments.begin() + 3, arguments.end());
   const bool save = std::erase_if(switches, IsSaveSwitch) > 0;
-  const int exit_code = ConvertListing(frame, arguments[1], arguments[2], ParseConvertSwitches(switches));
-  if (exit_code != 0 || !save) return exit_code;
+  const ConvertSettings settings = ParseConvertSwitches(switches);
+  const int exit_code = ConvertListing(frame, arguments[1], arguments[2], settings);
+  if (exit_code != 0 || !save || settings.test_only) return exit_code;
   const std::string path = records::ListSwitchesPath(frame.door_dir, arguments[2]);
   records::ListSwitches kept = records::LoadListSwitches(path);
   kept.switches = switches;

@@ -12,8 +12,8 @@
 
 namespace vs::maint {
 
-inline constexpr int kExitStatsNotWritten = 20;    // the bulletin could not be written
-inline constexpr int kExitHistoryUnreadable = 21;  // the history is there but cannot be read
+inline constexpr int kExitStatsNotWritten = 21;    // the bulletin could not be written
+inline constexpr int kExitHistoryUnreadable = 22;  // the history is there but cannot be read
 
 inline constexpr const char* kBulletinAnsiName = "VSDSTATS.ANS";
 inline constexpr const char* kBulletinPlainName = "VSDSTATS.ASC";

@@ -3,6 +3,7 @@
 // records. Everything works on unsigned bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,9 @@ inline std::string GetText(const Byte* p, std::size_t width) {
 // Text into a field of width bytes: cut to width-1, NUL after it, rest zero.
 inline void PutText(Byte* p, std::size_t width, std::string_view text) {
   if (width == 0) return;
-  std::size_t n = text.size() < width - 1 ? text.size() : width - 1;
-  for (std::size_t i = 0; i < width; ++i) p[i] = i < n ? static_cast<Byte>(text[i]) : 0;
+  const std::size_t n = text.size() < width - 1 ? text.size() : width - 1;
+  if (n > 0) std::memcpy(p, text.data(), n);
+  std::memset(p + n, 0, width - n);
 }
 
 // Pascal string: length byte, then up to capacity characters.

@@ -12,6 +12,9 @@ namespace vs::scanner {
 // Exit codes besides the frame's (and notice's kExitQueueUnavailable and
 // kExitWorkKept).
 inline constexpr int kExitSystemsMissing = 1;
+// An arrived file could not be moved into ReceivedDir; it stays in the
+// inbound for the next run (the log says why).
+inline constexpr int kExitMoveFailed = 9;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;

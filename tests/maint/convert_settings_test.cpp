@@ -53,4 +53,14 @@ TEST(ConvertSwitches, KeysAndNumbers) {
 }
 
 }  // namespace
+TEST(ConvertSwitches, OnlyLayoutSwitchesTurnOffTheLayoutSearch) {
+  for (const char* other : {"/SHOW", "-append", "/NOHIGH", "/BADLOG", "/TEST", "/K100", "/X", "words"}) {
+    EXPECT_FALSE(ParseConvertSwitches({other}).layout_given) << other;
+  }
+  for (const char* layout : {"/C40", "-c0", "/L2", "/F3", "/B5", "/Bx", "/12", "/D|"}) {
+    EXPECT_TRUE(ParseConvertSwitches({"/SHOW", layout, "/K9"}).layout_given) << layout;
+  }
+  EXPECT_TRUE(ParseConvertSwitches({"/TEST"}).test_only);
+}
+
 }  // namespace vs::maint

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"no blank at index 32: the description is read from index 36",
                   "TOOLS204.EXE    202574  02-01-1993  Archive tools\n", {},
                   {E("TOOLS204.EXE", 202, {"Archive tools "})}},
-        ParseCase{"size forms", "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n", {},
+        ParseCase{"size forms by the switches' columns", "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n", {"/F1"},
                   {E("A1.ZIP", 1234), E("A2.ZIP", 120), E("A3.ZIP", 0)}},
         ParseCase{"a size beyond 13 digits is cut, a huge one held at the 32-bit maximum",
                   "A4.ZIP  123456789012345678\nA5.ZIP  99999999999999999999\n", {"/K2147483647"},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {E("FOO.ZIP", 5, {"First partof it and the rest "}), E("BAR.ZIP", 1)}},
         ParseCase{"a tab or other control character ends the name and the size like a blank",
-                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {},
+                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {"/F1"},
                   {E("TAB.ZIP", 202), E("ESC", 0)}},
         ParseCase{"/C0 takes the lines below and not the file line's own text",
                   "FILE1.ZIP 100 own text that is not used\n"
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "- a bullet point\n"
                   "------------------------------------------\n"
                   "GOOD.ZIP 3000\n",
-                  {},
+                  {"/F1"},
                   {E("------------", 0, {"------ "}), E("GOOD.ZIP", 3)}},
         ParseCase{"/L2 /B3 examine the third to fifth lines",
                   "L1.ZIP\nL2.ZIP\nL3.ZIP\nL4.ZIP\nL5.ZIP\nL6.ZIP\n", {"/L2", "/B3"},
@@ -286,6 +286,48 @@ TEST(Convert, FailuresEndWithTheirExitCodes) {
   ProcessResult empty = site.Run({"CONVERT", "LIST.TXT", "OUT"});
   EXPECT_EQ(empty.exit_code, 9);
   EXPECT_EQ(Decoded<ListEntry>(site.Read("DOOR/OUT.DAT")).size(), 1u);
+}
+
+TEST(Convert, AListingOfMostlyOtherLinesIsRefusedAndTheDatabaseKept) {
+  const std::string readme =
+      "Welcome to the Example BBS!\r\n"
+      "Here you find the newest files for DOS and Windows.\r\n"
+      "Call us at 555-1234, we are online all day.\r\n"
+      "FOO.ZIP 1234 A file\r\n"
+      "Please upload too.\r\n";
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"/APPEND"}}) {
+    MaintSite site;
+    const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
+    site.Write("DOOR/OUT.DAT", old);
+    Converted out = Convert(site, readme, switches);
+    EXPECT_EQ(out.run.exit_code, 20) << out.run.output;
+    EXPECT_EQ(out.database, old);
+    EXPECT_TRUE(Has(out.run.output, "ERROR: [LIST.TXT] does not read as a file listing (4 of 5 lines that are not "
+                                    "blank are no file lines), [C:\\DOOR\\OUT.DAT] kept as it was"))
+        << out.run.output;
+    EXPECT_TRUE(Has(out.log, "Not a file listing: [LIST.TXT]"));
+    EXPECT_FALSE(Has(out.run.output, "converted"));
+  }
+  // With the layout given by switches the text is converted as told.
+  MaintSite site;
+  Converted forced = Convert(site, readme, {"/C14"});
+  EXPECT_EQ(forced.run.exit_code, 0);
+  EXPECT_EQ(forced.entries.size(), 5u);
+}
+
+TEST(Convert, TestRunShowsTheLayoutAndWritesNothing) {
+  MaintSite site;
+  const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
+  site.Write("DOOR/OUT.DAT", old);
+  Converted out = Convert(site, "Files\r\n" + kTools + "README.TXT      1000    02-01-93 Read me\r\n", {"/TEST", "/SAVE"});
+  EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
+  EXPECT_EQ(out.database, old);
+  EXPECT_FALSE(site.Exists("DOOR/OUT.CVT"));
+  EXPECT_TRUE(Has(out.run.output, "Test run: [C:\\DOOR\\OUT.DAT] is not written"));
+  EXPECT_TRUE(Has(out.run.output, "Layout found: /C33 (name at column 1, size, date, description at column 34"));
+  EXPECT_TRUE(Has(out.run.output, "Total 2 file record(s) converted"));
+  EXPECT_TRUE(Has(out.run.output, "Lines: 2 file, 0 continuing, 1 skipped, 0 blank; 0 name(s) left out"));
+  EXPECT_TRUE(Has(out.run.output, "First entries:\n   TOOLS204.EXE      202 KB  Archive tools \n   README.TXT"));
 }
 
 TEST(Maint, UsageScreen) {
