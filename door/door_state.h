@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "door/database_reader.h"
+#include "history/history.h"
+#include "history/statistics.h"
 #include "records/freq_system.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
@@ -56,6 +58,15 @@ struct DoorState {
   std::int16_t TaggedCount = 0;
   // The list database of the command that runs; the exit path closes it.
   DatabaseReader list;
+  // The request history: written as requests are sent, queued and deleted;
+  // read for the answer rates (VOSTRAND.CFG "AnswerRates Hide" turns them
+  // off), once per call, and for the warning about quiet systems, once per
+  // system.
+  history::History history;
+  bool ShowAnswerRates = true;
+  bool rates_read = false;
+  history::Figures rates;
+  std::vector<std::string> quiet_checked;
 
   const std::string& CallerName() const { return caller.account.UserName; }
   const records::FreqSystem& Current() const { return SystemTable[CurrentSystem]; }

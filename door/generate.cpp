@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "door/answer_rates.h"
 #include "door/caller_account.h"
 #include "door/local_files.h"
 #include "door/prompts.h"
@@ -176,6 +177,9 @@ bool QueueEntries(DoorState& state) {
   }
   for (TaggedRequest& entry : state.RequestList)
     if (entry.State == kTagNew || entry.State == kTagSent) entry.queued = true;
+  std::vector<history::Row> rows;
+  for (const records::QueuedRequest& record : records) rows.push_back(history::RequestRow(history::Event::kQueued, record));
+  state.history.Record(rows);
   return true;
 }
 
@@ -227,6 +231,7 @@ int WriteRequests(DoorState& state) {
       entry.State = kTagSent;
       --state.TaggedCount;
       ++sent;
+      state.history.Record(HistoryRow(state, history::Event::kSent, entry));
     } else {
       KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
                entry.FileName.c_str());

@@ -15,6 +15,7 @@
 #include "door/prompts.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
+#include "doorkit/kit_config.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -162,6 +163,8 @@ void RunDoor(const std::vector<std::string>& args) {
   KitOpenLog(log_name);
   KitSetBanner(ProgramName());
   KitSetBeforeExit([] { BeforeExit(state); });
+  state.history.Attach(history::kHistoryFileName, [](const std::string& text) { KitLog("%s", text.c_str()); });
+  state.ShowAnswerRates = ReadKitConfig(settings.config_file).config.answer_rates;
   KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
 
   const int week_day = platform::WeekDay();

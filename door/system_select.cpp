@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "door/answer_rates.h"
 #include "door/prompts.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
@@ -90,14 +91,15 @@ void SelectSystem(DoorState& state) {
       const char open = state.NoDates ? ' ' : '(';
       const char close = state.NoDates ? ' ' : ')';
       if (state.NoDates) date.clear();
+      const std::string rates = AnswerRateColumn(state, system);
       if (i == state.CurrentSystem)
         KitPrint("\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-                 "  `bright red`%s`bright white` <CURRENT>",
-                 letter, open, date.c_str(), close, system.SystemName.c_str());
+                 "%s  `bright red`%s`bright white` <CURRENT>",
+                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       else
         KitPrint("\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-                 "  `bright yellow`%s`bright white`",
-                 letter, open, date.c_str(), close, system.SystemName.c_str());
+                 "%s  `bright yellow`%s`bright white`",
+                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       keys += letter;
     }
     keys += "\r\n";

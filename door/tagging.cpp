@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "door/answer_rates.h"
 #include "door/prompts.h"
 #include "doorkit/kit.h"
 #include "records/accounts.h"
@@ -52,6 +53,11 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry, const std::s
   state.RequestList.push_back(TaggedRequest{entry.FileName, system_address, kTagNew, cost});
   ++state.TaggedCount;
   account.CommittedCredits = AddWrapped(account.CommittedCredits, cost);
+  if (FirstTagOnQuietSystem(state, system_address)) {
+    result.quiet_system = system_address;
+    for (const records::FreqSystem& system : state.SystemTable)
+      if (system.SystemAddress == system_address) result.quiet_system = system.SystemName;
+  }
   return result;
 }
 
@@ -59,6 +65,12 @@ void ShowTagOutcome(TagCommand command, const TagResult& result, const DoorState
   switch (result.outcome) {
     case TagOutcome::kAdded:
       KitPrint(command == TagCommand::kSearch ? " ... Added   " : "\b \n\r`bright red` ... Added`bright white`");
+      if (!result.quiet_system.empty()) {
+        KitPrint("\n\r `bright red`\xFE NOTE: `bright white`%s has delivered nothing for %d days or more; "
+                 "your file may never arrive.",
+                 result.quiet_system.c_str(), kQuietDays);
+        PressAnyKey();
+      }
       return;
     case TagOutcome::kLimitReached:
       if (command == TagCommand::kView) {
@@ -116,6 +128,7 @@ void DeleteRequests(DoorState& state) {
     if (!Confirm()) continue;
     entry.State = kTagDeleted;
     state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+    state.history.Record(HistoryRow(state, history::Event::kDeleted, entry));
     KitPrint(" `bright red`... Deleted");
     --state.TaggedCount;
   }

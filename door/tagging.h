@@ -14,6 +14,7 @@ struct TagResult {
   TagOutcome outcome = TagOutcome::kAdded;
   std::int32_t available = 0;  // credit refusals: Credits - CommittedCredits
   std::int32_t required = 0;   // and the file's cost
+  std::string quiet_system;    // added: the name of a system gone quiet, the first time in the call
 };
 
 // Credits for one file: one unit per whole 100 KB, at least one unit.

@@ -146,6 +146,12 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
     } else {
       return false;
     }
+  } else if (SameText(keyword, "AnswerRates")) {
+    if (SameText(value, "Show") || SameText(value, "Hide")) {
+      config.answer_rates = SameText(value, "Show");
+    } else {
+      return false;
+    }
   } else if (SameText(keyword, "ChatSysopColour")) {
     return ParseChatColour(value, &config.chat_sysop_colour);
   } else if (SameText(keyword, "BbsTakesCreditBack")) {

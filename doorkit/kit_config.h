@@ -32,9 +32,11 @@ struct KitConfig {
   std::uint8_t chat_sysop_colour = 0x02;  // green on black
   // The door's own keywords, kept by the setup program when it rewrites the
   // file: "CallerName Alias|RealName", "FilesBbs OneLine|MultiLine",
-  // "BbsTakesCreditBack Yes|No", "AfterDelivery <program> [arguments]".
+  // "BbsTakesCreditBack Yes|No", "AfterDelivery <program> [arguments]",
+  // "AnswerRates Show|Hide".
   NameChoice caller_name = NameChoice::kAlias;
   bool files_bbs_multi_line = false;
+  bool answer_rates = true;  // "AnswerRates Show|Hide": the selection screen's rates from the history
   Charset charset = Charset::kDetect;     // the callers' screens, unless the door says
   // The sysop's BBS reads the credit back from EXITINFO.BBS although it is
   // one (Synchronet) whose own build does not.

@@ -36,6 +36,10 @@ BatchFrame::BatchFrame(BatchProgram kind, Console out)
         return platform::RunProgram(host, args);
       }) {}
 
+std::function<void(const std::string&)> MarkedLog(BatchFrame& frame) {
+  return [&frame](const std::string& text) { frame.Log("\xFE " + text); };
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "history/history.h"
 #include "maint/convert.h"
 #include "maint/convert_settings.h"
 #include "maint/master_lists.h"
@@ -285,6 +286,12 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   }
   frame.Log(Format("\xFE New file list of %s: %ld file record(s) in %s", system.SystemName.c_str(), outcome.converted,
                    database.c_str()));
+  history::Row row;
+  row.event = history::Event::kListArrived;
+  row.system = system.SystemAddress;
+  row.file = arrival.name;
+  row.entries = outcome.converted;
+  history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), {row});
   const std::string requests_path = frame.door_dir + std::string(records::kListRequestsName);
   if (!records::RemoveListRequests(requests_path, system.ListName, system.SystemAddress, &why))
     frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);

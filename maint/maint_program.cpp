@@ -8,6 +8,7 @@
 #include "maint/list_arrival.h"
 #include "maint/master_lists.h"
 #include "maint/pack.h"
+#include "maint/stats_report.h"
 #include "platform/ascii_text.h"
 #include "records/list_switches.h"
 
@@ -24,6 +25,7 @@ constexpr UsagePart kUsage[] = {
     {15, "\n\r   VSDMAINT "}, {14, "PACK                         "}, {9, " - Pack/Purge FREQ listing database"},
     {9, "\n\r                                            & Send FREQ on specified days"},
     {15, "\n\r   VSDMAINT "}, {14, "FREQ                         "}, {9, " - Send ALL FILE request message NOW"},
+    {15, "\n\r   VSDMAINT "}, {14, "STATS                        "}, {9, " - Request statistics and the bulletin"},
     {15, "\n\r   VSDMAINT "}, {14, "ARRIVED "}, {11, "ADDRESS FILE         "},
     {9, " - Take a received master list as the system's base"},
     {15, "\n\r   VSDMAINT "}, {14, "CONVERT "}, {11, "LISTNAME.EXT OUTFNAME"},
@@ -136,7 +138,7 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   HiddenCursor cursor(frame.console);
   const std::string command = arguments.empty() ? std::string() : platform::UpperAscii(arguments[0]);
   frame::ShowStartScreen(frame);
-  if (command != "PACK" && command != "FREQ" && command != "CONVERT" && command != "ARRIVED") {
+  if (command != "PACK" && command != "FREQ" && command != "CONVERT" && command != "ARRIVED" && command != "STATS") {
     ShowUsage(frame, arguments);
     return kExitUsage;
   }
@@ -152,6 +154,7 @@ int RunMaint(frame::BatchFrame& frame, const std::vector<std::string>& arguments
   if (command == "FREQ") {
     return RequestDirectoryUsable(frame) ? RequestAllLists(frame) : kExitRequestDirectoryUnusable;
   }
+  if (command == "STATS") return RunStats(frame);
   if (command == "ARRIVED" && arguments.size() == 3) return TakeArrivedList(frame, arguments[1], arguments[2]);
   if (command == "ARRIVED" || arguments.size() < 3) {
     ShowUsage(frame, arguments);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "history/history.h"
 #include "interbbs/file_request.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -36,6 +37,11 @@ bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system, in
     const std::string names = system.SystemName + " for " + system.AllFilesName;
     frame.Print("\n\r \xFE Generating request to " + names);
     frame.Log("\xFE Generating request to " + names);
+    history::Row row;
+    row.event = history::Event::kListRequested;
+    row.system = system.SystemAddress;
+    row.file = system.AllFilesName;
+    history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), {row});
     if (!NoteOutstanding(frame, system)) *status = kExitListRequestFailed;
     return true;
   }

@@ -1,5 +1,6 @@
 #include "maint/pack.h"
 
+#include "history/history.h"
 #include "notice/caller_notice.h"
 #include "notice/pending_work.h"
 #include "platform/clock.h"
@@ -16,7 +17,7 @@ using frame::Format;
 // One caller's expired requests, gathered into one notice.
 struct ExpiredGroup {
   std::string caller;
-  std::vector<std::string> files;
+  std::vector<records::QueuedRequest> requests;
   std::uint32_t cost_sum = 0;  // 32-bit, as the account stores it
 };
 
@@ -35,7 +36,7 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
     for (std::size_t j = i; j < table.size(); ++j) {
       if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], keep_days))
         continue;
-      group.files.push_back(table[j].FileName);
+      group.requests.push_back(table[j]);
       group.cost_sum += static_cast<std::uint32_t>(table[j].Cost);
       table[j].State = records::kStateDeleted;
     }
@@ -94,13 +95,25 @@ void AddGroupItems(const ExpiredGroup& group, int keep_days, const std::string& 
                    std::vector<notice::PendingItem>& items) {
   notice::PendingItem notice;
   notice.user = group.caller;
-  notice.text = ExpiryNoticeText(group.caller, keep_days, system_name, group.files);
+  std::vector<std::string> files;
+  for (const records::QueuedRequest& request : group.requests) files.push_back(request.FileName);
+  notice.text = ExpiryNoticeText(group.caller, keep_days, system_name, files);
   items.push_back(std::move(notice));
   notice::PendingItem release;
   release.kind = notice::PendingItem::Kind::kAccount;
   release.user = group.caller;
   release.committed_change = static_cast<std::int32_t>(0u - group.cost_sum);
   items.push_back(std::move(release));
+}
+
+// One history row per expired request, once the queue no longer holds them.
+void RecordExpiries(frame::BatchFrame& frame, const std::vector<ExpiredGroup>& groups) {
+  std::vector<history::Row> rows;
+  for (const ExpiredGroup& group : groups) {
+    for (const records::QueuedRequest& request : group.requests)
+      rows.push_back(history::RequestRow(history::Event::kExpired, request));
+  }
+  history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), rows);
 }
 
 }  // namespace
@@ -166,7 +179,7 @@ int PackQueue(frame::BatchFrame& frame) {
   int expired = 0;
   for (const ExpiredGroup& group : groups) {
     AddGroupItems(group, keep_days, frame.setup.SystemName, items);
-    expired += static_cast<int>(group.files.size());
+    expired += static_cast<int>(group.requests.size());
   }
   std::vector<std::size_t> ids;
   std::string error;
@@ -179,6 +192,7 @@ int PackQueue(frame::BatchFrame& frame) {
     frame.Log("\xFE " + text);
     return notice::kExitQueueUnavailable;
   }
+  RecordExpiries(frame, groups);
   kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);
   PrintAndLog(frame, "Updating/Packing FREQ list database");
   PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept_records.size())));

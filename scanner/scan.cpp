@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <map>
 #include <optional>
 
 #include "doorkit/kit_config.h"
+#include "history/history.h"
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -78,7 +80,27 @@ struct Run {
   notice::PendingWork work;
   notice::PendingReports reports;
   bool after_delivery_failed = false;  // VOSTRAND.CFG's AfterDelivery failed for some file
+  std::map<std::string, std::int64_t> arrived_bytes;  // by upper-case file name
 };
+
+std::int64_t FileBytes(const std::string& dos_path) {
+  const platform::HostPath host = platform::ToHostPath(dos_path);
+  struct stat info;
+  return host.ok && stat(host.path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
+// One history row per request the run closed by a delivery.
+void RecordDeliveries(const Run& run) {
+  std::vector<history::Row> rows;
+  for (const QueuedRequest& request : run.table) {
+    if (request.State != records::kStateReceived) continue;
+    history::Row row = history::RequestRow(history::Event::kDelivered, request);
+    const auto bytes = run.arrived_bytes.find(platform::UpperAscii(request.FileName));
+    if (bytes != run.arrived_bytes.end()) row.size = bytes->second;
+    rows.push_back(std::move(row));
+  }
+  history::RecordInDoorDir(run.frame.door_dir, frame::MarkedLog(run.frame), rows);
+}
 
 // The same file from the same system, delivered by one move.
 bool SameDelivery(const QueuedRequest& a, const QueuedRequest& b) {
@@ -214,7 +236,7 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
-  Run run{frame, {}, {}, {}, {}, {}, {}, false};
+  Run run{frame, {}, {}, {}, {}, {}, {}, false, {}};
   const doorkit::ConfigResult read_config = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG");
   for (const std::string& warning : read_config.warnings) frame.Log("\xFE " + warning);
   const doorkit::KitConfig& config = read_config.config;
@@ -301,6 +323,7 @@ int RunScanner(frame::BatchFrame& frame) {
       return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
     }
     std::string failure;
+    const std::int64_t bytes = FileBytes(source);
     if (frame::MoveFiles(frame, source, dest, &failure) != frame::kMoveDone) {
       frame.PrintError("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
       frame.Log("\xFE Unable to moved " + source + " to " + dest + ": " + failure);
@@ -309,6 +332,7 @@ int RunScanner(frame::BatchFrame& frame) {
     }
     frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
     frame.Log("\xFE Moved " + source + " to " + dest);
+    run.arrived_bytes[platform::UpperAscii(file.name)] = bytes;
     moved += CloseDelivered(run.table, *first);
   }
   const int end_code = done_code != 0 ? done_code : move_failed ? kExitMoveFailed : 0;
@@ -371,6 +395,7 @@ int RunScanner(frame::BatchFrame& frame) {
     return Finish(frame, notice::kExitQueueUnavailable);
   }
 
+  RecordDeliveries(run);
   kept += notice::WorkOff(run.work, ids, notice::AccountsPath(frame), run.reports);
 
   frame.Print(kUpdatingQueue);

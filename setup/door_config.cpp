@@ -20,7 +20,7 @@ std::string DoorKeywordLines(std::string_view old_file, const std::string& nl) {
     const std::string_view line = old_file.substr(start, end - start);
     const std::string keyword = platform::UpperAscii(line.substr(0, line.find_first_of(" \t")));
     if (keyword == "CALLERNAME" || keyword == "FILESBBS" || keyword == "CHARSET" || keyword == "BBSTAKESCREDITBACK" ||
-        keyword == "AFTERDELIVERY") {
+        keyword == "AFTERDELIVERY" || keyword == "ANSWERRATES") {
       kept += nl + std::string(line);
     }
     start = end + 1;

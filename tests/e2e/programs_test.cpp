@@ -131,7 +131,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 TEST(Programs, ReadmeCrontabLinesWorkUnderCron) {
   const std::vector<std::string> commands = ReadmeCrontabCommands();
-  ASSERT_EQ(commands.size(), 2u);
+  ASSERT_EQ(commands.size(), 3u);  // vsdscan, PACK, STATS
   ScanSite site;
   site.setup.DoorDir = "C:\\VOSTRAND\\";
   site.setup.JamBaseName = "C:\\MSG\\FREQ";
@@ -158,6 +158,7 @@ TEST(Programs, ReadmeCrontabLinesWorkUnderCron) {
   EXPECT_EQ(site.Read("RECV/NODELIST.ZIP"), "zip");
   EXPECT_TRUE(Has(site.Read("MSG/FREQ.jhr"), "John Smith"));
   EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "VSDMaint 1.01"));
+  EXPECT_TRUE(Has(site.Read("VOSTRAND/VSDSTATS.ASC"), "delivered"));  // vsdscan's delivery in the bulletin
 }
 
 TEST(Programs, UnmappedDriveStopsTheBatchProgramsWithTheMessage) {

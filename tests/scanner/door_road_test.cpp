@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/bytes.h"
+#include "tests/history/history_db.h"
 #include "platform/clock.h"
 #include "tests/door/door_fixture.h"
 #include "tests/scanner/scan_fixture.h"
@@ -75,6 +76,54 @@ TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
   auto done = site.Queue();
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0].State, records::kStateDeleted);
+}
+
+// The history follows the request: the caller deletes one tagged file and
+// sends the other (door), the file arrives (vsdscan).
+TEST(DoorRoadTest, TheHistoryFollowsTheRequest) {
+  DoorFixture site;
+  site.PrepareDelivery();
+  site.Standard({Entry("KEEP.ZIP", 250, "Kept"), Entry("DROP.ZIP", 150, "Dropped")});
+  records::UserAccount caller;
+  caller.UserName = "John Caller";
+  caller.Credits = 100;
+  site.WriteAccounts({caller});
+  {
+    auto door = site.Start();
+    ToMenu(*door);
+    for (const char* name : {"keep.zip", "drop.zip"}) {
+      door->Send("A");
+      ASSERT_TRUE(door->Expect("Enter Filename to add > "));
+      door->Send(std::string(name) + "\r");
+      ASSERT_TRUE(door->Expect("to continue"));
+      door->Send(" ");
+      AtMenu(*door);
+    }
+    door->Send("D");
+    ASSERT_TRUE(door->Expect("Delete KEEP.ZIP? [y/N] "));
+    door->Send("N");
+    ASSERT_TRUE(door->Expect("Delete DROP.ZIP? [y/N] "));
+    door->Send("Y");
+    AtMenu(*door);
+    door->Send("M");
+    ASSERT_TRUE(door->Expect("All Done"));
+    door->Send(" ");
+    AtMenu(*door);
+    door->Send("Q");
+    door->Wait();
+  }
+  site.WriteFile("INB/KEEP.ZIP", "PK-arrived");
+  std::filesystem::create_symlink(std::string(VS_BIN_DIR) + "/vsdimprt", site.Host("BIN/vsdimprt"));
+  ProcessResult scan =
+      RunProcess(std::string(VS_BIN_DIR) + "/vsdscan", {},
+                 {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\", "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"},
+                 site.Host("WORK"), site.Host("scan.txt"));
+  ASSERT_EQ(scan.exit_code, 0) << scan.output;
+  EXPECT_EQ(HistoryEvents(site.Host("VSDHIST.DB")),
+            (std::vector<std::string>{"deleted|2:250/200|DROP.ZIP|John Caller|10|-|-",
+                                      "queued|2:250/200|KEEP.ZIP|John Caller|20|-|-",
+                                      "sent|2:250/200|KEEP.ZIP|John Caller|20|-|-",
+                                      "delivered|2:250/200|KEEP.ZIP|John Caller|20|10|-"}));
 }
 
 }  // namespace
