@@ -15,6 +15,7 @@
 #include "records/record_file.h"
 #include "records/setup_file.h"
 #include "records/systems_file.h"
+#include "setup/create_jam_base.h"
 #include "setup/door_config.h"
 #include "setup/forms.h"
 
