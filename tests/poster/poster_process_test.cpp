@@ -207,13 +207,15 @@ TEST(PosterProcess, MissingBaseIsCreatedOnFirstUseAndAPartialOneLeftAlone) {
   WriteFile(dir / "HALF.SQD", "old squish data");
   const struct {
     std::string area;
+    std::string shown;
     std::string missing;
-  } parts[] = {{"J" + dir / "PART", dir / "PART.jhr"}, {"S" + dir / "HALF", dir / "HALF.SQI"}};
+  } parts[] = {{"J" + dir / "PART", "JAM base " + dir / "PART", dir / "PART.jhr"},
+               {"S" + dir / "HALF", "Squish base " + dir / "HALF", dir / "HALF.SQI"}};
   for (const auto& part : parts) {
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
     const Outcome outcome = Poster({"/A" + part.area}, dir.path());
     EXPECT_EQ(outcome.exit_code, 4) << part.area;
-    EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg base: " + part.area + "\n" + kSquare +
+    EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg base: " + part.shown + "\n" + kSquare +
                                   "incomplete message base, not created: " + part.missing + " missing\n" + kSquare +
                                   "Text kept as " + dir / "VOSTRAND.TMP.unposted\n")
         << part.area;
