@@ -9,6 +9,7 @@
 #include "door/search_all.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
+#include "platform/program_info.h"
 
 namespace vs::door {
 
@@ -43,7 +44,7 @@ void BuiltInMenu(const DoorState& state) {
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");
-  KitPrint("%*s`bright blue`Vostrand(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", kVersion);
+  KitPrint("%*s`bright blue`Vostrand(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", platform::kSuiteVersion);
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::size_t kLocalNameChars = 30;
 
-std::string ProgramName() { return std::string("Vostrand(TM) V") + kVersion; }
+std::string ProgramName() { return std::string("Vostrand(TM) V") + platform::kSuiteVersion; }
 
 // "Vostr%d.LOG", or LogFileName with each "%" as the three-digit node.
 std::string LogFileName(const std::string& pattern, int node) {
@@ -186,7 +186,7 @@ void RunDoor(const std::vector<std::string>& args) {
 
   if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
     KitClearScreen();
-    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", kVersion);
+    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", platform::kSuiteVersion);
     PressEnter();
   }
 

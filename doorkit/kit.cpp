@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "doorkit/kit_config.h"
 #include "doorkit/kit_log.h"
 #include "doorkit/read_file.h"
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 
@@ -482,7 +482,7 @@ char KitGetAnswer(std::string_view set) {
       continue;
     }
     for (const char c : set) {
-      if (std::tolower(static_cast<unsigned char>(c)) == std::tolower(key)) return c;
+      if (key > 0 && key <= 0xFF && platform::LowerAsciiChar(c) == platform::LowerAsciiChar(static_cast<char>(key))) return c;
     }
   }
 }

@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 
@@ -28,7 +28,7 @@ std::string ExistingOrNew(const std::string& dir, const std::string& wanted) {
   std::string found = wanted;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
-      if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
+      if (platform::EqualsIgnoreCase(e->d_name, wanted)) {
         found = e->d_name;
         break;
       }

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 
 namespace vs::platform {
@@ -55,7 +55,7 @@ constexpr const char* kUntiedStems[] = {kOldStem, ".polyxarc-"};
 bool HasStemAndMkstempSuffix(const std::string& name, const std::string& stem) {
   if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
   for (std::size_t i = stem.size(); i < name.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (!IsAsciiLetterOrDigit(name[i])) return false;
   }
   return true;
 }

@@ -13,12 +13,13 @@
 
 namespace vs::poster {
 
-inline constexpr int kRetryCount = 150;    // tries of an open or a lock
+inline constexpr int kRetryCount = platform::kOpenRetryCount;  // tries of an open or a lock
 inline constexpr int kLockPauseMs = 100;   // pause after a refused lock
 inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
 
 // Open an existing file deny-none, read only (mode 0x40) or read and write
-// (mode 0x42), retrying at once while access is denied.
+// (mode 0x42), retrying kRetryCount times, platform::kRetryOpenPauseMs apart,
+// while access is denied.
 int OpenForReading(platform::File& file, std::string_view dos_path);
 int OpenForWriting(platform::File& file, std::string_view dos_path);
 // Read and write, deny none, created when missing.

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -15,14 +15,6 @@ namespace vs::scanner {
 namespace {
 
 using platform::Byte;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
 // A description file out of an archive is a few lines; one that an archive
 // inflates to gigabytes must not take the scanner's memory with it.
@@ -106,7 +98,7 @@ std::int64_t FindInIndex(platform::File& index, std::string_view file_name) {
   index.Seek(0);
   std::array<Byte, kFdbIndexSize> raw;
   for (std::int64_t n = 0; index.ReadExact(raw.data(), raw.size()); ++n) {
-    if (SameName(platform::GetPascal(raw.data(), 12), file_name)) return n;
+    if (platform::EqualsIgnoreCase(platform::GetPascal(raw.data(), 12), file_name)) return n;
   }
   return -1;
 }
@@ -195,7 +187,7 @@ bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, Files
     std::size_t end = listing.find_first_of("\r\n", start);
     if (end == std::string::npos) end = listing.size();
     std::string_view line(listing.data() + start, end - start);
-    if (SameName(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
+    if (platform::EqualsIgnoreCase(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
     start = end + 1;
   }
   return file.Write(frame::DosText(FilesBbsEntry(entry, form)));

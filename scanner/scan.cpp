@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <optional>
 
@@ -21,15 +20,6 @@ namespace vs::scanner {
 namespace {
 
 using records::QueuedRequest;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // Printed where the text writes the queue back, which is after the notices
 // on success and in place of them when the queue cannot be replaced.
@@ -123,7 +113,7 @@ std::optional<Delivery> PrepareDelivery(Run& run, std::size_t r, const records::
   delivery.first_item = items.size();
   for (std::size_t k = r; k < run.table.size(); ++k) {
     const QueuedRequest& told = run.table[k];
-    if (!SameName(told.FileName, entry.FileName)) continue;
+    if (!platform::EqualsIgnoreCase(told.FileName, entry.FileName)) continue;
     if (told.State != records::kStateReceived && told.State != records::kStateSent) continue;
     notice::PendingItem notice;
     notice.user = told.UserName;
@@ -284,7 +274,7 @@ int RunScanner(frame::BatchFrame& frame) {
   int moved = 0;
   for (const InboundFile& file : run.inbound) {
     for (QueuedRequest& request : run.table) {
-      if (!SameName(request.FileName, file.name) || !request.IsOpen()) continue;
+      if (!platform::EqualsIgnoreCase(request.FileName, file.name) || !request.IsOpen()) continue;
       const std::string source = file.dir + file.name;
       const std::string& dest = setup.ReceivedDir;
       frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
@@ -329,7 +319,7 @@ int RunScanner(frame::BatchFrame& frame) {
   for (std::size_t r = 0; r < run.table.size(); ++r) {
     if (run.table[r].State != records::kStateReceived) continue;
     for (const records::FreqSystem& system : systems.systems) {
-      if (!SameName(system.SystemAddress, run.table[r].SystemAddress)) continue;
+      if (!platform::EqualsIgnoreCase(system.SystemAddress, run.table[r].SystemAddress)) continue;
       if (std::optional<Delivery> delivery = PrepareDelivery(run, r, system, items)) deliveries.push_back(*delivery);
       break;
     }

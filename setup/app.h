@@ -10,8 +10,6 @@
 
 namespace vs::setup {
 
-inline constexpr const char* kVersion = "1.01";
-
 // "Vostr" upper-cased when set, else the current directory (a host path
 // ending in "/", which the record paths built from it keep).
 std::string FindStartDirectory();
