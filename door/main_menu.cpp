@@ -8,6 +8,7 @@
 #include "door/tagging.h"
 #include "door/search_all.h"
 #include "door/system_select.h"
+#include "door/vostrand_exit_codes.h"
 #include "doorkit/kit.h"
 #include "platform/program_info.h"
 
@@ -96,14 +97,14 @@ void LogOff(DoorState& state) {
   if (state.NoLogoff) return;
   KitLog("User requested to terminate the call");
   KitPrint("\n\rLogoff from: %s...\n\r", KitUser().bbs_name.c_str());
-  KitExit(11, true);
+  KitExit(kExitLogOff, true);
 }
 
 [[noreturn]] void QuitToBbs(DoorState& state) {
   AskUnprocessed(state, false);
   KitLog("User requested to return to the board");
   KitPrint("\n\rReturn to %s\n\r", KitUser().bbs_name.c_str());
-  KitExit(10, false);
+  KitExit(kExitQuit, false);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "door/main_menu.h"
 #include "door/prompts.h"
 #include "door/system_select.h"
+#include "door/vostrand_exit_codes.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
@@ -94,7 +95,7 @@ void EnterDoorDirectory(const std::string& door_dir) {
   KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
   KitPrint("\n\r\n\rReturn to Main Board");
   PressEnter();
-  KitExit(13, false);
+  KitExit(kExitNotSetUp, false);
 }
 
 bool SysopLevel(const DoorState& state, const DoorOptions& options) {
@@ -173,7 +174,7 @@ void RunDoor(const std::vector<std::string>& args) {
   if (!FindCallerAccount(state)) {
     KitPrint("Unable to access user file. File may be locked or full.\n\r");
     PressEnter();
-    KitExit(1, false);
+    KitExit(kExitAccountsUnusable, false);
   }
 
   KitClearScreen();

@@ -6,14 +6,9 @@
 
 #include "records/freq_system.h"
 #include "frame/frame.h"
+#include "maint/vsdmaint_exit_codes.h"
 
 namespace vs::maint {
-
-// Exit codes of the master-list work (ARRIVED, FREQ, PACK's requests).
-inline constexpr int kExitNoSystems = 15;  // SYSTEM.DAT cannot be read
-// A request not written, or not noted in LISTREQ.VSD, SYSTEM.DAT's dates of
-// it not stamped, or the rescan semaphore not made.
-inline constexpr int kExitListRequestFailed = 17;
 
 // Whether the system's schedule asks for its master list today: the first
 // rule that holds decides (weekly, bi-weekly, monthly), each only on the

@@ -1,5 +1,6 @@
 #include "maint/pack.h"
 
+#include "maint/vsdmaint_exit_codes.h"
 #include "notice/caller_notice.h"
 #include "notice/pending_work.h"
 #include "platform/clock.h"
@@ -126,11 +127,11 @@ std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std
 int PackQueue(frame::BatchFrame& frame) {
   frame.Log("\xFE Performing FREQ database packing/purging");
   const std::string poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
-  if (poster.empty()) return frame::kExitProgramMissing;
+  if (poster.empty()) return kExitProgramMissing;
   const notice::PendingReports reports = PackReports(frame, poster);
   notice::PendingWork work;
   int kept = 0;
-  if (!notice::StartPendingWork(frame, work, reports, &kept)) return notice::kExitQueueUnavailable;
+  if (!notice::StartPendingWork(frame, work, reports, &kept)) return kExitQueueUnavailable;
 
   const std::string path = frame.door_dir + std::string(records::kQueueFileName);
   std::vector<records::QueuedRequest> table;
@@ -139,7 +140,7 @@ int PackQueue(frame::BatchFrame& frame) {
     if (rewrite.Begin(path) != 0) {
       frame.Print("\n\r \xFE **** ERROR **** Unable to open " + path);
       frame.Log("\xFE ERROR: Unable to open " + path);
-      return notice::kExitQueueUnavailable;
+      return kExitQueueUnavailable;
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     records::QueuedRequest request;
@@ -147,7 +148,7 @@ int PackQueue(frame::BatchFrame& frame) {
   }
   if (table.empty()) {
     PrintAndLog(frame, "No File requested by User in FREQ queue");
-    return kept > 0 ? notice::kExitWorkKept : 0;
+    return kept > 0 ? kExitWorkKept : 0;
   }
   PrintAndLog(frame, Format("%d FREQs read from database", static_cast<int>(table.size())));
   PrintAndLog(frame, "Scanning FREQ database for out dated FREQs");
@@ -175,14 +176,14 @@ int PackQueue(frame::BatchFrame& frame) {
   work.SettleBatch(replaced);
   if (!replaced) {
     PrintAndLog(frame, "ERROR: Unable to update " + path + ", queue left as it was: " + error);
-    return notice::kExitQueueUnavailable;
+    return kExitQueueUnavailable;
   }
   kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);
   PrintAndLog(frame, "Updating/Packing FREQ list database");
   PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept_records.size())));
   PrintAndLog(frame, Format("%d OLD FREQs removed", expired));
   work.Close();
-  return kept > 0 ? notice::kExitWorkKept : 0;
+  return kept > 0 ? kExitWorkKept : 0;
 }
 
 }  // namespace vs::maint

@@ -230,11 +230,11 @@ int RunScanner(frame::BatchFrame& frame) {
     run.files_bbs_form = FilesBbsForm::kMultiLine;
   }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
-  if (run.poster.empty()) return frame::kExitProgramMissing;
+  if (run.poster.empty()) return kExitProgramMissing;
   int kept = 0;
   if (!notice::StartPendingWork(frame, run.work, ScannerReports(frame, run.poster), &kept))
-    return Finish(frame, notice::kExitQueueUnavailable);
-  const int done_code = kept > 0 ? notice::kExitWorkKept : 0;
+    return Finish(frame, kExitQueueUnavailable);
+  const int done_code = kept > 0 ? kExitWorkKept : 0;
 
   run.inbound = ScanInbound(frame);
   HandOverMasterLists(frame, run.inbound);
@@ -252,7 +252,7 @@ int RunScanner(frame::BatchFrame& frame) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
       frame.Print("\n\r \xFE ERROR: Unable to open " + queue_path);
       frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", queue_path.c_str(), error));
-      return Finish(frame, notice::kExitQueueUnavailable);
+      return Finish(frame, kExitQueueUnavailable);
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     QueuedRequest request;
@@ -284,7 +284,7 @@ int RunScanner(frame::BatchFrame& frame) {
         frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
         frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
                   source + " not moved");
-        return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
+        return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
       }
       if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
         frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
@@ -344,7 +344,7 @@ int RunScanner(frame::BatchFrame& frame) {
     frame.Log("\xFE **ERROR** Unable to update " + queue_path + ", queue left as it was: " + error);
     // The requests stay open, so their files go back where the next run looks.
     frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
-    return Finish(frame, notice::kExitQueueUnavailable);
+    return Finish(frame, kExitQueueUnavailable);
   }
 
   for (const Delivery& delivery : deliveries) kept += Deliver(run, delivery, ids);
@@ -352,7 +352,7 @@ int RunScanner(frame::BatchFrame& frame) {
 
   frame.Print(kUpdatingQueue);
   run.work.Close();
-  return Finish(frame, kept > 0 ? notice::kExitWorkKept : 0);
+  return Finish(frame, kept > 0 ? kExitWorkKept : 0);
 }
 
 }  // namespace vs::scanner

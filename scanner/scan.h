@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "scanner/vsdscan_exit_codes.h"
 
 namespace vs::scanner {
-
-// Exit codes besides the frame's (and notice's kExitQueueUnavailable and
-// kExitWorkKept).
-inline constexpr int kExitSystemsMissing = 1;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;
