@@ -193,13 +193,15 @@ bool ReplacementFile::Commit() {
   close(fd_);
   fd_ = -1;
   if (!ok) return false;
-  // The rename reaches the disk with the directory.
-  int dir_fd = open(HostDirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  SyncDirectoryOf(target_);
   return true;
+}
+
+void SyncDirectoryOf(const std::string& host_path) {
+  const int dir_fd = open(HostDirOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  (void)fsync(dir_fd);
+  close(dir_fd);
 }
 
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes, std::string* error) {
