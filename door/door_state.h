@@ -23,6 +23,8 @@ struct TaggedRequest {
   std::string SystemAddress;
   std::int16_t State = kTagNew;
   std::int32_t Cost = 0;
+  bool queued = false;  // its record is in FREQFILE.DAT
+  std::int16_t QueuedDay = 0;  // of that record
 };
 
 // The caller's account as the door holds it. `account` follows the call

@@ -8,10 +8,12 @@
 #include "door/local_files.h"
 #include "door/prompts.h"
 #include "interbbs/file_request.h"
+#include "notice/pending_work.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/find_files.h"
 #include "records/accounts.h"
 #include "records/request_queue.h"
 #include "platform/ascii_text.h"
@@ -24,6 +26,8 @@ using records::AddWrapped;
 namespace {
 
 constexpr std::size_t kQueueNameChars = 34;
+// How long a generate waits for a batch run that holds the queue.
+constexpr int kQueueWaitMs = 60000;
 
 std::string QueueUserName(const DoorState& state) { return state.CallerName().substr(0, kQueueNameChars); }
 
@@ -63,16 +67,152 @@ interbbs::RequestFlags FlagsFor(const DoorState& state, const std::string& addre
   return flags;
 }
 
-// One request per NEW entry, counted as sent at once: the line may drop
-// before generate ends, and the exit path then saves the account as it
-// stands. A failed one stays NEW with its cost still committed: it is tried
+// A line for the log that must not vanish when the log cannot take it:
+// then it goes to standard error, where the BBS or the service keeps it.
+void LogOrTell(const std::string& line) {
+  if (!KitLog("%s", line.c_str())) std::fprintf(stderr, "vostrand: %s\n", line.c_str());
+}
+
+records::QueuedRequest QueueRecord(const DoorState& state, const TaggedRequest& entry) {
+  records::QueuedRequest record;
+  record.FileName = entry.FileName;
+  record.SystemAddress = entry.SystemAddress;
+  record.UserName = QueueUserName(state);
+  record.State = records::kStateSent;
+  record.QueuedDay = entry.QueuedDay;
+  record.Cost = entry.Cost;
+  return record;
+}
+
+// What one queue change does to the caller's account: the costs it holds
+// and the requests it counts for today.
+struct AccountChange {
+  std::int32_t committed = 0;
+  std::int16_t requests = 0;
+};
+
+// Adds and removes queue records together with the account change that goes
+// with them, as one step a kill cannot split: the queue is replaced, and the
+// account change is pending work that only the replaced queue confirms. It
+// is applied here; should the door die first, the next run of vsdscan or
+// vsdmaint PACK applies it, exactly once. Result: 0, or the DosError that
+// left the queue and the account as they were.
+int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add,
+                const std::vector<records::QueuedRequest>& remove, const AccountChange& change) {
+  notice::PendingWork work;
+  if (const int rc = work.Open("", kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+  if (!platform::FileExists(records::kQueueFileName)) {
+    if (const int rc = records::AppendRequests(records::kQueueFileName, {}, KitIdle); rc != platform::kDosOk) return rc;
+  }
+  records::QueueRewrite queue;
+  if (const int rc = queue.Begin(records::kQueueFileName, kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+  std::vector<records::QueuedRequest> kept;
+  for (records::QueuedRequest record; queue.ReadNext(record);) kept.push_back(record);
+  for (const records::QueuedRequest& gone : remove) {
+    const auto at = std::find(kept.begin(), kept.end(), gone);
+    if (at != kept.end()) kept.erase(at);
+  }
+  kept.insert(kept.end(), add.begin(), add.end());
+
+  std::vector<notice::PendingItem> items;
+  if (change.committed != 0 || change.requests != 0) {
+    notice::PendingItem item;
+    item.kind = notice::PendingItem::Kind::kAccount;
+    item.user = state.CallerName();
+    item.committed_change = change.committed;
+    item.freqs_change = change.requests;
+    item.freq_day = static_cast<std::int16_t>(platform::DayOfYear());
+    items.push_back(item);
+  }
+  std::vector<std::size_t> ids;
+  std::string error;
+  const bool replaced =
+      queue.Replace(kept, &error, [&](std::uint64_t inode) { return work.AddBatch(inode, items, &ids); });
+  work.SettleBatch(replaced);
+  if (!replaced) {
+    LogOrTell("Unable to update FREQFILE.DAT: " + error);
+    return platform::kDosWriteFault;
+  }
+  for (std::size_t id : ids) {
+    const notice::AccountOutcome outcome = work.ApplyAccount(id, records::kAccountsFileName);
+    if (outcome == notice::AccountOutcome::kFileError || outcome == notice::AccountOutcome::kJournalError)
+      LogOrTell("Account change of " + state.CallerName() + " kept in PENDING.VSD for the next run");
+  }
+  // What the file holds now, as this door sees it; the next save adds only
+  // what changes after this.
+  records::UserAccount& stored = state.caller.stored;
+  stored.CommittedCredits = AddWrapped(stored.CommittedCredits, change.committed);
+  stored.FreqsToday = static_cast<std::int16_t>(stored.FreqsToday + change.requests);
+  state.caller.account.FreqsToday = static_cast<std::int16_t>(state.caller.account.FreqsToday + change.requests);
+  return platform::kDosOk;
+}
+
+// Queues every entry about to be sent and every entry another caller has
+// queued already, before any request leaves: a request without its record
+// would be delivered to nobody, and its credit held for ever.
+bool QueueEntries(DoorState& state) {
+  const auto today = static_cast<std::int16_t>(platform::DayOfYear());
+  std::vector<records::QueuedRequest> records;
+  AccountChange change;
+  for (TaggedRequest& entry : state.RequestList) {
+    if (entry.queued || (entry.State != kTagNew && entry.State != kTagSent)) continue;
+    entry.QueuedDay = today;
+    records.push_back(QueueRecord(state, entry));
+    change.committed = AddWrapped(change.committed, entry.Cost);
+    if (entry.State == kTagNew) ++change.requests;
+  }
+  if (records.empty()) return true;
+  const int rc = ChangeQueue(state, records, {}, change);
+  if (rc != platform::kDosOk) {
+    KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
+    LogOrTell(rc == platform::kDosDiskFull ? "No room for FREQFILE.DAT on the disk: no request written"
+                                           : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) +
+                                                 "): no request written");
+    // Marked as another caller's only for this generate: tagged again.
+    for (TaggedRequest& entry : state.RequestList)
+      if (entry.State == kTagSent && !entry.queued) entry.State = kTagNew;
+    return false;
+  }
+  for (TaggedRequest& entry : state.RequestList)
+    if (entry.State == kTagNew || entry.State == kTagSent) entry.queued = true;
+  return true;
+}
+
+// Takes the records of entries whose requests could not be written out of
+// the queue again. Should that fail too, they stay queued as sent: they
+// expire unanswered, and PACK releases their credit and tells the caller.
+void WithdrawEntries(DoorState& state, const std::vector<std::size_t>& failed) {
+  std::vector<records::QueuedRequest> records;
+  AccountChange change;
+  for (std::size_t i : failed) {
+    const TaggedRequest& entry = state.RequestList[i];
+    records.push_back(QueueRecord(state, entry));
+    change.committed = AddWrapped(change.committed, -static_cast<std::int64_t>(entry.Cost));
+    --change.requests;
+  }
+  const bool withdrawn = ChangeQueue(state, {}, records, change) == platform::kDosOk;
+  if (!withdrawn) LogOrTell("Unable to take unsent requests out of FREQFILE.DAT; PACK expires them");
+  for (std::size_t i : failed) {
+    TaggedRequest& entry = state.RequestList[i];
+    if (withdrawn) {
+      entry.queued = false;
+    } else {
+      entry.State = kTagSent;
+      --state.TaggedCount;
+    }
+  }
+}
+
+// One request per queued NEW entry. A failed one is taken out of the queue
+// again and stays NEW, its cost still committed in the call: it is tried
 // again at the next generate, and released at the end of the call if it
 // never goes out.
 int WriteRequests(DoorState& state) {
   int sent = 0;
+  std::vector<std::size_t> failed;
   for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
     TaggedRequest& entry = state.RequestList[i];
-    if (entry.State != kTagNew) continue;
+    if (entry.State != kTagNew || !entry.queued) continue;
     const interbbs::RequestOutcome outcome = interbbs::WriteFileRequest(
         state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress), KitIdle);
     const int number = static_cast<int>(i + 1);
@@ -83,44 +223,17 @@ int WriteRequests(DoorState& state) {
              entry.FileName.c_str());
       entry.State = kTagSent;
       --state.TaggedCount;
-      ++state.caller.account.FreqsToday;
       ++sent;
     } else {
       KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
                entry.FileName.c_str());
       KitLog("Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(), entry.FileName.c_str());
       KitLog("%s", state.setup.NetmailDir.c_str());
+      failed.push_back(i);
     }
   }
+  if (!failed.empty()) WithdrawEntries(state, failed);
   return sent;
-}
-
-// The queue records of the visit: what is SEN already, and every NEW entry
-// that generate is about to send.
-std::size_t RecordsToQueue(const DoorState& state) {
-  std::size_t count = 0;
-  for (const TaggedRequest& entry : state.RequestList)
-    if (entry.State == kTagSent || entry.State == kTagNew) ++count;
-  return count;
-}
-
-// A line for the log that must not vanish when the log cannot take it:
-// then it goes to standard error, where the BBS or the service keeps it.
-void LogOrTell(const std::string& line) {
-  if (!KitLog("%s", line.c_str())) std::fprintf(stderr, "vostrand: %s\n", line.c_str());
-}
-
-// Makes sure the append at the end of the call will find room, before any
-// request goes out: a request without its queue record would never be
-// delivered to the caller.
-bool QueueRoomReserved(const DoorState& state) {
-  const int rc = records::ReserveQueueSpace(records::kQueueFileName, RecordsToQueue(state), KitIdle);
-  if (rc == platform::kDosOk) return true;
-  KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
-  LogOrTell(rc == platform::kDosDiskFull ? "No room for FREQFILE.DAT on the disk: no request written"
-                                         : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) +
-                                               "): no request written");
-  return false;
 }
 
 void CreateRescanSemaphore(const DoorState& state) {
@@ -136,9 +249,7 @@ void GenerateRequests(DoorState& state) {
   KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
   CheckQueue(state);
   if (state.TaggedCount > 0) CheckLocalFiles(state);
-  const bool any_new = std::any_of(state.RequestList.begin(), state.RequestList.end(),
-                                   [](const TaggedRequest& entry) { return entry.State == kTagNew; });
-  const int sent = any_new && QueueRoomReserved(state) ? WriteRequests(state) : 0;
+  const int sent = QueueEntries(state) ? WriteRequests(state) : 0;
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
   KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
@@ -148,30 +259,17 @@ void GenerateRequests(DoorState& state) {
 void BeforeExit(DoorState& state) {
   state.list.Close();
   KitPrint("\n\r Updating File Requests database");
-  std::vector<records::QueuedRequest> queued;
-  std::int32_t queued_cost = 0;
-  const auto today = static_cast<std::int16_t>(platform::DayOfYear());
-  for (const TaggedRequest& entry : state.RequestList) {
-    if (entry.State != kTagSent) continue;
-    records::QueuedRequest record;
-    record.FileName = entry.FileName;
-    record.SystemAddress = entry.SystemAddress;
-    record.UserName = QueueUserName(state);
-    record.State = records::kStateSent;
-    record.QueuedDay = today;
-    record.Cost = entry.Cost;
-    queued.push_back(record);
-    queued_cost += entry.Cost;
-  }
-  if (records::AppendRequests(records::kQueueFileName, queued) != platform::kDosOk) {
-    KitPrint("\n\r `bright red`\xFE Your requests could not be recorded; please tell the sysop.");
+  // The requests of the call were queued as they went out. A call that ends
+  // while its requests are written (line dropped) takes the records of
+  // those not written out again.
+  std::vector<std::size_t> unsent;
+  for (std::size_t i = 0; i < state.RequestList.size(); ++i)
+    if (state.RequestList[i].State == kTagNew && state.RequestList[i].queued) unsent.push_back(i);
+  if (!unsent.empty()) WithdrawEntries(state, unsent);
+  // The queue file is there for the other programs, also after a call
+  // that queued nothing.
+  if (records::AppendRequests(records::kQueueFileName, {}) != platform::kDosOk)
     LogOrTell("Unable to access FREQFILE.DAT");
-    if (queued_cost != 0 && state.caller.index >= 0) {
-      state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(queued_cost));
-      for (TaggedRequest& entry : state.RequestList)
-        if (entry.State == kTagSent) entry.State = kTagDeleted;
-    }
-  }
   // A call that ends inside a command (line dropped, time up) may not have
   // saved what that command changed.
   if (state.caller.index >= 0 && AccountHasUnsavedChanges(state)) SaveCallerAccount(state, false);

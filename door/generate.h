@@ -1,16 +1,15 @@
 #pragma once
 // Turning the tagged files into file requests (menu M, and A at the G and Q
-// question), and the end-of-call hook that queues what was requested.
+// question): each request is queued, with its credit held, before it
+// leaves; and the end-of-call hook.
 #include "door/door_state.h"
 
 namespace vs::door {
 
 void GenerateRequests(DoorState& state);
 
-// Run once by the kit's exit path: appends one queue record per SEN entry
-// under the queue lock. When the queue cannot be written, the costs of those
-// entries are released again, so the account never holds costs of requests
-// that no queue record will ever charge or expire.
+// Run once by the kit's exit path: makes sure the queue file exists and
+// saves what the call left unsaved in the account.
 void BeforeExit(DoorState& state);
 
 }  // namespace vs::door

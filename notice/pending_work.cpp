@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/bytes.h"
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "records/accounts.h"
@@ -61,6 +62,8 @@ class Fields {
     return value;
   }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
+  std::int16_t I16() { return static_cast<std::int16_t>(U32()); }
+  bool AtEnd() const { return rest_.empty(); }
   std::uint64_t U64() {
     const std::uint64_t low = U32();
     return low | (static_cast<std::uint64_t>(U32()) << 32);
@@ -87,9 +90,16 @@ std::string ItemPayload(const PendingItem& item) {
   PutString(payload, item.user);
   if (item.kind == PendingItem::Kind::kNotice) {
     PutString(payload, item.text);
-  } else {
+  } else if (item.kind == PendingItem::Kind::kRegistration) {
+    std::string entry(records::ListEntry::kSize, '\0');
+    item.entry.Encode(reinterpret_cast<Byte*>(entry.data()));
+    PutString(payload, entry);
+    PutString(payload, item.password);
+  } else if (item.kind == PendingItem::Kind::kAccount) {
     PutU32(payload, static_cast<std::uint32_t>(item.credits_change));
     PutU32(payload, static_cast<std::uint32_t>(item.committed_change));
+    PutU32(payload, static_cast<std::uint32_t>(item.freqs_change));
+    PutU32(payload, static_cast<std::uint32_t>(item.freq_day));
   }
   return payload;
 }
@@ -98,6 +108,17 @@ std::string IdPayload(char kind, std::size_t id) {
   std::string payload(1, kind);
   PutU32(payload, static_cast<std::uint32_t>(id));
   return payload;
+}
+
+// Requests sent count against the daily limit of their day, never of another.
+void CountRequests(records::UserAccount& account, const PendingItem& item) {
+  if (item.freqs_change == 0) return;
+  if (account.FreqDay == item.freq_day) {
+    account.FreqsToday = static_cast<std::int16_t>(account.FreqsToday + item.freqs_change);
+  } else if (item.freq_day == platform::DayOfYear() && item.freqs_change > 0) {
+    account.FreqDay = item.freq_day;
+    account.FreqsToday = item.freqs_change;
+  }
 }
 
 std::uint64_t InodeOf(const std::string& host_path) {
@@ -193,15 +214,26 @@ void PendingWork::Apply(const std::string& payload) {
       moves_.clear();
       return;
     case static_cast<char>(PendingItem::Kind::kNotice):
-    case static_cast<char>(PendingItem::Kind::kAccount): {
+    case static_cast<char>(PendingItem::Kind::kAccount):
+    case static_cast<char>(PendingItem::Kind::kRegistration):
+    case static_cast<char>(PendingItem::Kind::kOnlineMessage): {
       Entry entry;
       entry.item.kind = static_cast<PendingItem::Kind>(payload[0]);
       entry.item.user = fields.String();
       if (entry.item.kind == PendingItem::Kind::kNotice) {
         entry.item.text = fields.String();
-      } else {
+      } else if (entry.item.kind == PendingItem::Kind::kRegistration) {
+        const std::string raw = fields.String();
+        if (raw.size() != records::ListEntry::kSize) return;
+        entry.item.entry = records::ListEntry::Decode(reinterpret_cast<const Byte*>(raw.data()));
+        entry.item.password = fields.String();
+      } else if (entry.item.kind == PendingItem::Kind::kAccount) {
         entry.item.credits_change = fields.I32();
         entry.item.committed_change = fields.I32();
+        if (!fields.AtEnd()) {
+          entry.item.freqs_change = fields.I16();
+          entry.item.freq_day = fields.I16();
+        }
       }
       entry.batch = static_cast<int>(batches_.size()) - 1;
       if (fields.ok()) items_.push_back(std::move(entry));
@@ -209,8 +241,16 @@ void PendingWork::Apply(const std::string& payload) {
     }
     case kAttempt: {
       const std::size_t id = fields.U32();
-      const Balance before{fields.I32(), fields.I32()};
-      const Balance after{fields.I32(), fields.I32()};
+      Balance before{fields.I32(), fields.I32()};
+      Balance after{fields.I32(), fields.I32()};
+      if (!fields.AtEnd()) {
+        before.freqs = fields.I16();
+        before.freq_day = fields.I16();
+        after.freqs = fields.I16();
+        after.freq_day = fields.I16();
+      } else {
+        before.counts_requests = after.counts_requests = false;
+      }
       if (fields.ok() && id < items_.size()) {
         items_[id].before = before;
         items_[id].after = after;
@@ -313,7 +353,7 @@ AccountOutcome PendingWork::ApplyAccount(std::size_t id, std::string_view accoun
   AccountOutcome outcome = AccountOutcome::kApplied;
   const records::AdjustResult result = records::UpdateAccount(
       accounts_path, entry.item.user, [&](const records::UserAccount& current) -> std::optional<records::UserAccount> {
-        const Balance now{current.Credits, current.CommittedCredits};
+        const Balance now{current.Credits, current.CommittedCredits, current.FreqsToday, current.FreqDay};
         if (entry.after && now == *entry.after) {
           outcome = AccountOutcome::kAlreadyApplied;
           return std::nullopt;
@@ -325,15 +365,19 @@ AccountOutcome PendingWork::ApplyAccount(std::size_t id, std::string_view accoun
         records::UserAccount changed = current;
         changed.Credits = records::AddWrapped(changed.Credits, entry.item.credits_change);
         changed.CommittedCredits = records::AddWrapped(changed.CommittedCredits, entry.item.committed_change);
+        CountRequests(changed, entry.item);
+        const Balance next{changed.Credits, changed.CommittedCredits, changed.FreqsToday, changed.FreqDay};
         std::string attempt = IdPayload(kAttempt, id);
-        for (std::int32_t value : {now.credits, now.committed, changed.Credits, changed.CommittedCredits})
+        for (std::int32_t value : {now.credits, now.committed, next.credits, next.committed})
+          PutU32(attempt, static_cast<std::uint32_t>(value));
+        for (std::int16_t value : {now.freqs, now.freq_day, next.freqs, next.freq_day})
           PutU32(attempt, static_cast<std::uint32_t>(value));
         if (!Append(attempt)) {
           outcome = AccountOutcome::kJournalError;
           return std::nullopt;
         }
         entry.before = now;
-        entry.after = Balance{changed.Credits, changed.CommittedCredits};
+        entry.after = next;
         return changed;
       });
   if (result.error == platform::kDosFileNotFound) outcome = AccountOutcome::kNoAccountFile;
@@ -365,6 +409,13 @@ int WorkOff(PendingWork& work, const std::vector<std::size_t>& ids, std::string_
     const PendingItem& item = work.item(id);
     if (item.kind == PendingItem::Kind::kNotice) {
       if (!reports.post(item) || !work.MarkDone(id)) ++kept;
+      continue;
+    }
+    if (item.kind == PendingItem::Kind::kRegistration || item.kind == PendingItem::Kind::kOnlineMessage) {
+      const auto& run = item.kind == PendingItem::Kind::kRegistration ? reports.register_file : reports.online_message;
+      if (!run) continue;
+      run(item);
+      if (!work.MarkDone(id)) ++kept;
       continue;
     }
     const AccountOutcome outcome = work.ApplyAccount(id, accounts_path);

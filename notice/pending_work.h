@@ -1,8 +1,9 @@
 #pragma once
-// What a batch run has decided to do for callers once the queue is replaced
-// (notices, charges, releases of committed credits), kept in PENDING.VSD in
-// the door directory, so that a run killed at any moment is completed by the
-// next run of vsdscan or vsdmaint PACK.
+// What a run has decided to do once the queue is replaced (notices, charges,
+// releases of committed credits, file registrations, online messages, and
+// the credits and request counts of requests a door queued), kept in
+// PENDING.VSD in the door directory, so that a run killed at any moment is
+// completed by the next run of vsdscan or vsdmaint PACK.
 //
 // The file is an append-only list of checksummed entries: a batch header
 // naming the inode that the replaced queue will have, the batch's items,
@@ -22,6 +23,7 @@
 
 #include "frame/frame.h"
 #include "platform/file.h"
+#include "records/list_entry.h"
 
 namespace vs::notice {
 
@@ -34,12 +36,20 @@ inline constexpr int kExitQueueUnavailable = 7;
 inline constexpr int kExitWorkKept = 8;
 
 struct PendingItem {
-  enum class Kind : std::uint8_t { kNotice = 'N', kAccount = 'A' };
+  // kRegistration: a delivered file entered into the BBS's file area;
+  // kOnlineMessage: RemoteAccess's NODEn.RA for a caller who is online.
+  enum class Kind : std::uint8_t { kNotice = 'N', kAccount = 'A', kRegistration = 'G', kOnlineMessage = 'O' };
   Kind kind = Kind::kNotice;
   std::string user;                   // the caller, as the queue names him
   std::string text;                   // kNotice: CP437, LF line ends
+  records::ListEntry entry;           // kRegistration: the file and its description
+  std::string password;               // kRegistration: its download password, if any
   std::int32_t credits_change = 0;    // kAccount
   std::int32_t committed_change = 0;  // kAccount
+  // kAccount: requests sent on day freq_day (day of the year). They count
+  // for that day only: applied on another day, the count is left alone.
+  std::int16_t freqs_change = 0;
+  std::int16_t freq_day = 0;
 };
 
 enum class AccountOutcome {
@@ -101,7 +111,13 @@ class PendingWork {
   struct Balance {
     std::int32_t credits = 0;
     std::int32_t committed = 0;
-    friend bool operator==(const Balance&, const Balance&) = default;
+    std::int16_t freqs = 0;
+    std::int16_t freq_day = 0;
+    bool counts_requests = true;  // false in attempts journalled without the request count
+    friend bool operator==(const Balance& a, const Balance& b) {
+      return a.credits == b.credits && a.committed == b.committed &&
+             (!a.counts_requests || !b.counts_requests || (a.freqs == b.freqs && a.freq_day == b.freq_day));
+    }
   };
   struct Entry {
     PendingItem item;
@@ -139,6 +155,11 @@ struct PendingReports {
   std::function<bool(const PendingItem&)> post;
   // Reports an account change's outcome.
   std::function<void(const PendingItem&, AccountOutcome)> account;
+  // vsdscan's: registers a file, leaves an online message, and reports how
+  // it went (a failure is reported, not tried again). A run without them
+  // leaves such items to vsdscan.
+  std::function<void(const PendingItem&)> register_file;
+  std::function<void(const PendingItem&)> online_message;
 };
 
 // Works off the given items in order. Result: how many are kept for a

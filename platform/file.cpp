@@ -207,22 +207,6 @@ bool File::Truncate(std::int64_t size) {
 
 bool File::Sync() { return fd_ >= 0 && fsync(fd_) == 0; }
 
-bool File::Reserve(std::int64_t length) {
-  if (fd_ < 0) return false;
-  if (length <= 0 || fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return true;
-  if (errno == EOPNOTSUPP || errno == ENOSYS) return true;
-  last_error_ = DosErrorFromErrno(errno);
-  return false;
-}
-
-std::int64_t File::ReservedBeyondEnd() const {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || st.st_blksize <= 0) return 0;
-  const std::int64_t block = st.st_blksize;
-  const std::int64_t filled = (st.st_size + block - 1) / block * block;
-  return std::max<std::int64_t>(static_cast<std::int64_t>(st.st_blocks) * 512 - filled, 0);
-}
-
 int File::Close() {
   if (fd_ < 0) return kDosOk;
   int rc = ::close(fd_);

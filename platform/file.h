@@ -58,12 +58,6 @@ class File {
   std::int64_t Size() const;
   bool Truncate(std::int64_t size);
   bool Sync();  // data reaches the disk
-  // Makes sure the disk holds room for the file's first length bytes without
-  // changing its size (fallocate with FALLOC_FL_KEEP_SIZE). A file system
-  // that cannot reserve counts as success; a full disk does not.
-  bool Reserve(std::int64_t length);
-  // Bytes of disk reserved beyond the blocks that the file's size fills.
-  std::int64_t ReservedBeyondEnd() const;
   int Close();  // 0 or a DosError
 
   // Byte-range lock; fails at once with kDosLockViolation when another holds it.

@@ -128,12 +128,7 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) {
   }
   target_ = host.path;
   fd_ = CreateTemporaryFor(target_, &temp_);
-  if (fd_ < 0) error_ = "cannot create a temporary file beside " + target_ + ": " + std::strerror(errno);
-}
-
-bool ReplacementFile::Reserve(std::int64_t length) {
-  if (fd_ < 0 || length <= 0 || fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, length) == 0) return fd_ >= 0;
-  return errno == EOPNOTSUPP || errno == ENOSYS;
+  if (fd_ < 0) Fail("cannot create a temporary file beside " + target_);
 }
 
 std::uint64_t ReplacementFile::inode() const {
@@ -148,6 +143,11 @@ ReplacementFile::~ReplacementFile() {
   }
 }
 
+void ReplacementFile::Fail(const std::string& what) {
+  error_number_ = errno;
+  error_ = what + ": " + std::strerror(error_number_);
+}
+
 bool ReplacementFile::Write(std::string_view bytes) {
   if (fd_ < 0 || failed_) return false;
   std::size_t done = 0;
@@ -155,7 +155,7 @@ bool ReplacementFile::Write(std::string_view bytes) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = "cannot write " + temp_ + ": " + std::strerror(errno);
+      Fail("cannot write " + temp_);
       failed_ = true;
       return false;
     }
@@ -180,13 +180,13 @@ bool ReplacementFile::Commit() {
   (void)fchmod(fd_, mode);
   bool ok = true;
   if (fsync(fd_) != 0) {
-    error_ = "cannot flush " + temp_ + ": " + std::strerror(errno);
+    Fail("cannot flush " + temp_);
     ok = false;
   }
   // Renamed while still open and locked: a replace starting meanwhile never
   // sees it unlocked under its temporary name.
   if (ok && rename(temp_.c_str(), target_.c_str()) != 0) {
-    error_ = "cannot rename " + temp_ + " to " + target_ + ": " + std::strerror(errno);
+    Fail("cannot rename " + temp_ + " to " + target_);
     ok = false;
   }
   if (!ok) unlink(temp_.c_str());

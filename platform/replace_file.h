@@ -31,9 +31,9 @@ class ReplacementFile {
 
   bool ok() const { return fd_ >= 0; }
   const std::string& error() const { return error_; }
+  // The errno of the failure, 0 when none (or not a system call's).
+  int error_number() const { return error_number_; }
   bool Write(std::string_view bytes);
-  // Room on the disk for length bytes, as File::Reserve.
-  bool Reserve(std::int64_t length);
   // The temporary file's inode: the replaced file's identity once committed.
   std::uint64_t inode() const;
   // Flushes, keeps the old file's permissions, renames over the target.
@@ -41,10 +41,13 @@ class ReplacementFile {
   bool Commit();
 
  private:
+  void Fail(const std::string& what);  // error() and error_number() from errno
+
   int fd_ = -1;
   std::string target_;
   std::string temp_;
   std::string error_;
+  int error_number_ = 0;
   bool failed_ = false;
 };
 

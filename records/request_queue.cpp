@@ -31,16 +31,6 @@ int AppendRequests(std::string_view dos_path, const std::vector<QueuedRequest>& 
   return queue.Close();
 }
 
-int ReserveQueueSpace(std::string_view dos_path, std::size_t records, const std::function<void()>& idle,
-                      int timeout_ms) {
-  RecordFile<QueuedRequest> queue;
-  const int rc = platform::LockForReplace(queue.file(), dos_path, timeout_ms, idle);
-  if (rc != platform::kDosOk) return rc;
-  const std::int64_t end = (queue.Count() + static_cast<std::int64_t>(records)) * kRecordSize;
-  if (!queue.file().Reserve(end)) return queue.file().last_error();
-  return queue.Close();
-}
-
 QueueRead ReadQueue(std::string_view dos_path, const std::function<void()>& idle, std::size_t max_records) {
   QueueRead result;
   RecordFile<QueuedRequest> queue;
@@ -87,11 +77,8 @@ bool QueueRewrite::Replace(const std::vector<QueuedRequest>& kept, std::string* 
     if (!queue_.file().Seek(from) || !queue_.file().ReadExact(bytes.data() + start, static_cast<std::size_t>(to - from)))
       return fail("cannot read " + dos_path_);
   }
-  // Room that doors reserved for their appends stays reserved.
-  const std::int64_t reserved = queue_.file().ReservedBeyondEnd();
   platform::ReplacementFile replacement(dos_path_);
-  if (!replacement.ok() || !replacement.Write(bytes) ||
-      !replacement.Reserve(static_cast<std::int64_t>(bytes.size()) + reserved))
+  if (!replacement.ok() || !replacement.Write(bytes))
     return fail(replacement.error().empty() ? "cannot write " + dos_path_ : replacement.error());
   if (before_commit && !before_commit(replacement.inode())) return fail("the run's pending work could not be recorded");
   if (!replacement.Commit())

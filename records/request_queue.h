@@ -1,8 +1,8 @@
 #pragma once
 // FREQFILE.DAT access. Every writer takes the replace lock on the file
-// (platform LockForReplace): the door's append briefly, the batch programs
-// from reading the queue to replacing it, so no appended request is lost and
-// a failed rewrite leaves the old queue as it was.
+// (platform LockForReplace): the door briefly, the batch programs from
+// reading the queue to replacing it, so no request is lost and a failed
+// rewrite leaves the old queue as it was.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,20 +16,11 @@ namespace vs::records {
 
 inline constexpr std::string_view kQueueFileName = "FREQFILE.DAT";
 
-// Door, end of the call: appends the records behind the last whole record,
-// creating the file when missing. Waits up to timeout_ms for a batch rewrite
-// to finish, calling idle meanwhile. Result: 0 or a DosError (nothing was
-// written then).
+// Appends the records behind the last whole record, creating the file when
+// missing. Waits up to timeout_ms for a rewrite to finish, calling idle
+// meanwhile. Result: 0 or a DosError (nothing was written then).
 int AppendRequests(std::string_view dos_path, const std::vector<QueuedRequest>& requests,
                    const std::function<void()>& idle = {}, int timeout_ms = 60000);
-
-// Door, before its requests go out: makes sure the disk holds room for
-// `records` more records behind the queue (creating the file when missing),
-// so that the append at the end of the call cannot fail for want of space.
-// A batch rewrite carries the room over to the new file. Result: 0 or a
-// DosError (kDosWriteFault and the like when the disk is full).
-int ReserveQueueSpace(std::string_view dos_path, std::size_t records, const std::function<void()>& idle = {},
-                      int timeout_ms = 60000);
 
 struct QueueRead {
   int error = 0;  // 0 or the DosError of the open (kDosFileNotFound when missing)
@@ -41,7 +32,7 @@ struct QueueRead {
 QueueRead ReadQueue(std::string_view dos_path, const std::function<void()>& idle = {},
                     std::size_t max_records = static_cast<std::size_t>(-1));
 
-// Scanner and maintenance: read, decide, replace, all under the lock.
+// Door, scanner and maintenance: read, decide, replace, all under the lock.
 //
 //   QueueRewrite rewrite;
 //   if (rewrite.Begin(path) != 0) ...

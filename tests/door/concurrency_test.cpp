@@ -127,8 +127,9 @@ namespace vs::testing {
 namespace {
 
 // A batch program holds the queue from reading it to replacing it: the
-// door's end-of-call append waits for it and lands in the new queue.
-TEST(DoorNodes, EndOfCallAppendWaitsForAQueueRewrite) {
+// door's M waits for it, sends nothing meanwhile, and its records land in
+// the new queue.
+TEST(DoorNodes, GenerateWaitsForAQueueRewrite) {
   DoorFixture fixture;
   fixture.Standard(NumberedEntries(1));
   records::QueuedRequest old_request;
@@ -147,10 +148,6 @@ TEST(DoorNodes, EndOfCallAppendWaitsForAQueueRewrite) {
   door->Expect(kViewPrompt);
   door->Send("0\r");
   AtMenu(*door);
-  door->Send("m");
-  door->Expect("All Done");
-  door->Send(" ");
-  AtMenu(*door);
 
   setenv("VOSTRAND_DRIVES", ("C=" + fixture.path()).c_str(), 1);
   records::QueueRewrite rewrite;
@@ -159,10 +156,16 @@ TEST(DoorNodes, EndOfCallAppendWaitsForAQueueRewrite) {
   records::QueuedRequest record;
   while (rewrite.ReadNext(record)) table.push_back(record);
   ASSERT_EQ(table.size(), 2u);
-  door->Send("q");
+  door->Send("m");
   platform::SleepMs(500);
   EXPECT_EQ(fixture.Queue().size(), 2u);  // the door waits
+  EXPECT_TRUE(fixture.Netmail().empty());
   ASSERT_TRUE(rewrite.Replace({table[1]}));
+  door->Expect("All Done");
+  EXPECT_EQ(fixture.Netmail().size(), 1u);
+  door->Send(" ");
+  AtMenu(*door);
+  door->Send("q");
   EXPECT_EQ(door->Wait(), 10);
   const auto queue = fixture.Queue();
   ASSERT_EQ(queue.size(), 2u);

@@ -85,7 +85,14 @@ DoorProcess::DoorProcess(const std::string& cwd, const std::vector<std::string>&
   posix_spawn_file_actions_addclose(&actions, to_child[1]);
   posix_spawn_file_actions_addclose(&actions, from_child[0]);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  // A group of its own, as a BBS node's door has, so that a test can end
+  // the door with everything it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int rc = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
@@ -152,6 +159,13 @@ bool DoorProcess::Expect(std::string_view text, int timeout_ms) {
       return false;
     }
   }
+}
+
+void DoorProcess::KillGroup() {
+  if (pid_ <= 0 || exit_code_ != -2) return;
+  kill(-pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exit_code_ = 128 + SIGKILL;
 }
 
 int DoorProcess::Wait(int timeout_ms) {

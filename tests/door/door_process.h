@@ -33,6 +33,9 @@ class DoorProcess {
   // the timeout, a test failure).
   int Wait(int timeout_ms = 15000);
   void CloseInput();
+  // SIGKILL to the door's whole process group, as a crashing BBS node or
+  // the out-of-memory killer ends it.
+  void KillGroup();
 
   const std::string& output() const { return output_; }
   // Output after the last Expect.

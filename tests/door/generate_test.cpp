@@ -252,8 +252,8 @@ TEST(DoorGenerate, CarrierLossStillQueuesWhatWasSent) {
 }
 
 // The line drops while generate waits (here for the second node's busy flag
-// in the outbound): the first request is written and queued at exit, so the
-// account must count it as sent and hold its cost.
+// in the outbound): the first request stays queued, counted as sent with its
+// cost held; the second, queued but never written, is taken out again.
 TEST(DoorGenerate, HangUpWhileGeneratingSavesWhatWasSent) {
   DoorFixture fixture;
   fixture.setup.CostPer100K = 10;

@@ -8,7 +8,6 @@
 
 #include "platform/dos_error.h"
 #include "records/request_queue.h"
-#include "tests/platform/small_disk.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/records/golden.h"
 
@@ -51,30 +50,6 @@ TEST_F(RequestQueueTest, AppendCreatesAndKeepsOrder) {
   EXPECT_EQ(FileNames(), (std::vector<std::string>{"A.ZIP", "B.ZIP", "C.ZIP"}));
   EXPECT_EQ(dir_.Read("FREQFILE.DAT"), testing::Encoded(Request("A.ZIP")) + testing::Encoded(Request("B.ZIP")) +
                                            testing::Encoded(Request("C.ZIP")));
-}
-
-// Room reserved before a door's requests go out is there for its append at
-// the end of the call, also when a batch rewrite replaced the file between;
-// on a full disk the reservation fails instead of the append.
-TEST_F(RequestQueueTest, ReservedRoomTakesTheAppendOnAFullDisk) {
-  testing::SmallDisk disk(dir_ / "disk", 64);
-  if (!disk.available()) GTEST_SKIP() << testing::SmallDisk::SkipReason();
-  const std::string queue = dir_ / "disk/FREQFILE.DAT";
-  ASSERT_EQ(AppendRequests(queue, {Request("A.ZIP")}), 0);
-  ASSERT_EQ(ReserveQueueSpace(queue, 60), 0);
-  QueueRewrite rewrite;
-  ASSERT_EQ(rewrite.Begin(queue), 0);
-  QueuedRequest read;
-  ASSERT_TRUE(rewrite.ReadNext(read));
-  ASSERT_TRUE(rewrite.Replace({read}));
-  disk.Fill();
-
-  std::vector<QueuedRequest> visit;
-  for (int i = 0; i < 60; ++i) visit.push_back(Request("F" + std::to_string(i) + ".ZIP"));
-  EXPECT_EQ(AppendRequests(queue, visit), 0);
-  EXPECT_EQ(ReadQueue(queue).records.size(), 61u);
-  EXPECT_NE(ReserveQueueSpace(queue, 200), 0);
-  EXPECT_EQ(ReadQueue(queue).records.size(), 61u);
 }
 
 TEST_F(RequestQueueTest, TornTailIsNeitherReadNorShiftsLaterRecords) {
