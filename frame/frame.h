@@ -99,12 +99,19 @@ inline constexpr int kMoveWildcardRename = 11;
 // Moves the files matching source_spec (DOS text, wildcards allowed) into the
 // directory dest (or, when dest is no directory and has no trailing
 // backslash, renames the single file to dest). An existing destination file
-// is replaced, read-only or not; across file systems the file is copied.
-int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest);
+// is replaced, read-only or not; across file systems the file is copied. A
+// file that cannot be moved stays; failure (when given) gets the reason.
+int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest,
+              std::string* failure = nullptr);
 
 // Copies source to destination (DOS texts) and removes the source. The copy
 // is written under a temporary name beside the destination and renamed when
-// whole, so no half-copied file is ever visible. 0 on success, 1 on failure.
-int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination);
+// whole, so no half-copied file is ever visible. 0 on success, 1 on failure
+// (error_number, when given, gets the errno).
+int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination,
+                  int* error_number = nullptr);
+
+// A move's failure reason for the sysop ("no space left on the device").
+std::string MoveFailureText(int error_number);
 
 }  // namespace vs::frame

@@ -35,24 +35,34 @@ bool MakeWritable(const std::string& host_path) {
 
 }  // namespace
 
-int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination) {
+std::string MoveFailureText(int error_number) {
+  // The words a sysop looks for when the received-files disk is full.
+  if (error_number == ENOSPC) return "no space left on the device";
+  return SystemErrorText(error_number);
+}
+
+int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view destination, int* error_number) {
+  auto fail = [error_number](int error) {
+    if (error_number != nullptr) *error_number = error;
+    return 1;
+  };
   platform::HostPath src = platform::ToHostPath(source);
-  if (!src.ok) return 1;
+  if (!src.ok) return fail(ENOENT);
   platform::File in;
-  if (in.Open(src.path, platform::FlagsForMode("rb")) != 0) return 1;
+  if (in.Open(src.path, platform::FlagsForMode("rb")) != 0) return fail(errno);
 
   // A replace of the destination: a run killed mid-copy leaves a temporary
   // that the next copy to the same name removes.
   platform::ReplacementFile out(destination);
-  if (!out.ok()) return 1;
+  if (!out.ok()) return fail(out.error_number() != 0 ? out.error_number() : ENOENT);
   std::vector<char> buffer(16384);
   for (;;) {
     long n = in.Read(buffer.data(), buffer.size());
-    if (n < 0) return 1;
+    if (n < 0) return fail(errno);
     if (n == 0) break;
-    if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return 1;
+    if (!out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return fail(out.error_number());
   }
-  if (!out.Commit()) return 1;
+  if (!out.Commit()) return fail(out.error_number());
   in.Close();
   if (unlink(src.path.c_str()) != 0) {
     std::string text = "\n\r \xFE Unable to remove " + std::string(source);
@@ -62,7 +72,15 @@ int CopyAndRemove(BatchFrame& frame, std::string_view source, std::string_view d
   return 0;
 }
 
-int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest) {
+int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest, std::string* failure) {
+  // A file that could not be copied, with the reason of the copy.
+  auto not_moved = [&](const std::string& source, const std::string& destination, int error) {
+    const std::string why = MoveFailureText(error);
+    frame.Print("\n\r \xFE Unable to copy " + source + " to " + destination + ": " + why + ". \n\r \xFE " + source +
+                " not moved.");
+    frame.Log(" \xFE Unable to copy " + source + " to " + destination + ": " + why + ". " + source + " not moved.");
+    if (failure != nullptr) *failure = why;
+  };
   const bool names_directory = EndsInSeparator(dest);
   const std::string slashed = platform::WithTrailingBackslash(dest);
   const bool is_directory = platform::DirectoryExists(dest);
@@ -78,6 +96,7 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
     std::string text = "\xFE Cannot change directory to " + std::string(dest) + " ... quitting.";
     frame.Print("\n\r " + text);
     frame.Log(text);
+    if (failure != nullptr) *failure = MoveFailureText(ENOENT);
     return kMoveNone;
   }
 
@@ -103,21 +122,14 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
         ++moved;
         break;
       }
-      if (!dst.ok || !MakeWritable(dst.path)) {
-        if (CopyAndRemove(frame, source, destination) == 0) {
+      // No file of that name to make writable and remove (or it cannot be
+      // removed): the file is copied, across file systems as well.
+      if (!dst.ok || !MakeWritable(dst.path) || unlink(dst.path.c_str()) != 0) {
+        int error = 0;
+        if (CopyAndRemove(frame, source, destination, &error) == 0) {
           ++moved;
         } else {
-          frame.Print("\n\r \xFE Error changing mode of " + destination + ". \n\r \xFE " + source + " not moved.");
-          frame.Log(" \xFE Error changing mode of " + destination + ". " + source + " not moved.");
-        }
-        break;
-      }
-      if (unlink(dst.path.c_str()) != 0) {
-        if (CopyAndRemove(frame, source, destination) == 0) {
-          ++moved;
-        } else {
-          frame.Print("\n\r \xFE Error removing " + destination + ". \n\r \xFE " + source + " not moved.");
-          frame.Log(" \xFE Error removing " + destination + ". " + source + " not moved.");
+          not_moved(source, destination, error);
         }
         break;
       }

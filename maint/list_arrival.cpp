@@ -1,8 +1,14 @@
 #include "maint/list_arrival.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -57,16 +63,44 @@ bool RequestOpenFor(const std::vector<records::ListRequest>& requests, const Fre
   return false;
 }
 
-// The unpack directory, removed with everything in it at the end of the run.
+constexpr const char* kWorkStem = ".unpack-";
+// A work directory nobody holds is a killed run's once it is this old.
+constexpr int kStaleWorkSeconds = 60;
+
+// Removes the work directories of killed runs in parent: those that no run
+// holds (a running one keeps its own locked) and that are a minute old.
+void RemoveStaleWorkDirectories(const std::string& parent) {
+  std::error_code error;
+  const std::time_t not_after = std::time(nullptr) - kStaleWorkSeconds;
+  for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != std::string_view(kWorkStem).size() + 6 || !name.starts_with(kWorkStem)) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_mtime <= not_after && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fs::remove_all(entry.path(), error);
+    }
+    close(fd);
+  }
+}
+
+// The unpack directory, held (locked) while the run uses it and removed
+// with everything in it at its end; a killed run's is removed by the next.
 class WorkDirectory {
  public:
   explicit WorkDirectory(const std::string& parent) {
-    std::string pattern = (fs::path(parent) / ".unpack-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    RemoveStaleWorkDirectories(parent);
+    std::string pattern = (fs::path(parent) / (std::string(kWorkStem) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    held_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held_ >= 0) (void)flock(held_, LOCK_EX | LOCK_NB);
   }
   ~WorkDirectory() {
     std::error_code ignored;
     if (!path_.empty()) fs::remove_all(path_, ignored);
+    if (held_ >= 0) close(held_);
   }
   WorkDirectory(const WorkDirectory&) = delete;
   WorkDirectory& operator=(const WorkDirectory&) = delete;
@@ -74,6 +108,7 @@ class WorkDirectory {
 
  private:
   std::string path_;
+  int held_ = -1;
 };
 
 struct Listing {

@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kBiWeeklyDays = 14;
 
-// Days from last to today, across one new year.
-int DaysSince(int last_day, int day_of_year) {
-  const int days = day_of_year - last_day;
-  return days < 0 ? days + 365 : days;
-}
-
 // Remembered as open, so that the answer is known also under another name.
 bool NoteOutstanding(frame::BatchFrame& frame, const records::FreqSystem& system) {
   const std::string path = frame.door_dir + std::string(records::kListRequestsName);
@@ -76,12 +70,14 @@ void CreateRescanSemaphore(frame::BatchFrame& frame, int* status) {
 
 }  // namespace
 
-bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, int day_of_year) {
+bool ListRequestDue(const records::FreqSystem& system, const std::tm& today) {
   const std::uint16_t flags = system.SystemFlags;
-  if ((flags & records::SystemDayBit(week_day)) == 0) return false;
-  if ((flags & records::kSysWeekly) && system.LastListDay != day_of_year) return true;
-  if ((flags & records::kSysBiWeekly) && DaysSince(system.LastListDay, day_of_year) >= kBiWeeklyDays) return true;
-  return (flags & records::kSysMonthly) && system.LastListMonth != month;
+  if ((flags & records::SystemDayBit(today.tm_wday)) == 0) return false;
+  if ((flags & records::kSysWeekly) && system.LastListDay != today.tm_yday) return true;
+  if ((flags & records::kSysBiWeekly) &&
+      platform::DaysSinceDayStamp(system.LastListDay, today.tm_yday, today.tm_year + 1900) >= kBiWeeklyDays)
+    return true;
+  return (flags & records::kSysMonthly) && system.LastListMonth != today.tm_mon;
 }
 
 int RequestAllLists(frame::BatchFrame& frame) {
@@ -106,7 +102,7 @@ int RequestDueLists(frame::BatchFrame& frame) {
   int status = 0;
   for (std::size_t slot = 0; slot < read.systems.size(); ++slot) {
     records::FreqSystem system = read.systems[slot];
-    if (system.AllFilesName.empty() || !ListRequestDue(system, today.tm_wday, today.tm_mon, today.tm_yday))
+    if (system.AllFilesName.empty() || !ListRequestDue(system, today))
       continue;
     if (!RequestList(frame, system, &status)) continue;
     system.LastListDay = static_cast<std::int16_t>(today.tm_yday);

@@ -2,6 +2,7 @@
 // Requests for the remote systems' master file lists (AllFilesName in
 // SYSTEM.DAT): all at once (FREQ) or by each system's schedule (the first
 // half of PACK).
+#include <ctime>
 #include <string>
 
 #include "records/freq_system.h"
@@ -14,8 +15,8 @@ namespace vs::maint {
 // rule that holds decides (weekly, bi-weekly, monthly), each only on the
 // selected weekdays. A bi-weekly list is due 14 days or more after the last
 // one (not only on exactly the 14th day, so a missed run or a new year does
-// not stop the schedule for good). week_day 0 = Sunday, month 0-11, day_of_year 0-365.
-bool ListRequestDue(const records::FreqSystem& system, int week_day, int month, int day_of_year);
+// not stop the schedule for good; the days count across the year end).
+bool ListRequestDue(const records::FreqSystem& system, const std::tm& today);
 
 // FREQ: a request to every system that names a master list; the rescan
 // semaphore when at least one was written. Result: 0 or one of the exit

@@ -27,14 +27,14 @@ void PrintAndLog(frame::BatchFrame& frame, const std::string& text) {
 }
 
 // Marks every expired request DEL, gathered per caller in table order.
-std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& table, int today, int keep_days) {
+std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& table, int keep_days) {
   std::vector<ExpiredGroup> groups;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    if (!IsExpired(table[i], today, keep_days)) continue;
+    if (!IsExpired(table[i], keep_days)) continue;
     ExpiredGroup group;
     group.caller = table[i].UserName;
     for (std::size_t j = i; j < table.size(); ++j) {
-      if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], today, keep_days))
+      if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], keep_days))
         continue;
       group.files.push_back(table[j].FileName);
       group.cost_sum += static_cast<std::uint32_t>(table[j].Cost);
@@ -108,8 +108,8 @@ void AddGroupItems(const ExpiredGroup& group, int keep_days, const std::string& 
 
 int EffectiveKeepDays(std::int16_t keep_days) { return keep_days == 0 ? 2 : keep_days; }
 
-bool IsExpired(const records::QueuedRequest& request, int today, int keep_days) {
-  return request.State == records::kStateSent && today - request.QueuedDay > keep_days;
+bool IsExpired(const records::QueuedRequest& request, int keep_days) {
+  return request.State == records::kStateSent && platform::DaysSinceDayStamp(request.QueuedDay) > keep_days;
 }
 
 std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std::string& system_name,
@@ -154,7 +154,7 @@ int PackQueue(frame::BatchFrame& frame) {
   PrintAndLog(frame, "Scanning FREQ database for out dated FREQs");
 
   const int keep_days = EffectiveKeepDays(frame.setup.KeepDays);
-  const std::vector<ExpiredGroup> groups = ExpireRequests(table, platform::DayOfYear(), keep_days);
+  const std::vector<ExpiredGroup> groups = ExpireRequests(table, keep_days);
   std::vector<records::QueuedRequest> kept_records;
   for (const records::QueuedRequest& request : table)
     if (request.State != records::kStateDeleted) kept_records.push_back(request);

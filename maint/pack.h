@@ -16,8 +16,9 @@ inline constexpr std::size_t kPackTableSize = 600;
 // KeepDays as PACK counts it: 0 stands for 2.
 int EffectiveKeepDays(std::int16_t keep_days);
 
-// SEN and older than keep_days (no year wrap: a negative age never expires).
-bool IsExpired(const records::QueuedRequest& request, int today, int keep_days);
+// SEN and older than keep_days by the local clock; a request queued late in
+// one year ages across the year end.
+bool IsExpired(const records::QueuedRequest& request, int keep_days);
 
 // The notice text (LF line ends) for caller about his expired files.
 std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std::string& system_name,

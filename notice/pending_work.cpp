@@ -224,8 +224,8 @@ void PendingWork::Apply(const std::string& payload) {
         entry.item.text = fields.String();
       } else if (entry.item.kind == PendingItem::Kind::kRegistration) {
         const std::string raw = fields.String();
-        if (raw.size() != records::ListEntry::kSize) return;
-        entry.item.entry = records::ListEntry::Decode(reinterpret_cast<const Byte*>(raw.data()));
+        if (raw.size() == records::ListEntry::kSize)
+          entry.item.entry = records::ListEntry::Decode(reinterpret_cast<const Byte*>(raw.data()));
         entry.item.password = fields.String();
       } else if (entry.item.kind == PendingItem::Kind::kAccount) {
         entry.item.credits_change = fields.I32();

@@ -27,6 +27,19 @@ std::tm LocalTime(std::time_t t) {
 std::tm LocalNow() { return LocalTime(Now()); }
 
 int DayOfYear() { return LocalNow().tm_yday; }
+
+int DaysSinceDayStamp(int stamp, int today, int year) {
+  const int days = today - stamp;
+  if (days >= 0) return days;
+  const int last_year = year - 1;
+  const bool leap = (last_year % 4 == 0 && last_year % 100 != 0) || last_year % 400 == 0;
+  return days + (leap ? 366 : 365);
+}
+
+int DaysSinceDayStamp(int stamp) {
+  const std::tm now = LocalNow();
+  return DaysSinceDayStamp(stamp, now.tm_yday, now.tm_year + 1900);
+}
 int WeekDay() { return LocalNow().tm_wday; }
 int MonthDay() { return LocalNow().tm_mday; }
 int Month() { return LocalNow().tm_mon + 1; }

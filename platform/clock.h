@@ -18,6 +18,13 @@ int MonthDay();      // 1-31
 int Month();         // 1-12
 int Year();          // four digits
 
+// Days from a day-of-year stamp (records store no year) to today, day
+// today of the given year: a stamp later than today is of the year before,
+// and that year's length counts (366 after a leap year).
+int DaysSinceDayStamp(int stamp, int today, int year);
+// The same for today by the local clock.
+int DaysSinceDayStamp(int stamp);
+
 // DOS packed date and time (date in the high word) from local time.
 unsigned long DosDateTime(std::time_t t);
 

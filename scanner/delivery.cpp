@@ -81,8 +81,12 @@ notice::PendingItem ChargeItem(const records::QueuedRequest& delivered) {
   return charge;
 }
 
-notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster) {
+notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form) {
   notice::PendingReports reports;
+  reports.register_file = [&frame, form](const notice::PendingItem& item) {
+    RegisterDelivered(frame, item.entry, item.password, item.user, form);
+  };
+  reports.online_message = [&frame](const notice::PendingItem& item) { SendOnlineMessage(frame, item.user); };
   reports.post = [&frame, poster](const notice::PendingItem& item) {
     return PostNotice(frame, poster, item.text, item.user);
   };
@@ -119,7 +123,7 @@ std::string OnlineMessageText(int message_area) {
   return text + "\n\n Press [ENTER] to continue \x01";
 }
 
-void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::QueuedRequest>& table) {
+void SendOnlineMessage(frame::BatchFrame& frame, std::string_view user) {
   frame.Log("\xFE Checking if User is Currently online");
   frame.Print("\n\r \xFE Checking if user is currently online ");
   if (!platform::HasEnv("RA")) return;
@@ -135,18 +139,15 @@ void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::Que
     const std::string name = platform::GetPascal(record, 35);
     const int node = record[72];
     if (node == 0) continue;
-    for (const records::QueuedRequest& request : table) {
-      if (request.State != records::kStateReceived || !platform::EqualsIgnoreCase(request.UserName, name)) continue;
-      frame.Log(frame::Format("\xFE User %s found on node %d", name.c_str(), node));
-      const std::string node_file = frame.setup.RaSemaphoreDir + frame::Format("NODE%d.RA", node);
-      std::string error;
-      if (!platform::ReplaceFileContents(node_file, frame::DosText(OnlineMessageText(frame.setup.MessageArea)),
-                                         &error)) {
-        frame.Log("\xFE Error open [" + node_file + "]");
-        continue;
-      }
-      frame.Log("\xFE Online message [" + node_file + "] wrote to " + name);
+    if (!platform::EqualsIgnoreCase(user, name)) continue;
+    frame.Log(frame::Format("\xFE User %s found on node %d", name.c_str(), node));
+    const std::string node_file = frame.setup.RaSemaphoreDir + frame::Format("NODE%d.RA", node);
+    std::string error;
+    if (!platform::ReplaceFileContents(node_file, frame::DosText(OnlineMessageText(frame.setup.MessageArea)), &error)) {
+      frame.Log("\xFE Error open [" + node_file + "]");
+      continue;
     }
+    frame.Log("\xFE Online message [" + node_file + "] wrote to " + name);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "records/setup_record.h"
 #include "frame/frame.h"
 #include "notice/pending_work.h"
+#include "scanner/registration.h"
 
 namespace vs::scanner {
 
@@ -31,14 +32,16 @@ bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::
 // CommittedCredits, as an item of the run's pending work.
 notice::PendingItem ChargeItem(const records::QueuedRequest& delivered);
 
-// The scanner's words for its notices and charges, wherever they are done.
-notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster);
+// The scanner's way with its pending work (notices, charges, registrations
+// in the form given, online messages), and its words for it, wherever it is
+// done.
+notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form);
 
 // "File(s) Request by you ...": the text of NODEn.RA.
 std::string OnlineMessageText(int message_area);
 
-// For each delivered request (state REC) whose caller is logged on according
-// to RemoteAccess's USERON.BBS, writes NODEn.RA for that node.
-void SendOnlineMessages(frame::BatchFrame& frame, const std::vector<records::QueuedRequest>& table);
+// When the caller of a delivered request is logged on according to
+// RemoteAccess's USERON.BBS, writes NODEn.RA for each node he is on.
+void SendOnlineMessage(frame::BatchFrame& frame, std::string_view user);
 
 }  // namespace vs::scanner

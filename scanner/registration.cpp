@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
+#include "scanner/delivery.h"
 
 namespace vs::scanner {
 namespace {
@@ -50,9 +51,12 @@ void RemoveDos(std::string_view name) {
     path = platform::ToHostPath(name);
 }
 
+// The list's description lines up to the last one that says something.
 std::string DescriptionLines(const records::ListEntry& entry) {
+  int last = 4;
+  while (last > 1 && entry.DescLine(last).empty()) --last;
   std::string text;
-  for (int line = 1; line <= 4; ++line) text += entry.DescLine(line) + "\n";
+  for (int line = 1; line <= last; ++line) text += entry.DescLine(line) + "\n";
   return text;
 }
 
@@ -86,26 +90,51 @@ std::string LongDescription(frame::BatchFrame& frame, std::string_view received_
   return text;
 }
 
+// Lower case, as RemoteAccess-compatible BBSes on Linux open them; files of
+// an existing area are found whatever their case.
 std::string IndexName(std::string_view file_area_path, int file_area) {
-  return std::string(file_area_path) + frame::Format("IDX\\FDB%d.IDX", file_area);
+  return std::string(file_area_path) + frame::Format("idx\\fdb%d.idx", file_area);
 }
 std::string HeaderName(std::string_view file_area_path, int file_area) {
-  return std::string(file_area_path) + frame::Format("HDR\\FDB%d.HDR", file_area);
+  return std::string(file_area_path) + frame::Format("hdr\\fdb%d.hdr", file_area);
+}
+std::string TextName(std::string_view file_area_path, int file_area) {
+  return std::string(file_area_path) + frame::Format("txt\\fdb%d.txt", file_area);
 }
 
-// Number of the first whole index record that names the file, or -1.
-std::int64_t FindInIndex(platform::File& index, std::string_view file_name) {
+// Header attributes that keep a file from the caller's sight.
+constexpr Byte kFdbDeleted = 0x01;
+constexpr Byte kFdbUnlisted = 0x02;
+constexpr Byte kFdbMissing = 0x20;
+
+// The area's record of a file: index record n and header record n.
+struct Registered {
+  std::int64_t record = -1;
+  bool listed = false;  // a header that neither deletes, unlists nor misses it
+  std::string password;
+};
+
+std::optional<Registered> FindRegistered(platform::File& index, platform::File& header, std::string_view file_name) {
   index.Seek(0);
   std::array<Byte, kFdbIndexSize> raw;
   for (std::int64_t n = 0; index.ReadExact(raw.data(), raw.size()); ++n) {
-    if (platform::EqualsIgnoreCase(platform::GetPascal(raw.data(), 12), file_name)) return n;
+    if (!platform::EqualsIgnoreCase(platform::GetPascal(raw.data(), 12), file_name)) continue;
+    Registered found;
+    found.record = n;
+    std::array<Byte, kFdbHeaderSize> head;
+    if (header.Seek(n * static_cast<std::int64_t>(kFdbHeaderSize)) && header.ReadExact(head.data(), head.size())) {
+      found.listed = (head[71] & (kFdbDeleted | kFdbUnlisted | kFdbMissing)) == 0;
+      found.password = platform::GetPascal(&head[72], 15);
+    }
+    return found;
   }
-  return -1;
+  return std::nullopt;
 }
 
-int OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name, const char* mode) {
+int OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name,
+               const platform::OpenFlags& flags) {
   frame.Log("\xFE " + dos_name);
-  return file.OpenDos(dos_name, platform::FlagsForMode(mode));
+  return file.OpenDos(dos_name, flags);
 }
 
 }  // namespace
@@ -195,29 +224,33 @@ bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, Files
 
 std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
                                               std::string_view file_name) {
-  platform::File index;
+  platform::File index, header;
   if (index.OpenDos(IndexName(file_area_path, file_area), platform::FlagsForMode("rb")) != 0) return std::nullopt;
-  const std::int64_t n = FindInIndex(index, file_name);
-  if (n < 0) return std::nullopt;
-  // Header record n belongs to index record n.
-  platform::File header;
-  std::array<Byte, kFdbHeaderSize> raw;
-  if (header.OpenDos(HeaderName(file_area_path, file_area), platform::FlagsForMode("rb")) != 0 ||
-      !header.Seek(n * static_cast<std::int64_t>(kFdbHeaderSize)) || !header.ReadExact(raw.data(), raw.size()))
-    return std::string();
-  return platform::GetPascal(&raw[72], 15);
+  header.OpenDos(HeaderName(file_area_path, file_area), platform::FlagsForMode("rb"));
+  const std::optional<Registered> found = FindRegistered(index, header, file_name);
+  if (!found || !found->listed) return std::nullopt;
+  return found->password;
 }
 
 bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, std::string_view file_area_path,
                           std::string_view received_dir, int file_area, const records::ListEntry& entry) {
-  const std::string area(file_area_path);
   platform::File index, header, text;
-  if (OpenLogged(frame, index, IndexName(area, file_area), "a+b") != 0) return false;
-  if (OpenLogged(frame, header, HeaderName(area, file_area), "ab") != 0) return false;
-  if (OpenLogged(frame, text, area + frame::Format("TXT\\FDB%d.TXT", file_area), "a") != 0) return false;
+  // Written in place when a record comes back to life, else appended.
+  platform::OpenFlags in_place;
+  in_place.access = platform::Access::kReadWrite;
+  in_place.create = true;
+  if (OpenLogged(frame, index, IndexName(file_area_path, file_area), in_place) != 0) return false;
+  if (OpenLogged(frame, header, HeaderName(file_area_path, file_area), in_place) != 0) return false;
+  if (OpenLogged(frame, text, TextName(file_area_path, file_area), platform::FlagsForMode("a")) != 0) return false;
 
-  // Already registered when a whole index record carries the same name.
-  if (FindInIndex(index, entry.FileName) >= 0) return true;
+  // Registered only when the BBS lists it: a record of that name that is
+  // deleted, unlisted or missing is made live again as a new file's.
+  const std::optional<Registered> found = FindRegistered(index, header, entry.FileName);
+  if (found && found->listed) return true;
+  const std::int64_t headers = header.Size() / static_cast<std::int64_t>(kFdbHeaderSize);
+  const bool reuse = found && found->record < headers;
+  const std::int64_t header_at = reuse ? found->record : headers;
+  const std::int64_t index_at = reuse ? found->record : index.Size() / static_cast<std::int64_t>(kFdbIndexSize);
 
   platform::HostPath moved = platform::ToHostPath(std::string(received_dir) + entry.FileName);
   struct stat st;
@@ -236,7 +269,9 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
 
   auto header_bytes = EncodeFdbHeader(file);
   auto index_bytes = EncodeFdbIndex(file);
-  bool written = header.Write(header_bytes.data(), header_bytes.size()) &&
+  bool written = header.Seek(header_at * static_cast<std::int64_t>(kFdbHeaderSize)) &&
+                 header.Write(header_bytes.data(), header_bytes.size()) &&
+                 index.Seek(index_at * static_cast<std::int64_t>(kFdbIndexSize)) &&
                  index.Write(index_bytes.data(), index_bytes.size());
   if (written) {
     RemoveDos("FILE_ID.DIZ");
@@ -245,15 +280,51 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
   return written;
 }
 
-bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path,
-                      const records::QueuedRequest& request, const records::ListEntry& entry, FilesBbsForm form) {
+bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path, std::string_view requester,
+                      const records::ListEntry& entry, FilesBbsForm form) {
   if (mode == ProBoardMode::kPersonalFile) {
     platform::File file;
-    if (OpenLogged(frame, file, std::string(path) + "PVTFILE.PRO", "ab") != 0) return false;
-    auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, request.UserName);
+    if (OpenLogged(frame, file, std::string(path) + "PVTFILE.PRO", platform::FlagsForMode("a+b")) != 0) return false;
+    // A run completing a killed one's registration adds no second record.
+    std::array<Byte, kPvtFileSize> raw;
+    while (file.ReadExact(raw.data(), raw.size())) {
+      if (platform::EqualsIgnoreCase(platform::GetText(&raw[3], 13), entry.FileName) && platform::GetText(&raw[16], 36) == requester)
+        return true;
+    }
+    auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, requester);
     return file.Write(record.data(), record.size());
   }
   return AddToFilesBbs(path, entry, form);
+}
+
+void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
+                       std::string_view requester, FilesBbsForm form) {
+  const records::SetupRecord& setup = frame.setup;
+  const bool remote_access = (setup.BbsType & records::kBbsRemoteAccess) != 0;
+  const bool pro_board = !remote_access && (setup.BbsType & records::kBbsProBoard) != 0;
+  if (remote_access) {
+    if (RegisterRemoteAccess(frame, password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
+      frame.Print("\n\r \xFE RA FDB updated");
+      frame.Log("\xFE RA FDB updated for file " + entry.FileName);
+    } else {
+      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.Log("\xFE Unable to update RA FDB");
+    }
+  } else if (pro_board) {
+    const bool personal = ProtectedMode(setup);
+    if (RegisterProBoard(frame, personal ? ProBoardMode::kPersonalFile : ProBoardMode::kFilesBbs,
+                         personal ? setup.FileAreaPath : setup.ReceivedDir, requester, entry, form)) {
+      frame.Print("\n\r \xFE ProBoard FDB updated");
+      frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
+    } else {
+      frame.Print("\n\r \xFE Error Updating RA FDB");
+      frame.Log("\xFE Unable to update Proboard FDB");
+    }
+  } else if ((setup.BbsType & records::kBbsOthers) != 0 && !AddToFilesBbs(setup.ReceivedDir, entry, form)) {
+    // One entry however many callers asked: a second line for the same
+    // name makes the BBS's import fail.
+    frame.Log("\xFE Unable to update " + setup.ReceivedDir + "FILES.BBS");
+  }
 }
 
 }  // namespace vs::scanner

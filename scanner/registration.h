@@ -61,8 +61,9 @@ std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form);
 // (in either form). False when the file cannot be opened or written.
 bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form);
 
-// The password in the header of a file that area file_area already holds
-// (empty when it has none); nullopt when the index does not name the file.
+// The password in the header of a file that area file_area already lists
+// (empty when it has none); nullopt when the index does not name the file or
+// its header deletes, unlists or misses it.
 // A file delivered again must be announced with the password its header
 // keeps, since registering it again changes nothing.
 std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
@@ -76,9 +77,15 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
 
 enum class ProBoardMode { kPersonalFile, kFilesBbs };
 
-// Personal file: appends a PVTFILE.PRO record in path for the request's
-// caller. FILES.BBS: AddToFilesBbs.
-bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path,
-                      const records::QueuedRequest& request, const records::ListEntry& entry, FilesBbsForm form);
+// Personal file: adds a PVTFILE.PRO record in path for the requester,
+// unless one for him and the file is there. FILES.BBS: AddToFilesBbs.
+bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path, std::string_view requester,
+                      const records::ListEntry& entry, FilesBbsForm form);
+
+// A delivered file entered once into the file area of the setup's BBS type,
+// with the outcome printed and logged. requester: the caller of the request
+// that moved it (ProBoard's personal files).
+void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
+                       std::string_view requester, FilesBbsForm form);
 
 }  // namespace vs::scanner

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -63,25 +64,27 @@ struct Run {
   std::vector<InboundFile> inbound;
   records::QueueRewrite queue;
   std::vector<QueuedRequest> table;
-  FilesBbsForm files_bbs_form = FilesBbsForm::kOneLine;
   notice::PendingWork work;
+  notice::PendingReports reports;
 };
 
-// One delivered file as decided before the queue is replaced: its list
-// entry, the password of its file area, and the notices and charge of the
-// run's pending work (from first_item, item_count of them).
-struct Delivery {
-  std::size_t request = 0;
-  records::ListEntry entry;
-  std::string password;
-  std::size_t first_item = 0;
-  std::size_t item_count = 0;
-};
+// The same file from the same system, delivered by one move.
+bool SameDelivery(const QueuedRequest& a, const QueuedRequest& b) {
+  return a.State == records::kStateReceived && b.State == records::kStateReceived &&
+         platform::EqualsIgnoreCase(a.FileName, b.FileName) && platform::EqualsIgnoreCase(a.SystemAddress, b.SystemAddress);
+}
 
-// Looks the file up and writes the notices and the charge as pending items.
-// Nothing when the list database cannot tell about the file.
-std::optional<Delivery> PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
-                                        std::vector<notice::PendingItem>& items) {
+// Request r is told about with an earlier one of the same delivery.
+bool DeliveredBefore(const std::vector<QueuedRequest>& table, std::size_t r) {
+  return std::any_of(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(r),
+                     [&](const QueuedRequest& earlier) { return SameDelivery(earlier, table[r]); });
+}
+
+// Looks the file up and writes its delivery as pending items: the notice
+// and the charge of each request it delivers, then its registration. Nothing
+// when the list database cannot tell about the file.
+void PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
+                     std::vector<notice::PendingItem>& items) {
   frame::BatchFrame& frame = run.frame;
   const records::SetupRecord& setup = frame.setup;
   const QueuedRequest& delivered = run.table[r];
@@ -92,81 +95,39 @@ std::optional<Delivery> PrepareDelivery(Run& run, std::size_t r, const records::
     frame.Print("\n\r \xFE ERROR: Unable to open " + list_path);
     frame.Print("\n\r " + frame::SystemErrorText(errno));
     frame.Log("\xFE **ERROR** Unable to open " + list_path);
-    return std::nullopt;
+    return;
   }
   frame.Print("\n\r \xFE Fetching File Description");
-  if (!lookup.found) return std::nullopt;
-  Delivery delivery;
-  delivery.request = r;
-  delivery.entry = lookup.entry;
-  const records::ListEntry& entry = delivery.entry;
+  if (!lookup.found) return;
+  const records::ListEntry& entry = lookup.entry;
   if (!frame::IsPlainFileName(entry.FileName)) {
     frame.Log("\xFE Skipped unsafe file name " + entry.FileName + " in " + list_path);
-    return std::nullopt;
+    return;
   }
   // One password per file: the file database holds one, so every caller told
   // about the file must get that one, also when it was registered before.
+  std::string password;
   if (ProtectedMode(setup) && HasBit(setup.BbsType, records::kBbsRemoteAccess)) {
     std::optional<std::string> kept = RegisteredPassword(setup.FileAreaPath, setup.FileArea, entry.FileName);
-    delivery.password = kept ? *kept : MakeDownloadPassword();
+    password = kept ? *kept : MakeDownloadPassword();
   }
-  delivery.first_item = items.size();
+  // Every request the file delivers: each caller told once and charged
+  // his own request's cost.
   for (std::size_t k = r; k < run.table.size(); ++k) {
     const QueuedRequest& told = run.table[k];
-    if (!platform::EqualsIgnoreCase(told.FileName, entry.FileName)) continue;
-    if (told.State != records::kStateReceived && told.State != records::kStateSent) continue;
+    if (!SameDelivery(told, delivered)) continue;
     notice::PendingItem notice;
     notice.user = told.UserName;
-    notice.text = NoticeText(setup, delivered, told, entry, delivery.password);
+    notice.text = NoticeText(setup, delivered, told, entry, password);
     items.push_back(std::move(notice));
-    // Only the delivered request's own caller pays, once.
-    if (k == r && setup.CostPer100K > 0) items.push_back(ChargeItem(delivered));
+    if (setup.CostPer100K > 0) items.push_back(ChargeItem(told));
   }
-  delivery.item_count = items.size() - delivery.first_item;
-  return delivery;
-}
-
-// After the queue replace: the notices and charges, and the file's
-// registration. Result: items kept for a later run.
-int Deliver(Run& run, const Delivery& delivery, const std::vector<std::size_t>& ids) {
-  frame::BatchFrame& frame = run.frame;
-  const records::SetupRecord& setup = frame.setup;
-  const QueuedRequest& delivered = run.table[delivery.request];
-  const records::ListEntry& entry = delivery.entry;
-  const bool remote_access = HasBit(setup.BbsType, records::kBbsRemoteAccess);
-  const bool others = !remote_access && !HasBit(setup.BbsType, records::kBbsProBoard) &&
-                      HasBit(setup.BbsType, records::kBbsOthers);
-
-  const std::vector<std::size_t> own(ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item),
-                                     ids.begin() + static_cast<std::ptrdiff_t>(delivery.first_item + delivery.item_count));
-  const int kept = notice::WorkOff(run.work, own, notice::AccountsPath(frame), ScannerReports(frame, run.poster));
-
-  // One entry however many callers asked: a second line for the same name
-  // makes the BBS's import fail.
-  if (others && !AddToFilesBbs(setup.ReceivedDir, entry, run.files_bbs_form)) {
-    frame.Log("\xFE Unable to update " + setup.ReceivedDir + "FILES.BBS");
-  }
-
-  if (remote_access) {
-    if (RegisterRemoteAccess(frame, delivery.password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
-      frame.Print("\n\r \xFE RA FDB updated");
-      frame.Log("\xFE RA FDB updated for file " + entry.FileName);
-    } else {
-      frame.Print("\n\r \xFE Error Updating RA FDB");
-      frame.Log("\xFE Unable to update RA FDB");
-    }
-  } else if (HasBit(setup.BbsType, records::kBbsProBoard)) {
-    const bool personal = ProtectedMode(setup);
-    if (RegisterProBoard(frame, personal ? ProBoardMode::kPersonalFile : ProBoardMode::kFilesBbs,
-                         personal ? setup.FileAreaPath : setup.ReceivedDir, delivered, entry, run.files_bbs_form)) {
-      frame.Print("\n\r \xFE ProBoard FDB updated");
-      frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
-    } else {
-      frame.Print("\n\r \xFE Error Updating RA FDB");
-      frame.Log("\xFE Unable to update Proboard FDB");
-    }
-  }
-  return kept;
+  notice::PendingItem registration;
+  registration.kind = notice::PendingItem::Kind::kRegistration;
+  registration.user = delivered.UserName;
+  registration.entry = entry;
+  registration.password = password;
+  items.push_back(std::move(registration));
 }
 
 // A file named like the master list of exactly one system is that system's
@@ -207,6 +168,20 @@ void HandOverMasterLists(frame::BatchFrame& frame, std::vector<InboundFile>& inb
   });
 }
 
+// One arrived file delivers every open request for it from the system the
+// first one asked: each becomes REC. Result: how many.
+int CloseDelivered(std::vector<QueuedRequest>& table, const QueuedRequest& first) {
+  const std::string file = first.FileName;
+  const std::string system = first.SystemAddress;
+  int closed = 0;
+  for (QueuedRequest& request : table) {
+    if (!request.IsOpen() || !platform::EqualsIgnoreCase(request.FileName, file) || !platform::EqualsIgnoreCase(request.SystemAddress, system)) continue;
+    request.State = records::kStateReceived;
+    ++closed;
+  }
+  return closed;
+}
+
 int Finish(frame::BatchFrame& frame, int exit_code) {
   frame.Print("\n\r\n\r");
   return exit_code;
@@ -226,13 +201,14 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 int RunScanner(frame::BatchFrame& frame) {
   const records::SetupRecord& setup = frame.setup;
   Run run{frame, {}, {}, {}, {}, {}, {}};
-  if (doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line) {
-    run.files_bbs_form = FilesBbsForm::kMultiLine;
-  }
+  const FilesBbsForm files_bbs_form = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG").config.files_bbs_multi_line
+                                          ? FilesBbsForm::kMultiLine
+                                          : FilesBbsForm::kOneLine;
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
   if (run.poster.empty()) return kExitProgramMissing;
+  run.reports = ScannerReports(frame, run.poster, files_bbs_form);
   int kept = 0;
-  if (!notice::StartPendingWork(frame, run.work, ScannerReports(frame, run.poster), &kept))
+  if (!notice::StartPendingWork(frame, run.work, run.reports, &kept))
     return Finish(frame, kExitQueueUnavailable);
   const int done_code = kept > 0 ? kExitWorkKept : 0;
 
@@ -272,35 +248,41 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print("\n\r \xFE Scanning for SYSTEM database");
 
   int moved = 0;
+  bool move_failed = false;
   for (const InboundFile& file : run.inbound) {
-    for (QueuedRequest& request : run.table) {
-      if (!platform::EqualsIgnoreCase(request.FileName, file.name) || !request.IsOpen()) continue;
-      const std::string source = file.dir + file.name;
-      const std::string& dest = setup.ReceivedDir;
-      frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
-      // Undone by the next run should this one die before the queue shows
-      // the delivery; with no record of it, no move.
-      if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
-        frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
-        frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
-                  source + " not moved");
-        return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
-      }
-      if (frame::MoveFiles(frame, source, dest) == frame::kMoveDone) {
-        frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
-        frame.Log("\xFE Moved " + source + " to " + dest);
-        request.State = records::kStateReceived;
-        ++moved;
-      } else {
-        frame.Print("\n\r \xFE Unable to Moved " + source + " to " + dest);
-        frame.Log("\xFE Unable to moved " + source + " to " + dest);
-      }
+    const auto first = std::find_if(run.table.begin(), run.table.end(), [&](const QueuedRequest& request) {
+      return request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, file.name);
+    });
+    if (first == run.table.end()) continue;
+    const std::string source = file.dir + file.name;
+    const std::string& dest = setup.ReceivedDir;
+    frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
+    // Undone by the next run should this one die before the queue shows
+    // the delivery; with no record of it, no move.
+    if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
+      frame.Print("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+      frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
+                source + " not moved");
+      return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
     }
+    std::string failure;
+    if (frame::MoveFiles(frame, source, dest, &failure) != frame::kMoveDone) {
+      frame.Print("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
+      frame.Log("\xFE Unable to moved " + source + " to " + dest + ": " + failure);
+      move_failed = true;
+      continue;
+    }
+    frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
+    frame.Log("\xFE Moved " + source + " to " + dest);
+    moved += CloseDelivered(run.table, *first);
   }
+  const int end_code = done_code != 0 ? done_code : move_failed ? kExitMoveFailed : 0;
   if (moved == 0) {
-    frame.Print("\n\r \xFE No file in inbound directory matches files user requested");
-    frame.Log("\xFE No Work done");
-    return Finish(frame, done_code);
+    if (!move_failed) {
+      frame.Print("\n\r \xFE No file in inbound directory matches files user requested");
+      frame.Log("\xFE No Work done");
+    }
+    return Finish(frame, end_code);
   }
 
   const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
@@ -314,20 +296,27 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moved,
                             static_cast<int>(run.table.size())));
 
-  std::vector<Delivery> deliveries;
   std::vector<notice::PendingItem> items;
   for (std::size_t r = 0; r < run.table.size(); ++r) {
-    if (run.table[r].State != records::kStateReceived) continue;
+    if (run.table[r].State != records::kStateReceived || DeliveredBefore(run.table, r)) continue;
     for (const records::FreqSystem& system : systems.systems) {
       if (!platform::EqualsIgnoreCase(system.SystemAddress, run.table[r].SystemAddress)) continue;
-      if (std::optional<Delivery> delivery = PrepareDelivery(run, r, system, items)) deliveries.push_back(*delivery);
+      PrepareDelivery(run, r, system, items);
       break;
     }
   }
+  if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) {
+    for (const QueuedRequest& request : run.table) {
+      if (request.State != records::kStateReceived) continue;
+      notice::PendingItem online;
+      online.kind = notice::PendingItem::Kind::kOnlineMessage;
+      online.user = request.UserName;
+      items.push_back(std::move(online));
+    }
+  }
 
-  // The queue shows the deliveries before anyone is told or charged, and the
-  // notices and charges are on the disk before the queue shows them; the
-  // table keeps REC, which the notices and online messages go by.
+  // The queue shows the deliveries before anyone is told, charged or sent
+  // a file, and all of that is on the disk before the queue shows them.
   std::vector<QueuedRequest> after = run.table;
   for (QueuedRequest& request : after) {
     if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
@@ -347,12 +336,11 @@ int RunScanner(frame::BatchFrame& frame) {
     return Finish(frame, kExitQueueUnavailable);
   }
 
-  for (const Delivery& delivery : deliveries) kept += Deliver(run, delivery, ids);
-  if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) SendOnlineMessages(frame, run.table);
+  kept += notice::WorkOff(run.work, ids, notice::AccountsPath(frame), run.reports);
 
   frame.Print(kUpdatingQueue);
   run.work.Close();
-  return Finish(frame, kept > 0 ? kExitWorkKept : 0);
+  return Finish(frame, kept > 0 ? kExitWorkKept : end_code);
 }
 
 }  // namespace vs::scanner

@@ -15,5 +15,8 @@ inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;        //
 inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;          // 6
 inline constexpr int kExitQueueUnavailable = notice::kExitQueueUnavailable;  // 7
 inline constexpr int kExitWorkKept = notice::kExitWorkKept;                  // 8
+// An arrived file could not be moved into ReceivedDir; it stays in the
+// inbound for the next run (the log says why).
+inline constexpr int kExitMoveFailed = 9;
 
 }  // namespace vs::scanner

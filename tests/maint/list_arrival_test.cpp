@@ -2,7 +2,13 @@
 // sender's address, unpacked, converted with the system's switches and kept;
 // anything less than a valid listing leaves the old database.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +139,58 @@ TEST_F(Arrival, ArrivalCases) {
     fs::remove(site_ / "DOOR/LISTREQ.VSD");
     fs::remove(site_ / "DOOR/NODEB.CVT");
   }
+}
+
+// ARRIVED killed while it unpacks leaves its work directory with part of a
+// listing; the next ARRIVED removes it once nobody holds it and goes on as
+// usual. The work directory of an ARRIVED still running is left alone.
+TEST_F(Arrival, AKilledUnpackIsClearedByTheNextArrival) {
+  Door("ALLFILES.ZIP", "/L1");
+  const std::string archive = Zip({{"ALLFILES.TXT", kNewList}});
+  site_.Write("INB/ALLFILES.ZIP", archive);
+  // An archive tool that has written part of the listing when it is killed.
+  fs::remove(site_ / "STUB/polyxarc");
+  site_.Write("STUB/polyxarc", "#!/bin/sh\nprintf 'Files of Node B\\r\\nNEWFI' > \"$3/ALLFILES.TXT\"\nexec sleep 30\n");
+  fs::permissions(site_ / "STUB/polyxarc", fs::perms::owner_all);
+  site_.WriteSetup();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (chdir((site_ / "WORK").c_str()) != 0) _exit(126);
+    ExecWithEnvironment(site_.Program(), {"ARRIVED", "2:250/200", site_ / "INB/ALLFILES.ZIP"}, site_.Environment());
+  }
+  setpgid(pid, pid);
+  auto work_directories = [this] {
+    std::vector<fs::path> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(site_ / "DOOR/LISTS", ignored))
+      if (entry.path().filename().string().rfind(".unpack-", 0) == 0) found.push_back(entry.path());
+    return found;
+  };
+  for (int waited = 0; waited < 1000; ++waited) {
+    const std::vector<fs::path> found = work_directories();
+    if (found.size() == 1 && fs::exists(found[0] / "ALLFILES.TXT")) break;
+    platform::SleepMs(10);
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  const std::vector<fs::path> left = work_directories();
+  ASSERT_EQ(left.size(), 1u) << "the killed run left its work directory";
+
+  // A minute later, a normal arrival; meanwhile another ARRIVED holds its own.
+  fs::last_write_time(left[0], fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  const fs::path running = site_ / "DOOR/LISTS/.unpack-Run123";
+  fs::create_directories(running);
+  fs::last_write_time(running, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  const int held = open(running.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  fs::remove(site_ / "STUB/polyxarc");
+  fs::create_symlink(std::string(VS_BIN_DIR) + "/polyxarc", site_ / "STUB/polyxarc");
+  const ProcessResult r = site_.Run({"ARRIVED", "2:250/200", site_ / "INB/ALLFILES.ZIP"});
+  EXPECT_EQ(r.exit_code, 0) << r.output << site_.Log();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NEWFILE1.ZIP", "NEWFILE2.ZIP"}));
+  EXPECT_EQ(work_directories(), std::vector<fs::path>{running});
+  close(held);
 }
 
 TEST_F(Arrival, AnOldRequestNoLongerMakesAnotherNameTheList) {

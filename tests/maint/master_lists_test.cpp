@@ -187,19 +187,27 @@ TEST(ScheduleRule, DueDays) {
     std::uint16_t flags;
     std::int16_t last_day;
     std::int16_t last_month;
-    int week_day, month, day;
+    int week_day, month, day, year;
     bool due;
   };
   const std::uint16_t bi_monday = records::kSysBiWeekly | kMonday;
   for (const Case& c : {
-           Case{records::kSysWeekly | records::kSysMonthly | records::kSysBiWeekly, 0, 5, 1, 3, 95, false},
-           Case{bi_monday, 20, 0, 1, 1, 41, true},   // a missed run: still due a week later
-           Case{bi_monday, 20, 0, 1, 0, 27, false},
-           Case{bi_monday, 358, 11, 1, 0, 7, true},  // across the new year
-           Case{records::kSysWeekly | kMonday, 95, 3, 1, 3, 95, false},
+           Case{records::kSysWeekly | records::kSysMonthly | records::kSysBiWeekly, 0, 5, 1, 3, 95, 2026, false},
+           Case{bi_monday, 20, 0, 1, 1, 41, 2026, true},   // a missed run: still due a week later
+           Case{bi_monday, 20, 0, 1, 0, 27, 2026, false},
+           Case{bi_monday, 358, 11, 1, 0, 7, 2026, true},  // across the new year
+           // 31 Dec 2024 is day 365 of a leap year: 13 days before 13 Jan 2025.
+           Case{bi_monday, 365, 11, 1, 0, 12, 2025, false},
+           Case{bi_monday, 364, 11, 1, 0, 12, 2025, true},
+           Case{records::kSysWeekly | kMonday, 95, 3, 1, 3, 95, 2026, false},
        }) {
     FreqSystem s = System("X", "X.ZIP", c.flags, c.last_day, c.last_month);
-    EXPECT_EQ(maint::ListRequestDue(s, c.week_day, c.month, c.day), c.due) << c.flags << " day " << c.day;
+    std::tm today{};
+    today.tm_wday = c.week_day;
+    today.tm_mon = c.month;
+    today.tm_yday = c.day;
+    today.tm_year = c.year - 1900;
+    EXPECT_EQ(maint::ListRequestDue(s, today), c.due) << c.flags << " day " << c.day;
   }
 }
 

@@ -112,16 +112,25 @@ TEST(Pack, ExpiresPerCallerWithOneNoticeAndOneRelease) {
   EXPECT_TRUE(Has(log, "  \xFE 4 OLD FREQs removed"));
 }
 
-TEST(Pack, AgeUsesKeepDaysAndNeverWrapsTheYear) {
+// A request queued late in one year ages across the year end, by the
+// length of that year.
+TEST(Pack, AgeUsesKeepDaysAcrossTheYearEnd) {
   struct Case {
     std::time_t today;
     std::int16_t keep_days;
     std::int16_t queued_day;
     bool expired;
   };
-  const std::time_t jan2 = LocalDate(2027, 1, 2);  // day 1
-  for (const Case& c : {Case{kApril10, 5, 93, true}, Case{kApril10, 5, 94, false}, Case{jan2, 2, 360, false},
-                        Case{jan2, 0, 0, false}}) {
+  const std::time_t jan2 = LocalDate(2027, 1, 2);           // day 1
+  const std::time_t jan20 = LocalDate(2027, 1, 20);         // day 19, after 365 days of 2026
+  const std::time_t jan20_leap = LocalDate(2025, 1, 20);    // day 19, after 366 days of 2024
+  for (const Case& c : {Case{kApril10, 5, 93, true}, Case{kApril10, 5, 94, false}, Case{jan2, 0, 0, false},
+                        Case{jan2, 2, 360, true},          // 27 December: 6 days
+                        Case{jan2, 0, 364, false},         // 31 December: 2 days
+                        Case{jan20, 5, 353, true},         // 20 December: 31 days
+                        Case{jan20, 31, 353, false},
+                        Case{jan20_leap, 31, 353, true},   // 19 December 2024: 32 days
+                        Case{jan20_leap, 32, 353, false}}) {
     FixedClock clock(c.today);
     MaintSite site;
     site.setup.KeepDays = c.keep_days;

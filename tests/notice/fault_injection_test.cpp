@@ -1,8 +1,8 @@
 // vsdscan and vsdmaint PACK on a bad day. Killed with SIGKILL at random
 // moments, each kill followed by a clean run: the end state must be the one
-// an uninterrupted run leaves (queue and accounts byte for byte), and every
-// notice of that run must have been posted at least once, none that it does
-// not post. A full door directory and a poster that cannot post: a failure
+// an uninterrupted run leaves (queue and accounts byte for byte, each file
+// registered once, the same online messages), and every notice of that run
+// must have been posted at least once, none that it does not post. A full door directory and a poster that cannot post: a failure
 // code, nothing lost, and the next good run completes the work.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -47,6 +47,8 @@ struct Outcome {
   std::string queue;
   std::string accounts;
   std::set<std::string> notices;
+  std::vector<std::string> registered;  // vsdscan: the file area's index, name by name
+  std::set<std::string> online;         // vsdscan: the NODEn.RA files written
   bool pending_left = false;
 };
 
@@ -101,6 +103,13 @@ class Trial {
       if (entry.path().filename().string()[0] != '.') outcome.notices.insert(ReadFile("POSTED/" + entry.path().filename().string()));
     }
     outcome.pending_left = std::filesystem::exists(Root() + "/DOOR/PENDING.VSD");
+    const std::string index = ReadFile("FDB/IDX/fdb5.idx");
+    for (std::size_t at = 0; at + 41 <= index.size(); at += 41)
+      outcome.registered.push_back(index.substr(at + 1, static_cast<unsigned char>(index[at])));
+    std::error_code ec;
+    // A killed replace's temporary goes with a later replace, a minute on.
+    for (const auto& entry : std::filesystem::directory_iterator(Root() + "/RASEM", ec))
+      if (entry.path().filename().string()[0] != '.') outcome.online.insert(entry.path().filename().string());
     return outcome;
   }
   std::set<std::string> Inbound() const {
@@ -192,6 +201,16 @@ class ScanTrial : public Trial {
     }
     queue.push_back(Request("NOTHERE.ZIP", "Ann Able", records::kStateSent, 5));
     site_.WriteDoor(queue, list, accounts);
+    // Two callers are online, on nodes 2 and 5.
+    std::string useron;
+    for (const auto& [name, node] : {std::pair<std::string, int>{kCallers[1], 2}, {kCallers[4], 5}}) {
+      std::string record(214, '\0');
+      record[0] = static_cast<char>(name.size());
+      record.replace(1, name.size(), name);
+      record[72] = static_cast<char>(node);
+      useron += record;
+    }
+    site_.Write("RA/USERON.BBS", useron);
   }
   std::string Root() const override { return site_ / ""; }
   // Alone in a directory, so that the stub poster is the one it finds.
@@ -206,7 +225,7 @@ class ScanTrial : public Trial {
   std::vector<std::string> Arguments() const override { return {}; }
   std::vector<std::string> Environment() const override {
     return {"VOSTRAND_DRIVES=C=" + (site_ / ""), "Vostr=C:\\DOOR", "PATH=" + (site_ / "STUB") + ":/usr/bin:/bin",
-            "VS_POSTED=" + (site_ / "POSTED"), "LANG=C"};
+            "VS_POSTED=" + (site_ / "POSTED"), "RA=C:\\RA", "LANG=C"};
   }
 
  private:
@@ -229,6 +248,10 @@ TEST_P(BadDay, LaterRunCompletesWhatTheKilledRunDecided) {
   const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   const Outcome expected = reference->Read();
   ASSERT_FALSE(expected.notices.empty());
+  if (GetParam().name == std::string("vsdscan")) {
+    ASSERT_EQ(expected.registered.size(), 6u);
+    ASSERT_EQ(expected.online, (std::set<std::string>{"NODE2.RA", "NODE5.RA"}));
+  }
   ASSERT_FALSE(expected.pending_left);
 
   const unsigned seed = std::random_device{}();
@@ -247,6 +270,8 @@ TEST_P(BadDay, LaterRunCompletesWhatTheKilledRunDecided) {
     EXPECT_EQ(outcome.queue, expected.queue);
     EXPECT_EQ(outcome.accounts, expected.accounts);
     EXPECT_EQ(outcome.notices, expected.notices);
+    EXPECT_EQ(outcome.registered, expected.registered);
+    EXPECT_EQ(outcome.online, expected.online);
     EXPECT_FALSE(outcome.pending_left);
   }
 }

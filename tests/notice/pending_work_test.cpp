@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "records/accounts.h"
 #include "tests/scanner/scan_fixture.h"
 
@@ -142,6 +143,66 @@ TEST_F(PendingWorkTest, AccountChangeSurvivesAKillExactlyOnce) {
     EXPECT_FALSE(std::filesystem::exists(Journal()));
     dir_.Write("VOSTRAND.USR", before);
   }
+}
+
+// A door's queued requests count for the day they were sent: added to that
+// day's count, never to another day's.
+TEST_F(PendingWorkTest, RequestsCountForTheirOwnDay) {
+  const auto today = static_cast<std::int16_t>(platform::DayOfYear());
+  const auto yesterday = static_cast<std::int16_t>(today == 0 ? 364 : today - 1);
+  struct Case {
+    const char* name;
+    std::int16_t account_day, account_count, sent_day;
+    std::int16_t day_after, count_after;
+  };
+  const records::UserAccount start = Account();
+  for (const Case& c : {Case{"same day", today, 2, today, today, 5},
+                        Case{"first requests of the day", yesterday, 2, today, today, 3},
+                        Case{"completed the day after", today, 1, yesterday, today, 1}}) {
+    SCOPED_TRACE(c.name);
+    records::UserAccount account = start;
+    account.FreqDay = c.account_day;
+    account.FreqsToday = c.account_count;
+    dir_.Write("VOSTRAND.USR", Encoded(std::vector<records::UserAccount>{account}));
+    PendingItem sent = Charge(0);
+    sent.committed_change = 30;
+    sent.freqs_change = 3;
+    sent.freq_day = c.sent_day;
+    PendingWork work;
+    ASSERT_EQ(work.Open(dir_.path()), 0);
+    std::vector<std::size_t> ids;
+    ASSERT_TRUE(work.AddBatch(InodeOf(dir_ / "FREQFILE.DAT"), {sent}, &ids));
+    work.SettleBatch(true);
+    EXPECT_EQ(work.ApplyAccount(ids[0], Accounts()), AccountOutcome::kApplied);
+    work.Close();
+    EXPECT_EQ(Account().FreqDay, c.day_after);
+    EXPECT_EQ(Account().FreqsToday, c.count_after);
+    EXPECT_EQ(Account().CommittedCredits, 40 + 30);
+  }
+}
+
+// A registration comes back from the journal whole, entry and password.
+TEST_F(PendingWorkTest, RegistrationItemsSurviveTheJournal) {
+  PendingItem registration;
+  registration.kind = PendingItem::Kind::kRegistration;
+  registration.user = "Ann Able";
+  registration.entry.FileName = "SAMPLE.ZIP";
+  registration.entry.DescLine2 = "second line";
+  registration.entry.SizeKb = 42;
+  registration.password = "PW12";
+  RunAndDie([&] {
+    PendingWork& work = Abandoned();
+    ASSERT_EQ(work.Open(dir_.path()), 0);
+    ASSERT_TRUE(work.AddBatch(InodeOf(dir_ / "FREQFILE.DAT"), {registration}, nullptr));
+  });
+  PendingWork later;
+  ASSERT_EQ(later.Open(dir_.path()), 0);
+  ASSERT_EQ(later.Outstanding().size(), 1u);
+  const PendingItem& read = later.item(later.Outstanding()[0]);
+  EXPECT_EQ(read.kind, PendingItem::Kind::kRegistration);
+  EXPECT_EQ(read.user, registration.user);
+  EXPECT_EQ(read.entry, registration.entry);
+  EXPECT_EQ(read.password, registration.password);
 }
 
 TEST_F(PendingWorkTest, TornLastEntryIsCutOffAndLaterEntriesCount) {

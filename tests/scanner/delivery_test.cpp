@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <regex>
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "tests/platform/small_disk.h"
 #include "tests/scanner/scan_fixture.h"
 
 namespace vs::testing {
@@ -70,11 +73,12 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(site.Read("RECV/SAMPLE.ZIP"), "zipdata");
 
-  // Both callers whose request is SEN are told; the NEW one is not.
+  // Every caller who asked for it from that system is told, NEW or SEN.
   auto notices = Notices(site);
-  ASSERT_EQ(notices.size(), 2u);
+  ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TJohn_Smith></AJC:\\MSG\\FREQ>");
   EXPECT_EQ(notices[1].first, "<VOSTRAND.TMP></TMary_Jones></AJC:\\MSG\\FREQ>");
+  EXPECT_EQ(notices[2].first, "<VOSTRAND.TMP></TNick_New></AJC:\\MSG\\FREQ>");
   std::smatch password;
   ASSERT_TRUE(std::regex_search(notices[0].second, password,
                                 std::regex("\r\n\r\n PASSWORD to download this file: \\[([A-Z1-9]{4,8})\\]$")));
@@ -86,15 +90,15 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   EXPECT_TRUE(Has(notices[1].second, "\r\n Mary Jones:\r\n"));
   EXPECT_TRUE(Has(notices[1].second, "[" + password[1].str() + "]"));  // the one the file database holds
 
-  // Only the delivered request's caller pays, and only once.
+  // Each pays his own request, once.
   auto accounts = Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"));
   ASSERT_EQ(accounts.size(), 3u);
   EXPECT_EQ(accounts[0], Account("john smith", 50, 0));
   EXPECT_EQ(accounts[1], Account("John Smith", 70, 0));
-  EXPECT_EQ(accounts[2], Account("Mary Jones", 100, 30));
+  EXPECT_EQ(accounts[2], Account("Mary Jones", 70, 0));
 
-  // The file database of area 5.
-  std::string idx = site.Read("FDB/IDX/FDB5.IDX"), hdr = site.Read("FDB/HDR/FDB5.HDR");
+  // The file database of area 5, its files named in lower case.
+  std::string idx = site.Read("FDB/IDX/fdb5.idx"), hdr = site.Read("FDB/HDR/fdb5.hdr");
   ASSERT_EQ(idx.size(), 41u);
   ASSERT_EQ(hdr.size(), 194u);
   EXPECT_EQ(platform::GetPascal(Bytes(idx), 12), "SAMPLE.ZIP");
@@ -111,7 +115,7 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   EXPECT_EQ(hdr.substr(168, 2), std::string(2, '\0'));
   EXPECT_EQ(platform::GetU32(Bytes(hdr, 170)), 0u);
   EXPECT_EQ(idx.substr(17, 24), std::string(24, '\0'));
-  EXPECT_EQ(site.Read("FDB/TXT/FDB5.TXT"), std::string("Sample program\r\n\r\nv1.0\r\n\r\n\r\n\0", 29));
+  EXPECT_EQ(site.Read("FDB/TXT/fdb5.txt"), std::string("Sample program\r\n\r\nv1.0\r\n\0", 25));
 
   // John is logged on at node 2; Ann has nothing delivered; node 0 counts not.
   EXPECT_EQ(site.Read("RASEM/NODE2.RA"),
@@ -119,31 +123,210 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
             "in message area #3\r\n\r\n Press [ENTER] to continue \x01");
   EXPECT_FALSE(std::filesystem::exists(site / "RASEM/NODE4.RA"));
 
-  // REC and DEL records purged, the delivered one done, the rest as they were.
+  // REC and DEL records purged, the delivered ones done, the rest as they were.
   EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("sample.zip", "John Smith", kStateDeleted, 30),
-                                                              queue[3], queue[4]}));
+                                                              Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
+                                                              Request("SAMPLE.ZIP", "Nick New", kStateDeleted, 30)}));
   std::string log = site.Read("LOG/VSD001.LOG");
+  EXPECT_FALSE(Has(log, "Unable to moved"));
   for (const char* line : {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\",
-                           "\xFE Unable to moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\",
                            "\xFE Run of VSDIMPRT.EXE /TJohn_Smith /AJC:\\MSG\\FREQ",
                            "\xFE Account for John Smith updated", "\xFE RA FDB updated for file SAMPLE.ZIP",
                            "\xFE User JOHN SMITH found on node 2",
                            "\xFE Online message [C:\\RASEM\\NODE2.RA] wrote to JOHN SMITH"}) {
     EXPECT_TRUE(Has(log, line)) << line;
   }
-  EXPECT_FALSE(Has(log, "Account for Mary Jones"));
 
-  // The file arrives again for Mary: she is told and charged, and the file,
-  // already in the index, is not entered twice.
+  // The file arrives again for a later request: its caller gets the
+  // password the file's header keeps, and the file, listed already, is not
+  // entered twice.
+  site.WriteDoor({queue[0], Request("SAMPLE.ZIP", "Mary Jones", kStateSent, 30)},
+                 {site.Entry("SAMPLE.ZIP", {"Sample program\n", "v1.0"})}, {Account("Mary Jones", 100, 30)});
   site.Write("INB/SAMPLE.ZIP", "zipdata");
   ASSERT_EQ(site.Scan().exit_code, 0);
-  ASSERT_EQ(Notices(site).size(), 3u);
-  // Her password is the one the file's header keeps, not a new one.
-  EXPECT_TRUE(Has(Notices(site)[2].second, "[" + password[1].str() + "]")) << Notices(site)[2].second;
-  EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX"), idx);
-  EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[2], Account("Mary Jones", 70, 0));
-  EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
-                                                              queue[4]}));
+  ASSERT_EQ(Notices(site).size(), 4u);
+  EXPECT_TRUE(Has(Notices(site)[3].second, "[" + password[1].str() + "]")) << Notices(site)[3].second;
+  EXPECT_EQ(site.Read("FDB/IDX/fdb5.idx"), idx);
+  EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0], Account("Mary Jones", 70, 0));
+}
+
+// One arrived file and the requests for it: every open one from the system
+// the first one asked (NEW or SEN) is closed by the one move, its caller
+// told once and charged his own cost; a request to another system stays
+// open. The file is listed once.
+TEST(Delivery, OneFileSeveralRequesters) {
+  const std::string other_system = "2:250/102";
+  struct Case {
+    const char* name;
+    std::vector<records::QueuedRequest> queue;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"one", {Request("SAMPLE.ZIP", "Ann", kStateSent, 30)}, {"Ann"}},
+      {"two, NEW and SEN", {Request("SAMPLE.ZIP", "Ann", kStateNew, 30), Request("sample.zip", "Bob", kStateSent, 20)},
+       {"Ann", "Bob"}},
+      {"three, one of another system",
+       {Request("SAMPLE.ZIP", "Ann", kStateSent, 30), Request("SAMPLE.ZIP", "Cy", kStateSent, 10, other_system),
+        Request("SAMPLE.ZIP", "Bob", kStateNew, 20)},
+       {"Ann", "Bob"}},
+      {"three of one system",
+       {Request("SAMPLE.ZIP", "Ann", kStateSent, 30), Request("SAMPLE.ZIP", "Bob", kStateSent, 20),
+        Request("SAMPLE.ZIP", "Cy", kStateSent, 10)},
+       {"Ann", "Bob", "Cy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanSite site;
+    site.setup.BbsType = records::kBbsOthers;
+    site.setup.CostPer100K = 10;
+    std::vector<records::UserAccount> accounts;
+    for (const records::QueuedRequest& request : c.queue) accounts.push_back(Account(request.UserName, 100, request.Cost));
+    site.WriteDoor(c.queue, {site.Entry("SAMPLE.ZIP", {"Sample"})}, accounts);
+    site.Write("INB/SAMPLE.ZIP", "z");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+
+    std::vector<std::string> told;
+    for (const auto& [args, text] : Notices(site)) told.push_back(args.substr(args.find("</T") + 3, args.find("></A") - args.find("</T") - 3));
+    EXPECT_EQ(told, c.told);
+    const auto after = Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"));
+    const auto queue = site.Queue();
+    ASSERT_EQ(queue.size(), c.queue.size());
+    for (std::size_t i = 0; i < c.queue.size(); ++i) {
+      const bool delivered = c.queue[i].SystemAddress != other_system;
+      EXPECT_EQ(queue[i].State, delivered ? kStateDeleted : c.queue[i].State) << c.queue[i].UserName;
+      const std::int32_t cost = c.queue[i].Cost;
+      EXPECT_EQ(after[i], delivered ? Account(c.queue[i].UserName, 100 - cost, 0) : accounts[i]);
+    }
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample \r\n");
+    EXPECT_FALSE(Has(site.Read("LOG/VSD001.LOG"), "Unable to moved"));
+    EXPECT_FALSE(std::filesystem::exists(site / "INB/SAMPLE.ZIP"));
+  }
+}
+
+// Registered means listed: a RemoteAccess area that holds the name in a
+// record the BBS does not show gets it back live, with a new password,
+// size and date; a live one is left as it is; a new area is made in lower
+// case.
+TEST(Delivery, RemoteAccessAreaHoldingTheName) {
+  struct Case {
+    const char* name;
+    int attributes;  // of the record already there; -1: no area files yet
+    bool rewritten;
+  };
+  for (const Case& c : {Case{"live", 0x00, false}, Case{"deleted", 0x01, true}, Case{"unlisted", 0x02, true},
+                        Case{"missing", 0x20, true}, Case{"free, live", 0x04, false}, Case{"no area yet", -1, true}}) {
+    SCOPED_TRACE(c.name);
+    ScanSite site;
+    site.setup.CostPer100K = 10;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent, 10)}, {site.Entry("SAMPLE.ZIP", {"Sample"})},
+                   {Account("Ann", 100, 10)});
+    // An area as RemoteAccess under DOS left it: upper-case names, the file
+    // second of two, its old password OLDPW.
+    std::string old_idx, old_hdr;
+    if (c.attributes >= 0) {
+      for (const char* name : {"OTHER.ZIP", "SAMPLE.ZIP"}) {
+        std::string idx(41, '\0'), hdr(194, '\0');
+        platform::PutPascal(reinterpret_cast<Byte*>(idx.data()), 12, name);
+        platform::PutPascal(reinterpret_cast<Byte*>(hdr.data()), 12, name);
+        platform::PutU32(reinterpret_cast<Byte*>(hdr.data()) + 13, 1234);
+        platform::PutPascal(reinterpret_cast<Byte*>(hdr.data()) + 72, 15, "OLDPW");
+        if (std::string(name) == "SAMPLE.ZIP") hdr[71] = static_cast<char>(c.attributes);
+        old_idx += idx;
+        old_hdr += hdr;
+      }
+      site.Write("FDB/IDX/FDB5.IDX", old_idx);
+      site.Write("FDB/HDR/FDB5.HDR", old_hdr);
+      site.Write("FDB/TXT/FDB5.TXT", std::string("Old\r\n\0Old\r\n\0", 12));
+    }
+    site.Write("INB/SAMPLE.ZIP", "zipdata");
+    ASSERT_EQ(site.Scan().exit_code, 0);
+
+    const std::string idx_name = c.attributes >= 0 ? "FDB/IDX/FDB5.IDX" : "FDB/IDX/fdb5.idx";
+    const std::string hdr_name = c.attributes >= 0 ? "FDB/HDR/FDB5.HDR" : "FDB/HDR/fdb5.hdr";
+    const std::string idx = site.Read(idx_name), hdr = site.Read(hdr_name);
+    const std::string notice = Notices(site).at(0).second;
+    EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), "\xFE RA FDB updated for file SAMPLE.ZIP"));
+    if (!c.rewritten) {
+      EXPECT_EQ(idx, old_idx);
+      EXPECT_EQ(hdr, old_hdr);
+      EXPECT_TRUE(Has(notice, "[OLDPW]"));
+      continue;
+    }
+    // The record of the name (the second of the old area, the first of a
+    // new one) is a new file's, and nothing else changed.
+    const std::size_t at = c.attributes >= 0 ? 1 : 0;
+    ASSERT_EQ(idx.size(), 41 * (at + 1));
+    ASSERT_EQ(hdr.size(), 194 * (at + 1));
+    EXPECT_EQ(idx.substr(0, 41 * at), old_idx.substr(0, 41 * at));
+    EXPECT_EQ(hdr.substr(0, 194 * at), old_hdr.substr(0, 194 * at));
+    const Byte* record = Bytes(hdr, 194 * at);
+    EXPECT_EQ(platform::GetPascal(record, 12), "SAMPLE.ZIP");
+    EXPECT_EQ(platform::GetU32(record + 13), 7u);
+    EXPECT_EQ(record[71], 0);
+    const std::string password = platform::GetPascal(record + 72, 15);
+    EXPECT_NE(password, "OLDPW");
+    EXPECT_TRUE(Has(notice, "[" + password + "]")) << notice;
+    EXPECT_NEAR(static_cast<double>(platform::GetU32(record + 57)),
+                static_cast<double>(platform::DosDateTime(platform::Now())), 600.0);
+    const std::uint32_t text_at = platform::GetU32(record + 170);
+    EXPECT_EQ(platform::GetU32(Bytes(idx, 41 * at + 37)), text_at);
+    const std::string text = site.Read(c.attributes >= 0 ? "FDB/TXT/FDB5.TXT" : "FDB/TXT/fdb5.txt");
+    EXPECT_EQ(text.substr(text_at), std::string("Sample\r\n\0", 9));
+    if (c.attributes < 0) EXPECT_FALSE(std::filesystem::exists(site / "FDB/IDX/FDB5.IDX"));
+  }
+}
+
+// An arrived file that cannot be moved stays in the inbound with its request
+// open, and the run ends with its own code and the real reason.
+TEST(Delivery, MoveFailuresEndWithTheirCodeAndReason) {
+  struct Case {
+    const char* name;
+    std::function<bool(ScanSite&)> prepare;  // false: not possible here
+    const char* reason;
+  };
+  std::unique_ptr<SmallDisk> disk;
+  const std::vector<Case> cases = {
+      {"received-files disk full",
+       [&disk](ScanSite& site) {
+         disk = std::make_unique<SmallDisk>(site / "RECV", 64);
+         if (!disk->available()) return false;
+         disk->Fill();
+         return true;
+       },
+       "no space left on the device"},
+      {"no received-files directory",
+       [](ScanSite& site) {
+         std::filesystem::remove(site / "RECV");
+         return true;
+       },
+       "No such file or directory"},
+      {"a directory in the way",
+       [](ScanSite& site) { return std::filesystem::create_directories(site / "RECV/SAMPLE.ZIP/x"); },
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanSite site;
+    site.setup.BbsType = records::kBbsOthers;
+    const std::vector<records::QueuedRequest> queue = {Request("SAMPLE.ZIP", "Ann", kStateSent)};
+    site.WriteDoor(queue, {site.Entry("SAMPLE.ZIP", {"Sample"})});
+    site.Write("INB/SAMPLE.ZIP", std::string(100000, 'z'));
+    if (!c.prepare(site)) {
+      disk.reset();
+      continue;
+    }
+    const ProcessResult run = site.Scan();
+    disk.reset();
+    EXPECT_EQ(run.exit_code, 9) << run.output;
+    EXPECT_EQ(site.Read("INB/SAMPLE.ZIP"), std::string(100000, 'z'));
+    EXPECT_EQ(site.Queue(), queue);
+    EXPECT_TRUE(Notices(site).empty());
+    const std::string log = site.Read("LOG/VSD001.LOG");
+    EXPECT_TRUE(Has(log, std::string("\xFE Unable to moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\: ") + c.reason)) << log;
+    EXPECT_TRUE(Has(run.output, c.reason)) << run.output;
+    EXPECT_FALSE(Has(log, "changing mode"));
+    EXPECT_FALSE(Has(log, "No Work done"));
+  }
 }
 
 // Bytes that do not compress, so a cut archive cuts the member itself.
@@ -155,7 +338,8 @@ std::string Noise(std::size_t size) {
 }
 
 TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
-  const std::string list_lines = std::string("Sample program\r\nv1.0\r\n\r\n\r\n\0", 27);
+  // Two lines, with no empty ones after them.
+  const std::string list_lines = std::string("Sample program\r\nv1.0\r\n\0", 23);
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> members;  // empty: not an archive
@@ -194,7 +378,7 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
     site.Write("WORK/FILE_ID.DIZ", "stale, from an earlier run\n");
     site.Write("WORK/file_id.diz", "stale too, in other case\n");
     ASSERT_EQ(site.Scan(true, c.tool).exit_code, 0);
-    EXPECT_EQ(site.Read("FDB/TXT/FDB5.TXT"), c.expected);
+    EXPECT_EQ(site.Read("FDB/TXT/fdb5.txt"), c.expected);
     std::string log = site.Read("LOG/VSD001.LOG");
     if (c.log != nullptr) {
       EXPECT_TRUE(Has(log, c.log)) << log;
@@ -276,7 +460,7 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
     EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TAnn_Lee></AH003C:\\MSG\\>");
     EXPECT_TRUE(notices[0].second.ends_with("\r\n File: SAMPLE.ZIP"));
     EXPECT_EQ(site.Read("DOOR/VOSTRAND.USR"), Encoded(std::vector{Account("Ann Lee", 10, 9)}));
-    EXPECT_FALSE(std::filesystem::exists(site / "FDB/IDX/FDB5.IDX"));
+    EXPECT_FALSE(std::filesystem::exists(site / "FDB/IDX/fdb5.idx"));
   }
 }
 

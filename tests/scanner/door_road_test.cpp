@@ -63,7 +63,7 @@ TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
 
   EXPECT_EQ(site.Read("RECV/NODELIST.ZIP"), "PK-arrived");
   EXPECT_FALSE(site.Exists("INB/NODELIST.ZIP"));
-  EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX").substr(0, 13), std::string("\x0CNODELIST.ZIP", 13));
+  EXPECT_EQ(site.Read("FDB/IDX/fdb5.idx").substr(0, 13), std::string("\x0CNODELIST.ZIP", 13));
   std::string jhr = site.Read("MSG/FREQ.JHR"), jdt = site.Read("MSG/FREQ.JDT");
   EXPECT_EQ(platform::GetU32(reinterpret_cast<const platform::Byte*>(jhr.data()) + 12), 1u);
   EXPECT_NE(jhr.find("John Caller"), std::string::npos);

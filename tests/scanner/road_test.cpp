@@ -52,7 +52,7 @@ TEST(RoadTest, RequestQueuedArrivesIsPostedChargedAndClosed) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   EXPECT_EQ(site.Read("RECV/NODELIST.ZIP"), "PK-not-really");
-  EXPECT_EQ(site.Read("FDB/IDX/FDB5.IDX").substr(0, 13), std::string("\x0CNODELIST.ZIP", 13));
+  EXPECT_EQ(site.Read("FDB/IDX/fdb5.idx").substr(0, 13), std::string("\x0CNODELIST.ZIP", 13));
   // The notice is in the JAM base, private to the caller; the poster removed
   // the notice file.
   std::string jhr = site.Read("MSG/FREQ.JHR"), jdt = site.Read("MSG/FREQ.JDT");
