@@ -1,16 +1,15 @@
 #include "cp437/log_text.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "cp437/cp437.h"
+#include "platform/ascii_text.h"
 
 namespace vs::cp437 {
 
 LogForm LogFormFromEnvironment() {
   const char* value = std::getenv("VOSTRAND_LOG_FORM");
-  return value != nullptr && strcasecmp(value, "dos") == 0 ? LogForm::kDos : LogForm::kUtf8;
+  return value != nullptr && platform::EqualsIgnoreCase(value, "dos") ? LogForm::kDos : LogForm::kUtf8;
 }
 
 std::string LogText(std::string_view dos_text, LogForm form) {

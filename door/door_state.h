@@ -13,7 +13,6 @@
 
 namespace vs::door {
 
-inline constexpr const char* kVersion = "1.01";
 inline constexpr std::size_t kMaxRequests = 100;
 
 // Entry states of the request list.

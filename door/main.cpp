@@ -4,11 +4,10 @@
 
 #include "door/command_line.h"
 #include "door/startup.h"
+#include "door/vostrand_exit_codes.h"
 #include "platform/program_info.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: vostrand [-D<door dir>] [-S<drop file dir>] [-C<level>] [-U<credit>]\n"
@@ -34,6 +33,6 @@ int main(int argc, char** argv) {
   const int answered = vs::platform::AnswerInfoRequest(args, "vostrand", kUsage);
   if (answered != vs::platform::kGoOn) return answered;
   const std::string unknown = vs::door::ParseCommandLine(args).unknown;
-  if (!unknown.empty()) return vs::platform::RefuseOption("vostrand", unknown, kUsage, kExitUsage);
+  if (!unknown.empty()) return vs::platform::RefuseOption("vostrand", unknown, kUsage, vs::door::kExitUsage);
   vs::door::RunDoor(args);
 }

@@ -8,7 +8,9 @@
 #include "door/tagging.h"
 #include "door/search_all.h"
 #include "door/system_select.h"
+#include "door/vostrand_exit_codes.h"
 #include "doorkit/kit.h"
+#include "platform/program_info.h"
 
 namespace vs::door {
 
@@ -43,7 +45,7 @@ void BuiltInMenu(const DoorState& state) {
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");
-  KitPrint("%*s`bright blue`Vostrand(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", kVersion);
+  KitPrint("%*s`bright blue`Vostrand(TM) BBS File Request Door  V%s", (80 - 40 - 4) / 2, "", platform::kSuiteVersion);
   KitPrint("\n\r");
   RuleLine();
   KitPrint("\n\r");
@@ -95,14 +97,14 @@ void LogOff(DoorState& state) {
   if (state.NoLogoff) return;
   KitLog("User requested to terminate the call");
   KitPrint("\n\rLogoff from: %s...\n\r", KitUser().bbs_name.c_str());
-  KitExit(11, true);
+  KitExit(kExitLogOff, true);
 }
 
 [[noreturn]] void QuitToBbs(DoorState& state) {
   AskUnprocessed(state, false);
   KitLog("User requested to return to the board");
   KitPrint("\n\rReturn to %s\n\r", KitUser().bbs_name.c_str());
-  KitExit(10, false);
+  KitExit(kExitQuit, false);
 }
 
 }  // namespace

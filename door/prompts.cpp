@@ -1,8 +1,8 @@
 #include "door/prompts.h"
 
-#include <cctype>
 
 #include "doorkit/kit.h"
+#include "platform/ascii_text.h"
 #include "platform/child_process.h"
 #include "platform/find_files.h"
 
@@ -48,7 +48,8 @@ std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned cha
       return field;
     }
     if (key < lowest || key > highest || field.size() >= max_length) continue;
-    field += static_cast<char>(field.empty() ? std::toupper(key) : std::tolower(key));
+    const char typed = static_cast<char>(key);
+    field += field.empty() ? platform::UpperAsciiChar(typed) : platform::LowerAsciiChar(typed);
     KitPutChar(static_cast<char>(key));  // the caller sees what was typed
   }
 }

@@ -14,6 +14,7 @@
 #include "door/main_menu.h"
 #include "door/prompts.h"
 #include "door/system_select.h"
+#include "door/vostrand_exit_codes.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_config.h"
 #include "platform/clock.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr std::size_t kLocalNameChars = 30;
 
-std::string ProgramName() { return std::string("Vostrand(TM) V") + kVersion; }
+std::string ProgramName() { return std::string("Vostrand(TM) V") + platform::kSuiteVersion; }
 
 // "Vostr%d.LOG", or LogFileName with each "%" as the three-digit node.
 std::string LogFileName(const std::string& pattern, int node) {
@@ -101,7 +102,7 @@ std::string EnterDoorDirectory(const std::string& door_dir) {
   KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
   KitPrint("\n\r\n\rReturn to Main Board");
   PressEnter();
-  KitExit(13, false);
+  KitExit(kExitNotSetUp, false);
 }
 
 bool SysopLevel(const DoorState& state, const DoorOptions& options) {
@@ -194,7 +195,7 @@ void RunDoor(const std::vector<std::string>& args) {
   if (!FindCallerAccount(state)) {
     KitPrint("Unable to access user file. File may be locked or full.\n\r");
     PressEnter();
-    KitExit(1, false);
+    KitExit(kExitAccountsUnusable, false);
   }
 
   KitClearScreen();
@@ -207,7 +208,7 @@ void RunDoor(const std::vector<std::string>& args) {
 
   if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
     KitClearScreen();
-    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", kVersion);
+    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", platform::kSuiteVersion);
     PressEnter();
   }
 

@@ -6,6 +6,7 @@
 
 #include "door/answer_rates.h"
 #include "door/prompts.h"
+#include "door/vostrand_exit_codes.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -30,7 +31,7 @@ bool Available(const records::FreqSystem& system, const DoorState& state) {
   KitPrint("%s", heading);
   KitPrint("\n\r\n\rReturn to Main Board");
   PressEnter();
-  KitExit(13, false);
+  KitExit(kExitNotSetUp, false);
 }
 
 // The list database's date as "MM-DD-YYYY", or empty when it cannot be opened.
@@ -70,7 +71,7 @@ void LoadSystems(DoorState& state) {
     KitPrint("\n\r ERROR: Program terminates...");
     platform::SleepMs(2000);
     KitLog("Not Enough Memory");
-    KitExit(255, false);
+    KitExit(kExitOutOfMemory, false);
   }
   for (const records::FreqSystem& system : read.systems)
     if (state.SystemTable.size() < count && Available(system, state)) state.SystemTable.push_back(system);

@@ -5,6 +5,7 @@
 
 #include "doorkit/connection.h"
 #include "doorkit/hangup_signal.h"
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 
 namespace vs::doorkit {
@@ -40,8 +41,7 @@ bool ReportPrefix(std::string_view text) {
 }  // namespace
 
 bool ParseCharset(std::string_view text, Charset* charset) {
-  std::string upper;
-  for (const char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = platform::UpperAscii(text);
   if (upper == "CP437") {
     *charset = Charset::kCp437;
   } else if (upper == "UTF-8" || upper == "UTF8") {

@@ -1,7 +1,8 @@
 #include "doorkit/colour.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/ascii_text.h"
 
 
 namespace vs::doorkit {
@@ -21,14 +22,6 @@ constexpr ColourWord kColourWords[] = {
     {"YELLOW", 6}, {"BROWN", 6}, {"WHITE", 7}, {"GREY", 7}, {"GRAY", 7},
 };
 
-bool WordIs(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(word[i])) != upper[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::uint8_t DirectiveAttribute(std::string_view words) {
@@ -41,13 +34,13 @@ std::uint8_t DirectiveAttribute(std::string_view words) {
     const std::size_t end = std::min(words.find_first_of(" \t,"), words.size());
     const std::string_view word = words.substr(0, end);
     words.remove_prefix(end);
-    if (WordIs(word, "BRIGHT")) {
+    if (platform::EqualsIgnoreCase(word, "BRIGHT")) {
       bright = true;
-    } else if (WordIs(word, "FLASHING")) {
+    } else if (platform::EqualsIgnoreCase(word, "FLASHING")) {
       flashing = true;
     } else {
       for (const ColourWord& c : kColourWords) {
-        if (!WordIs(word, c.word)) continue;
+        if (!platform::EqualsIgnoreCase(word, c.word)) continue;
         if (colours_seen == 0) fg = c.colour;
         if (colours_seen == 1) bg = c.colour;
         ++colours_seen;

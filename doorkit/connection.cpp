@@ -8,10 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 
 #include "cp437/cp437.h"
 #include "doorkit/hangup_signal.h"
+#include "platform/ascii_text.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 
@@ -55,9 +55,8 @@ void MakeRaw(int fd) {
 
 bool LocaleIsUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    std::string value = platform::GetEnv(name);
+    const std::string value = platform::LowerAscii(platform::GetEnv(name));
     if (value.empty()) continue;
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
   }
   return false;

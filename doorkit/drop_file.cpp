@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <vector>
 
 #include "doorkit/read_file.h"
+#include "platform/ascii_text.h"
 #include "platform/bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::size_t kNameMax = 35;
 constexpr std::size_t kSynchronetHandleWidth = 8;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 DropResult Fail(std::string_view file_name, const std::string& what) {
   DropResult result;
@@ -44,7 +38,7 @@ class Lines {
     return false;
   }
 
-  std::string_view Text(std::size_t line) const { return Trim(lines_[line - 1]); }
+  std::string_view Text(std::size_t line) const { return platform::Trim(lines_[line - 1]); }
   std::size_t Count() const { return lines_.size(); }
 
   // A whole-line number within [low, high].
@@ -75,7 +69,7 @@ class Lines {
 // A name field: empty is allowed here (the caller decides whether the other
 // name stands in); control bytes are not.
 bool CheckName(std::string_view name, std::string_view file_name, std::string* out, DropResult* failure) {
-  name = Trim(name);
+  name = platform::Trim(name);
   // Control bytes would reach the caller's screen, the log and the record
   // files as part of the name.
   for (const char c : name) {
@@ -109,20 +103,12 @@ DropResult Done(DropData data) {
   return result;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // DORINFOn.DEF: n is 1-9, then A-Z for nodes 10-35; 0 when the name has none.
 char DorInfoLetter(int node) { return static_cast<char>(node <= 9 ? '0' + node : 'A' + node - 10); }
 
 int DorInfoNode(std::string_view file_name) {
   if (file_name.size() < 8) return 0;
-  const int c = std::toupper(static_cast<unsigned char>(file_name[7]));
+  const char c = platform::UpperAsciiChar(file_name[7]);
   if (c >= '1' && c <= '9') return c - '0';
   return c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
 }
@@ -194,11 +180,11 @@ DropResult ParseDoorSys(std::string_view bytes, std::string_view file_name) {
     ChooseCallerName(data, NameChoice::kAlias);
   }
   const std::string_view graphics = lines.Text(20);
-  if (SameName(graphics, "GR")) {
+  if (platform::EqualsIgnoreCase(graphics, "GR")) {
     data.terminal = Terminal::kAnsi;
-  } else if (SameName(graphics, "RIP")) {
+  } else if (platform::EqualsIgnoreCase(graphics, "RIP")) {
     data.terminal = Terminal::kRip;
-  } else if (!SameName(graphics, "NG") && !SameName(graphics, "7E")) {
+  } else if (!platform::EqualsIgnoreCase(graphics, "NG") && !platform::EqualsIgnoreCase(graphics, "7E")) {
     return Fail(file_name, "line 20 (graphics) is \"" + std::string(graphics) + "\", not GR, NG or 7E");
   }
   data.node = static_cast<int>(node);
@@ -265,9 +251,9 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
 }
 
 int DropKindOfName(std::string_view file_name) {
-  if (SameName(file_name, "EXITINFO.BBS")) return kDropExitInfo;
-  if (SameName(file_name, "DOOR32.SYS")) return kDropDoor32;
-  if (SameName(file_name, "DOOR.SYS")) return kDropDoorSys;
+  if (platform::EqualsIgnoreCase(file_name, "EXITINFO.BBS")) return kDropExitInfo;
+  if (platform::EqualsIgnoreCase(file_name, "DOOR32.SYS")) return kDropDoor32;
+  if (platform::EqualsIgnoreCase(file_name, "DOOR.SYS")) return kDropDoorSys;
   if (platform::DosPatternMatches("DORINFO?.DEF", file_name) && DorInfoNode(file_name) > 0) return kDropDorInfo;
   return kDropNone;
 }

@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,10 @@
 #include "doorkit/input_decoder.h"
 #include "doorkit/kit_config.h"
 #include "doorkit/kit_log.h"
+#include "doorkit/line_setup.h"
+#include "doorkit/local_screen.h"
 #include "doorkit/read_file.h"
+#include "doorkit/session_timer.h"
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -30,12 +32,9 @@ namespace {
 
 constexpr int kPollMs = 100;             // how often a wait looks at signals and time
 constexpr int kEscapeWaitMs = 100;       // a lone ESC is the Esc key after this
-constexpr long long kTimeWarningMs = 2 * 60 * 1000;
-constexpr int kIdleWarningSeconds = 30;  // or half the timeout, when that is shorter
 constexpr int kLocalMinutes = 60;        // local mode has no drop file
 constexpr std::uint16_t kLocalSecurity = 255;
 constexpr long kDefaultLineSpeed = 38400;
-constexpr int kCharsetProbeMs = 1000;    // a terminal answers in a round trip
 
 enum class Reason { kDoor, kCarrier, kTime, kInactivity, kInit };
 
@@ -48,20 +47,14 @@ struct Kit {
   KeyDecoder keys;
   KitLogFile log;
   std::function<void()> hook;
-  std::string banner;
-  std::string personality = "Default";
-  std::string shown_status;
+  LocalScreen screen;
+  SessionTimer timer;
   int paging = kPageWithinHours;
-  long long start_ms = 0;
-  long long last_activity_ms = 0;
-  int minutes_limit = 0;
   int current_attribute = -1;  // unknown
   bool on_drop_socket = false;
   bool initialised = false;
   bool leaving = false;
   bool finished = false;
-  bool time_warned = false;
-  bool idle_warned = false;
   int exit_code = 0;
 };
 
@@ -99,46 +92,17 @@ void LocalOut(std::string_view bytes) {
   if (!g_local_mode) return;
   if (K().initialised) {
     Out(bytes);
-    return;
-  }
-  const std::string text = LocaleIsUtf8() ? cp437::Cp437ToUtf8(bytes) : std::string(bytes);
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + sent, text.size() - sent);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
+  } else {
+    WriteLocalTerminal(bytes);
   }
 }
 
-// Minutes begun and not yet used up: 0 only when the time is over.
-int MinutesLeftAt(long long now_ms) {
-  const long long left_ms = static_cast<long long>(K().minutes_limit) * 60000 - (now_ms - K().start_ms);
-  return left_ms <= 0 ? 0 : static_cast<int>((left_ms + 59999) / 60000);
-}
-
-// Local status display: the terminal's title line, in the personality's style.
+// Local status display: the terminal's title line.
 void ShowStatus() {
   Kit& k = K();
   if (!g_local_mode || !k.initialised) return;
-  const KitCaller& c = k.caller;
-  const std::string minutes = std::to_string(MinutesLeftAt(Ms()));
-  std::string status;
-  if (k.personality == "RemoteAccess") {
-    status = c.name + "  Sec: " + std::to_string(c.security) + "  Time: " + minutes + "  " + k.banner;
-  } else if (k.personality == "PCBoard") {
-    status = "(" + std::to_string(c.node) + ") " + c.name + " - Sec " + std::to_string(c.security) + " - " +
-             minutes + " min - " + k.banner;
-  } else if (k.personality == "Wildcat") {
-    status = k.banner + " | " + c.name + " | Level " + std::to_string(c.security) + " | " + minutes + " min";
-  } else {
-    status = k.banner + "  " + c.name + "  " + minutes + " min left";
-  }
-  if (status == k.shown_status) return;
-  k.shown_status = status;
-  for (char& ch : status) {
-    if (static_cast<unsigned char>(ch) < 0x20) ch = ' ';
-  }
-  Out("\x1b]2;" + status + "\x07");
+  const std::string update = k.screen.StatusUpdate(k.caller, k.timer.MinutesLeft(Ms()));
+  if (!update.empty()) Out(update);
 }
 
 void Print(std::string_view text);
@@ -154,10 +118,6 @@ bool UnderSynchronet(const DropData& drop) {
 BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
   if (!drop.has_credit) return BbsCredit::kNotPassed;
   return UnderSynchronet(drop) && !config.bbs_takes_credit_back ? BbsCredit::kNotReadBack : BbsCredit::kTakenBack;
-}
-
-bool DropNamesOpenSocket(const DropData& drop) {
-  return drop.kind == kDropDoor32 && drop.comm_type == 2 && IsSocket(drop.comm_handle);
 }
 
 [[noreturn]] void Finish(int code, bool drop_line) {
@@ -222,21 +182,17 @@ void Service(bool check_time, bool waiting_for_key) {
   if (k.line.lost() || HangupSignalled()) Leave(kKitExitCarrierLost, Reason::kCarrier, false);
   if (!check_time) return;
   const long long now = Ms();
-  const long long left_ms = static_cast<long long>(k.minutes_limit) * 60000 - (now - k.start_ms);
-  if (left_ms <= 0) Leave(kKitExitTimeLimit, Reason::kTime, false);
-  if (left_ms <= kTimeWarningMs && !k.time_warned) {
-    k.time_warned = true;
-    Print("\a\n\r`bright red`Warning: `bright white`only " + std::to_string(MinutesLeftAt(now)) +
+  if (k.timer.TimeUp(now)) Leave(kKitExitTimeLimit, Reason::kTime, false);
+  if (k.timer.TakeTimeWarning(now)) {
+    Print("\a\n\r`bright red`Warning: `bright white`only " + std::to_string(k.timer.MinutesLeft(now)) +
           " minute(s) left for this call.`grey`\n\r");
   }
   ShowStatus();
+  if (!waiting_for_key) return;
   const int timeout = k.config.inactivity_timeout;
-  if (!waiting_for_key || timeout <= 0) return;
-  const long long idle_ms = now - k.last_activity_ms;
-  if (idle_ms >= static_cast<long long>(timeout) * 1000) Leave(kKitExitInactivity, Reason::kInactivity, false);
-  const int warn_before = std::min(kIdleWarningSeconds, timeout / 2);
-  if (!k.idle_warned && idle_ms >= static_cast<long long>(timeout - warn_before) * 1000) {
-    k.idle_warned = true;
+  if (k.timer.IdleUp(now, timeout)) Leave(kKitExitInactivity, Reason::kInactivity, false);
+  int warn_before = 0;
+  if (k.timer.TakeIdleWarning(now, timeout, &warn_before)) {
     Print("\a\n\r`bright red`Are you still there? `bright white`Press a key within " +
           std::to_string(warn_before) + " seconds or the call ends.`grey`\n\r");
   }
@@ -271,47 +227,26 @@ void Print(std::string_view text) {
   WalkDirectives(text, [](std::string_view plain) { Out(plain); }, [](std::uint8_t a) { SetColour(a); });
 }
 
-// Lines that reach the caller before the drop file has told the terminal:
-// plain ASCII only.
-void EarlyMessage(const std::string& text) {
-  std::string message;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    message += u >= 0x20 && u < 0x7F ? c : '?';
-  }
-  message += "\r\n";
-  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
-}
-
 void Connect(const KitSettings& settings) {
   Kit& k = K();
-  int in = settings.input_fd >= 0 ? settings.input_fd : STDIN_FILENO;
-  int out = settings.output_fd >= 0 ? settings.output_fd : STDOUT_FILENO;
-  const bool socket_named = DropNamesOpenSocket(k.drop);
-  if (settings.line == LineChoice::kSocket && !socket_named && !g_local_mode) {
-    EarlyMessage("Drop file " + k.drop.file_path + " names no open socket, which -SOCKET asks for");
+  LineEnds ends;
+  std::string error;
+  if (!ChooseLineEnds(settings, k.drop, g_local_mode, isatty(STDIN_FILENO) != 0, &ends, &error)) {
+    EarlyMessage(error);
     Leave(kKitExitInitFailure, Reason::kInit, false);
   }
-  if (settings.input_fd < 0 && UseDropSocket(settings.line, isatty(STDIN_FILENO) != 0, socket_named)) {
-    in = out = k.drop.comm_handle;
-    k.on_drop_socket = true;
-  }
+  k.on_drop_socket = ends.on_drop_socket;
   k.caller.utf8 = g_local_mode && LocaleIsUtf8();
-  k.line.Open(in, out, k.caller.utf8);
+  k.line.Open(ends.input_fd, ends.output_fd, k.caller.utf8);
 }
 
-// A caller's charset: the door's option, else VOSTRAND.CFG's, else what the
-// terminal shows. Only an ANSI terminal is asked; a plain one keeps CP437.
-// Keys typed during the question are kept.
+// Keys typed during the terminal's question are kept.
 void ChooseCharset(const KitSettings& settings) {
   Kit& k = K();
   if (g_local_mode) return;
-  Charset charset = settings.charset.value_or(k.config.charset);
   std::string typed;
-  if (charset == Charset::kDetect) {
-    charset = k.caller.graphics ? DetectCharset(k.line, kCharsetProbeMs, &typed) : Charset::kCp437;
-  }
-  k.caller.utf8 = charset == Charset::kUtf8;
+  const Charset chosen = settings.charset.value_or(k.config.charset);
+  k.caller.utf8 = ChooseCallerCharset(chosen, k.caller.graphics, k.line, &typed) == Charset::kUtf8;
   k.line.SetUtf8(k.caller.utf8);
   k.keys.Feed(k.line.DecodeText(typed));
 }
@@ -357,13 +292,14 @@ void KitInit(const KitSettings& settings) {
   k.config = config.config;
   for (const std::string& warning : config.warnings) Log(warning);
   KitCaller& c = k.caller;
+  int minutes_limit = 0;
   c.sysop_name = k.config.sysop_name.empty() ? "Sysop" : k.config.sysop_name;
   c.bbs_name = k.config.system_name;
   if (g_local_mode) {
     c.name = (settings.local_name.empty() ? c.sysop_name : settings.local_name).substr(0, 35);
     c.security = kLocalSecurity;
     c.terminal = Terminal::kAnsi;
-    k.minutes_limit = kLocalMinutes;
+    minutes_limit = kLocalMinutes;
   } else {
     DropSearch search;
     search.location = settings.drop_dir;
@@ -389,22 +325,22 @@ void KitInit(const KitSettings& settings) {
     c.baud = k.drop.baud;
     if (c.baud == 0) c.baud = std::atol(k.config.locked_bps.c_str());
     if (c.baud <= 0) c.baud = kDefaultLineSpeed;
-    k.minutes_limit = k.drop.minutes_left;
+    minutes_limit = k.drop.minutes_left;
   }
   c.graphics = c.terminal != Terminal::kAscii;
-  if (k.config.maximum_door_time > 0 && k.config.maximum_door_time < k.minutes_limit) {
-    k.minutes_limit = k.config.maximum_door_time;
+  if (k.config.maximum_door_time > 0 && k.config.maximum_door_time < minutes_limit) {
+    minutes_limit = k.config.maximum_door_time;
   }
   k.paging = settings.paging_permission;
   Connect(settings);
   ChooseCharset(settings);
-  k.start_ms = k.last_activity_ms = Ms();
+  k.timer.Start(Ms(), minutes_limit);
   k.initialised = true;
 }
 
 KitCaller& KitUser() { return K().caller; }
 
-int KitMinutesLeft() { return MinutesLeftAt(Ms()); }
+int KitMinutesLeft() { return K().timer.MinutesLeft(Ms()); }
 
 void KitSetPaging(int permission) { K().paging = permission; }
 int KitPaging() { return K().paging; }
@@ -434,13 +370,12 @@ bool KitLog(const char* format, ...) {
 }
 
 void KitSetBanner(const std::string& banner) {
-  K().banner = banner;
+  K().screen.SetBanner(banner);
   ShowStatus();
 }
 
 void KitSetPersonality(std::string_view personality) {
-  const bool known = personality == "RemoteAccess" || personality == "PCBoard" || personality == "Wildcat";
-  K().personality = known ? std::string(personality) : "Default";
+  K().screen.SetPersonality(personality);
   ShowStatus();
 }
 
@@ -475,18 +410,17 @@ void KitRepeat(char c, int count) {
 
 int KitGetKey() {
   Kit& k = K();
-  k.last_activity_ms = Ms();
-  k.idle_warned = false;
+  k.timer.KeyWaitBegins(Ms());
   std::string bytes;
   for (;;) {
     if (k.keys.has_key()) {
-      k.last_activity_ms = Ms();
+      k.timer.Activity(Ms());
       return k.keys.NextKey();
     }
     Service(true, true);
     if (k.leaving && k.line.lost()) Finish(k.exit_code, false);
     const Connection::Read result = k.line.ReadInput(k.keys.escape_pending() ? kEscapeWaitMs : kPollMs, &bytes);
-    if (result == Connection::Read::kData) k.last_activity_ms = Ms();
+    if (result == Connection::Read::kData) k.timer.Activity(Ms());
     Feed(result, bytes);
   }
 }
@@ -499,7 +433,7 @@ char KitGetAnswer(std::string_view set) {
       continue;
     }
     for (const char c : set) {
-      if (std::tolower(static_cast<unsigned char>(c)) == std::tolower(key)) return c;
+      if (key > 0 && key <= 0xFF && platform::LowerAsciiChar(c) == platform::LowerAsciiChar(static_cast<char>(key))) return c;
     }
   }
 }

@@ -16,7 +16,8 @@
 
 namespace vs::doorkit {
 
-// The kit's own exit codes (the door's are 1, 10, 11, 13 and 255).
+// The kit's own exit codes; door/vostrand_exit_codes.h lists them with the
+// door's.
 enum KitExitCode : int {
   kKitExitInitFailure = 6,  // drop file missing or broken, connection unusable
   kKitExitCarrierLost = 3,  // end of input, EIO/EPIPE, SIGHUP or SIGTERM

@@ -1,34 +1,18 @@
 #include "doorkit/kit_config.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "cp437/colours.h"
 #include "doorkit/read_file.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_error.h"
 
 namespace vs::doorkit {
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // A whole number from 0 up; *value is left alone otherwise.
 bool ParseCount(std::string_view s, int* value) {
-  s = Trim(s);
+  s = platform::Trim(s);
   int parsed = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), parsed);
   if (ec != std::errc() || end != s.data() + s.size() || parsed < 0) return false;
@@ -51,7 +35,7 @@ bool ParseTime(std::string_view s, int* minutes) {
 
 bool ParseColourName(std::string_view s, int limit, int* colour) {
   for (int c = 0; c < limit; ++c) {
-    if (SameText(Trim(s), cp437::ColourName(c))) {
+    if (platform::EqualsIgnoreCase(platform::Trim(s), cp437::ColourName(c))) {
       *colour = c;
       return true;
     }
@@ -73,8 +57,8 @@ bool ParseChatColour(std::string_view s, std::uint8_t* attribute) {
 
 // "Yes" or "No".
 bool ParseYesNo(std::string_view s, bool* value) {
-  if (!SameText(s, "Yes") && !SameText(s, "No")) return false;
-  *value = SameText(s, "Yes");
+  if (!platform::EqualsIgnoreCase(s, "Yes") && !platform::EqualsIgnoreCase(s, "No")) return false;
+  *value = platform::EqualsIgnoreCase(s, "Yes");
   return true;
 }
 
@@ -110,60 +94,60 @@ constexpr std::string_view kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday
                                        "Thursday", "Friday", "Saturday"};
 
 bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& config) {
-  if (SameText(keyword, "SystemName")) {
+  if (platform::EqualsIgnoreCase(keyword, "SystemName")) {
     config.system_name = value;
-  } else if (SameText(keyword, "SysopName")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "SysopName")) {
     config.sysop_name = value;
-  } else if (SameText(keyword, "DoorDir")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "DoorDir")) {
     config.door_dir = value;
-  } else if (SameText(keyword, "SwappingDir")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "SwappingDir")) {
     config.swapping_dir = value;
-  } else if (SameText(keyword, "SwappingDisable")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "SwappingDisable")) {
     config.swapping_disabled = true;
-  } else if (SameText(keyword, "PageDuration")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "PageDuration")) {
     return ParseCount(value, &config.page_duration);
-  } else if (SameText(keyword, "MaximumDoorTime")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "MaximumDoorTime")) {
     return ParseCount(value, &config.maximum_door_time);
-  } else if (SameText(keyword, "LockedBPS")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "LockedBPS")) {
     config.locked_bps = value;
-  } else if (SameText(keyword, "NoFossil")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "NoFossil")) {
     config.no_fossil = true;
-  } else if (SameText(keyword, "InactivityTimeout")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "InactivityTimeout")) {
     return ParseCount(value, &config.inactivity_timeout);
-  } else if (SameText(keyword, "ChatUserColour")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "ChatUserColour")) {
     return ParseChatColour(value, &config.chat_user_colour);
-  } else if (SameText(keyword, "CallerName")) {
-    if (SameText(value, "Alias")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "CallerName")) {
+    if (platform::EqualsIgnoreCase(value, "Alias")) {
       config.caller_name = NameChoice::kAlias;
-    } else if (SameText(value, "RealName")) {
+    } else if (platform::EqualsIgnoreCase(value, "RealName")) {
       config.caller_name = NameChoice::kRealName;
     } else {
       return false;
     }
-  } else if (SameText(keyword, "FilesBbs")) {
-    if (SameText(value, "OneLine") || SameText(value, "MultiLine")) {
-      config.files_bbs_multi_line = SameText(value, "MultiLine");
+  } else if (platform::EqualsIgnoreCase(keyword, "FilesBbs")) {
+    if (platform::EqualsIgnoreCase(value, "OneLine") || platform::EqualsIgnoreCase(value, "MultiLine")) {
+      config.files_bbs_multi_line = platform::EqualsIgnoreCase(value, "MultiLine");
     } else {
       return false;
     }
-  } else if (SameText(keyword, "AnswerRates")) {
-    if (SameText(value, "Show") || SameText(value, "Hide")) {
-      config.answer_rates = SameText(value, "Show");
+  } else if (platform::EqualsIgnoreCase(keyword, "AnswerRates")) {
+    if (platform::EqualsIgnoreCase(value, "Show") || platform::EqualsIgnoreCase(value, "Hide")) {
+      config.answer_rates = platform::EqualsIgnoreCase(value, "Show");
     } else {
       return false;
     }
-  } else if (SameText(keyword, "ChatSysopColour")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "ChatSysopColour")) {
     return ParseChatColour(value, &config.chat_sysop_colour);
-  } else if (SameText(keyword, "BbsTakesCreditBack")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "BbsTakesCreditBack")) {
     return ParseYesNo(value, &config.bbs_takes_credit_back);
-  } else if (SameText(keyword, "AfterDelivery")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "AfterDelivery")) {
     return SplitCommand(value, &config.after_delivery);
-  } else if (SameText(keyword, "Charset")) {
+  } else if (platform::EqualsIgnoreCase(keyword, "Charset")) {
     return ParseCharset(value, &config.charset);
   } else {
     for (int day = 0; day < 7; ++day) {
-      if (keyword.size() == kDays[day].size() + 11 && SameText(keyword.substr(0, kDays[day].size()), kDays[day]) &&
-          SameText(keyword.substr(kDays[day].size()), "PagingHours")) {
+      if (keyword.size() == kDays[day].size() + 11 && platform::EqualsIgnoreCase(keyword.substr(0, kDays[day].size()), kDays[day]) &&
+          platform::EqualsIgnoreCase(keyword.substr(kDays[day].size()), "PagingHours")) {
         // "08:00 22:00"; both empty (the setup program's "no paging") is
         // equal start and end.
         const std::size_t blank = value.find(' ');
@@ -171,7 +155,7 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
         if (value.empty()) {
           hours.start = hours.end = 0;
         } else if (blank == std::string_view::npos || !ParseTime(value.substr(0, blank), &hours.start) ||
-                   !ParseTime(Trim(value.substr(blank)), &hours.end)) {
+                   !ParseTime(platform::Trim(value.substr(blank)), &hours.end)) {
           return false;
         }
         config.paging[day] = hours;
@@ -187,11 +171,11 @@ ConfigResult ParseKitConfig(std::string_view text) {
   ConfigResult result;
   result.found = true;
   for (const std::string& raw : SplitLines(text)) {
-    const std::string_view line = Trim(raw);
+    const std::string_view line = platform::Trim(raw);
     if (line.empty()) continue;
     const std::size_t blank = line.find_first_of(" \t");
     const std::string_view keyword = line.substr(0, blank);
-    const std::string_view value = blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
+    const std::string_view value = blank == std::string_view::npos ? std::string_view() : platform::Trim(line.substr(blank));
     if (!ApplyLine(keyword, value, result.config)) {
       result.warnings.push_back("VOSTRAND.CFG: unreadable value in \"" + std::string(line) + "\", default kept");
     }

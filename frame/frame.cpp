@@ -93,7 +93,7 @@ void ShowBanner(BatchFrame& frame) {
   }
   c.SetColour(8);
   std::string rule(60, '\xCD');
-  rule += Format(" V%s ", kVersion);
+  rule += Format(" V%s ", platform::kSuiteVersion);
   rule += std::string(13, '\xCD');
   c.Print(rule);
   c.SetColour(15);
@@ -154,7 +154,7 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   std::tm now = platform::LocalNow();
   frame.log.Write(Format("\n ----------  %s %s %d, %d - %s %s\n\n", kWeekDayNames[now.tm_wday],
                          kMonthNames[now.tm_mon], now.tm_mday, now.tm_year + 1900,
-                         IsScanner(frame) ? "VSDScan" : "VSDMaint", kVersion));
+                         IsScanner(frame) ? "VSDScan" : "VSDMaint", platform::kSuiteVersion));
   if (!drive_error.empty()) return StopForUnmappedDrive(frame, drive_error);
   frame.console.SetWindow(11, 23);
   return {true, 0};

@@ -15,8 +15,6 @@
 
 namespace vs::frame {
 
-inline constexpr const char* kVersion = "1.01";
-
 enum class BatchProgram { kScanner, kMaintenance };
 
 // Exit codes of the frame's start-up and of a missing outside program.

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
@@ -23,12 +23,6 @@ bool EndsInSeparator(std::string_view path) {
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // "Set the attributes to normal": gives the owner write permission back.
 // Fails when there is no such file.
@@ -120,8 +114,8 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
     // The directory text is the setup's (upper case already); the name is
     // made upper case as DOS would store it.
     const std::string destination = rename_mode ? std::string(platform::DosDirPart(dest)) +
-                                                      UpperCase(platform::DosNamePart(dest))
-                                                : slashed + UpperCase(file.name);
+                                                      platform::UpperAscii(platform::DosNamePart(dest))
+                                                : slashed + platform::UpperAscii(file.name);
     platform::HostPath dst = platform::ToHostPath(destination);
     for (;;) {
       if (dst.ok && rename(file.host_path.c_str(), dst.path.c_str()) == 0) {

@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 
@@ -28,7 +29,7 @@ std::string ExistingOrNew(const std::string& dir, const std::string& wanted) {
   std::string found = wanted;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
-      if (strcasecmp(e->d_name, wanted.c_str()) == 0) {
+      if (platform::EqualsIgnoreCase(e->d_name, wanted)) {
         found = e->d_name;
         break;
       }
@@ -46,8 +47,29 @@ std::string Hex(unsigned value, int digits) {
 
 bool EnsureDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || IsDirectory(path); }
 
-// The node's busy flag, as binkd takes it: created exclusively, holding our
-// process id. Result: true when held.
+bool IsStale(const std::string& flag) {
+  struct stat st;
+  return stat(flag.c_str(), &st) == 0 && platform::Now() - st.st_mtime > kStaleBusySeconds;
+}
+
+// Removes the flag if it is stale. Two runs that found the same stale flag
+// would otherwise both remove "it", the second removing the fresh flag the
+// first had just taken; so they take turns on the directory's lock and look
+// again under it, where a flag taken meanwhile is fresh and stays. Result:
+// false when a stale flag stays (it cannot be removed).
+bool BreakStaleBusyFlag(const std::string& flag) {
+  const std::size_t slash = flag.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : flag.substr(0, slash + 1);
+  const int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return false;
+  bool gone = false;
+  if (flock(dir_fd, LOCK_EX) == 0) gone = !IsStale(flag) || unlink(flag.c_str()) == 0;
+  close(dir_fd);
+  return gone;
+}
+
+}  // namespace
+
 bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, int wait_ms) {
   const long long start = platform::MonotonicMs();
   for (;;) {
@@ -56,19 +78,22 @@ bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, in
       std::string pid = std::to_string(getpid()) + "\n";
       ssize_t written = write(fd, pid.data(), pid.size());
       close(fd);
-      return written == static_cast<ssize_t>(pid.size());
+      if (written == static_cast<ssize_t>(pid.size())) return true;
+      unlink(flag.c_str());
+      return false;
     }
     if (errno != EEXIST) return false;
-    struct stat st;
-    if (stat(flag.c_str(), &st) == 0 && platform::Now() - st.st_mtime > kStaleBusySeconds) {
-      unlink(flag.c_str());
-      continue;
+    if (IsStale(flag)) {
+      if (idle) idle();
+      if (BreakStaleBusyFlag(flag)) continue;
     }
     if (platform::MonotonicMs() - start >= wait_ms) return false;
     if (idle) idle();
     platform::SleepMs(100);
   }
 }
+
+namespace {
 
 bool AppendLine(const std::string& path, const std::string& line) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

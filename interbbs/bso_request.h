@@ -27,6 +27,12 @@ struct BsoRequest {
 // A busy flag older than this belongs to a process that died.
 inline constexpr int kStaleBusySeconds = 3 * 3600;
 
+// Takes the node's busy flag (host path) as binkd does: created exclusively,
+// holding our process id; a stale one is broken, by one run only. Waits up
+// to wait_ms for a live one, calling idle meanwhile (also once before a
+// stale flag is broken). Result: true when held; the holder removes it.
+bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, int wait_ms);
+
 // Where the node's files live: the directory (host path, created when
 // missing) and the base name "NNNNnnnn" or "0000pppp", in binkd's lower case.
 struct BsoLocation {

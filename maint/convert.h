@@ -6,14 +6,9 @@
 
 #include "maint/convert_settings.h"
 #include "frame/frame.h"
+#include "maint/vsdmaint_exit_codes.h"
 
 namespace vs::maint {
-
-inline constexpr int kExitConvertCannotOpen = 2;  // listing or database
-inline constexpr int kExitConvertEmptyListing = 9;
-// Read by its own layout, the listing is mostly no file lines: the old
-// database is kept (CONVERT and ARRIVED).
-inline constexpr int kExitListingRefused = 20;
 
 // Result: the exit code (0 after a normal run).
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,

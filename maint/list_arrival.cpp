@@ -113,7 +113,7 @@ class WorkDirectory {
 };
 
 struct Listing {
-  int status = 0;  // 0, kExitListUnreadable or frame::kExitProgramMissing
+  int status = 0;  // 0, kExitListUnreadable or kExitProgramMissing
   std::string path;
 };
 
@@ -135,14 +135,14 @@ Listing PrepareListing(frame::BatchFrame& frame, const ReceivedFile& arrival, co
   const std::string polyxarc = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
   if (polyxarc.empty()) {
     frame.Log("\xFE ERROR: POLYXARC.EXE not found, " + arrival.name + " left where it is");
-    return {frame::kExitProgramMissing, {}};
+    return {kExitProgramMissing, {}};
   }
   std::vector<std::string> args = {"-L", arrival.host_path, work_dir};
   if (!member.empty()) args.push_back(member);
   const platform::SpawnResult run = frame.run_program(polyxarc, args);
   if (!run.started) {
     frame::LogSpawnError(frame, run);
-    return {frame::kExitProgramMissing, {}};
+    return {kExitProgramMissing, {}};
   }
   if (run.exit_code != 0) {
     frame.Log(Format("\xFE POLYXARC.EXE found no listing in %s (exit code %d)", arrival.name.c_str(), run.exit_code));
@@ -257,7 +257,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
   frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
   const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
-  if (listing.status == frame::kExitProgramMissing) return frame::kExitProgramMissing;
+  if (listing.status == kExitProgramMissing) return kExitProgramMissing;
   if (listing.status != 0) {
     // Only a file named as the list is set aside when it holds none; any
     // other file stays for vsdscan.

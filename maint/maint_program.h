@@ -1,14 +1,13 @@
 #pragma once
-// vsdmaint: start-up, the command word (PACK, FREQ, CONVERT, ARRIVED), the
-// usage screen and the exit code.
+// vsdmaint's run: start-up, the command of maint_commands.h, the usage
+// screen and the exit code.
 #include <string>
 #include <vector>
 
 #include "frame/frame.h"
+#include "maint/vsdmaint_exit_codes.h"
 
 namespace vs::maint {
-
-inline constexpr int kExitUsage = 1;
 
 // The whole run on an already made frame; arguments without the program
 // name. Result: the exit code.

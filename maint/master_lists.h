@@ -7,17 +7,9 @@
 
 #include "records/freq_system.h"
 #include "frame/frame.h"
+#include "maint/vsdmaint_exit_codes.h"
 
 namespace vs::maint {
-
-// Exit codes of the master-list work (ARRIVED, FREQ, PACK's requests).
-inline constexpr int kExitNoSystems = 15;  // SYSTEM.DAT cannot be read
-// A request not written, or not noted in LISTREQ.VSD, SYSTEM.DAT's dates of
-// it not stamped, or the rescan semaphore not made.
-inline constexpr int kExitListRequestFailed = 17;
-// The directory the requests go into (OutboundDir, else NetmailDir) is
-// missing or cannot be written.
-inline constexpr int kExitRequestDirectoryUnusable = 21;
 
 // Whether the requests' directory can take them; says why not when it
 // cannot.

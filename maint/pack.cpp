@@ -1,6 +1,7 @@
 #include "maint/pack.h"
 
 #include "history/history.h"
+#include "maint/vsdmaint_exit_codes.h"
 #include "notice/caller_notice.h"
 #include "notice/pending_work.h"
 #include "platform/clock.h"
@@ -139,11 +140,11 @@ std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std
 int PackQueue(frame::BatchFrame& frame) {
   frame.Log("\xFE Performing FREQ database packing/purging");
   const std::string poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
-  if (poster.empty()) return frame::kExitProgramMissing;
+  if (poster.empty()) return kExitProgramMissing;
   const notice::PendingReports reports = PackReports(frame, poster);
   notice::PendingWork work;
   int kept = 0;
-  if (!notice::StartPendingWork(frame, work, reports, &kept)) return notice::kExitQueueUnavailable;
+  if (!notice::StartPendingWork(frame, work, reports, &kept)) return kExitQueueUnavailable;
 
   const std::string path = frame.door_dir + std::string(records::kQueueFileName);
   std::vector<records::QueuedRequest> table;
@@ -152,7 +153,7 @@ int PackQueue(frame::BatchFrame& frame) {
     if (rewrite.Begin(path) != 0) {
       frame.PrintError("\n\r \xFE **** ERROR **** Unable to open " + frame::PathForError(path));
       frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(path));
-      return notice::kExitQueueUnavailable;
+      return kExitQueueUnavailable;
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     records::QueuedRequest request;
@@ -160,7 +161,7 @@ int PackQueue(frame::BatchFrame& frame) {
   }
   if (table.empty()) {
     PrintAndLog(frame, "No File requested by User in FREQ queue");
-    return kept > 0 ? notice::kExitWorkKept : 0;
+    return kept > 0 ? kExitWorkKept : 0;
   }
   PrintAndLog(frame, Format("%d FREQs read from database", static_cast<int>(table.size())));
   PrintAndLog(frame, "Scanning FREQ database for out dated FREQs");
@@ -190,7 +191,7 @@ int PackQueue(frame::BatchFrame& frame) {
     const std::string text = "ERROR: Unable to update " + frame::PathForError(path) + ", queue left as it was: " + error;
     frame.PrintError("\n\r \xFE " + text);
     frame.Log("\xFE " + text);
-    return notice::kExitQueueUnavailable;
+    return kExitQueueUnavailable;
   }
   RecordExpiries(frame, groups);
   kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);
@@ -198,7 +199,7 @@ int PackQueue(frame::BatchFrame& frame) {
   PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept_records.size())));
   PrintAndLog(frame, Format("%d OLD FREQs removed", expired));
   work.Close();
-  return kept > 0 ? notice::kExitWorkKept : 0;
+  return kept > 0 ? kExitWorkKept : 0;
 }
 
 }  // namespace vs::maint

@@ -9,11 +9,9 @@
 
 #include "frame/frame.h"
 #include "history/statistics.h"
+#include "maint/vsdmaint_exit_codes.h"
 
 namespace vs::maint {
-
-inline constexpr int kExitStatsNotWritten = 22;    // the bulletin could not be written
-inline constexpr int kExitHistoryUnreadable = 23;  // the history is there but cannot be read
 
 inline constexpr const char* kBulletinAnsiName = "VSDSTATS.ANS";
 inline constexpr const char* kBulletinPlainName = "VSDSTATS.ASC";

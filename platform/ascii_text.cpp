@@ -3,13 +3,23 @@
 namespace vs::platform {
 namespace {
 
-char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
+
+char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string UpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperAsciiChar(c);
+  return out;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAsciiChar(c);
   return out;
 }
 
@@ -19,6 +29,16 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
   }
   return true;
+}
+
+bool IsAsciiLetter(char c) { return UpperAsciiChar(c) >= 'A' && UpperAsciiChar(c) <= 'Z'; }
+
+bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 bool LooksLikeText(std::string_view first_bytes) {

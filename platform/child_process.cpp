@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/ascii_text.h"
 #include "platform/environment.h"
 
 extern char** environ;
@@ -24,18 +24,19 @@ bool IsExecutableFile(const std::string& path) {
 // "VSDIMPRT.EXE" and "vsdimprt" both name the Linux program vsdimprt.
 std::string FindInDirectory(const std::string& dir, std::string_view wanted) {
   std::string bare(wanted);
-  if (bare.size() > 4 && strcasecmp(bare.c_str() + bare.size() - 4, ".EXE") == 0) bare.resize(bare.size() - 4);
+  if (bare.size() > 4 && EqualsIgnoreCase(std::string_view(bare).substr(bare.size() - 4), ".EXE")) {
+    bare.resize(bare.size() - 4);
+  }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return {};
   std::string found;
   while (dirent* e = readdir(d)) {
-    const char* name = e->d_name;
-    std::size_t len = std::char_traits<char>::length(name);
-    bool matches = strcasecmp(name, bare.c_str()) == 0 ||
-                   (len == bare.size() + 4 && strncasecmp(name, bare.c_str(), bare.size()) == 0 &&
-                    strcasecmp(name + bare.size(), ".EXE") == 0);
+    const std::string_view name = e->d_name;
+    const bool matches = EqualsIgnoreCase(name, bare) ||
+                         (name.size() == bare.size() + 4 && EqualsIgnoreCase(name.substr(0, bare.size()), bare) &&
+                          EqualsIgnoreCase(name.substr(bare.size()), ".EXE"));
     if (!matches) continue;
-    std::string candidate = dir + "/" + name;
+    std::string candidate = dir + "/" + std::string(name);
     if (IsExecutableFile(candidate)) {
       found = candidate;
       if (bare == name) break;  // the exact name wins

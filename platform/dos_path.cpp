@@ -1,12 +1,12 @@
 #include "platform/dos_path.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/ascii_text.h"
 
 namespace vs::platform {
 namespace {
@@ -15,15 +15,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Looks up drive letter in "C=/srv/bbs;D=/mnt/d".
 bool LookUpDrive(char drive, std::string_view drive_map, std::string* dir) {
-  const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  const char wanted = UpperAsciiChar(drive);
   std::size_t pos = 0;
   while (pos <= drive_map.size()) {
     std::size_t end = drive_map.find(';', pos);
     if (end == std::string_view::npos) end = drive_map.size();
     std::string_view entry = drive_map.substr(pos, end - pos);
     while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
-    if (entry.size() >= 2 && entry[1] == '=' &&
-        std::toupper(static_cast<unsigned char>(entry[0])) == wanted) {
+    if (entry.size() >= 2 && entry[1] == '=' && UpperAsciiChar(entry[0]) == wanted) {
       *dir = std::string(entry.substr(2));
       return !dir->empty();
     }
@@ -42,7 +41,7 @@ std::string MatchComponent(const std::string& dir, const std::string& component)
   if (d == nullptr) return component;
   std::string found = component;
   while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, component.c_str()) == 0) {
+    if (EqualsIgnoreCase(e->d_name, component)) {
       found = e->d_name;
       break;
     }
@@ -62,12 +61,10 @@ HostPath ToHostPath(std::string_view dos_path, std::string_view drive_map) {
   HostPath result;
   std::string prefix;  // host directory the components hang from, with "/"
   std::string_view rest = dos_path;
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+  if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
     std::string dir;
     if (!LookUpDrive(rest[0], drive_map, &dir)) {
-      result.error = std::string("drive ") +
-                     static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))) +
-                     ": is not mapped; set VOSTRAND_DRIVES (for example \"C=/srv/bbs\")";
+      result.error = std::string("drive ") + UpperAsciiChar(rest[0]) + ": is not mapped; set VOSTRAND_DRIVES (for example \"C=/srv/bbs\")";
       return result;
     }
     if (dir.back() != '/') dir += '/';

@@ -90,8 +90,9 @@ int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
 // tries attempts. The tries are kRetryOpenPauseMs apart: on Linux an open
 // takes microseconds, so tries made at once would give up while another
 // poster is still saving its message.
+inline constexpr int kOpenRetryCount = 150;
 inline constexpr int kRetryOpenPauseMs = 20;
-int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries = 150);
+int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries = kOpenRetryCount);
 
 // Exclusive whole-file lock for a read-modify-replace cycle of a file that is
 // replaced by rename: blocks (waiting up to timeout_ms) until the lock is held

@@ -4,16 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 
 namespace vs::platform {
 namespace {
-
-bool SameLetter(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
 
 // One field (name or extension): "*" any run, "?" one character or none at
 // the end of the field, as DOS's find-first treats it.
@@ -30,7 +26,7 @@ bool FieldMatches(std::string_view pattern, std::string_view text) {
     if (text.empty()) return FieldMatches(pattern.substr(1), text);
     return FieldMatches(pattern.substr(1), text.substr(1));
   }
-  return !text.empty() && SameLetter(p, text.front()) && FieldMatches(pattern.substr(1), text.substr(1));
+  return !text.empty() && UpperAsciiChar(p) == UpperAsciiChar(text.front()) && FieldMatches(pattern.substr(1), text.substr(1));
 }
 
 void SplitName(std::string_view name, std::string_view* base, std::string_view* ext, bool* has_dot) {

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdio>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 
 namespace vs::platform {
@@ -54,7 +54,7 @@ bool IsHostPathArgument(std::string_view arg) {
 }
 
 std::string DriveMapError(std::string_view dos_path) {
-  if (dos_path.size() < 2 || dos_path[1] != ':' || !std::isalpha(static_cast<unsigned char>(dos_path[0]))) return {};
+  if (dos_path.size() < 2 || dos_path[1] != ':' || !IsAsciiLetter(dos_path[0])) return {};
   const HostPath host = ToHostPath(dos_path.substr(0, 2));
   return host.ok ? std::string() : host.error;
 }

@@ -7,7 +7,8 @@
 
 namespace vs::platform {
 
-inline constexpr const char* kSuiteVersion = "1.01";
+// The version every program shows, from the project's version in CMake.
+inline constexpr const char* kSuiteVersion = VS_VERSION;
 
 enum class InfoRequest { kNone, kHelp, kVersion };
 

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 
 namespace vs::platform {
@@ -55,7 +55,7 @@ constexpr const char* kUntiedStems[] = {kOldStem, ".polyxarc-"};
 bool HasStemAndMkstempSuffix(const std::string& name, const std::string& stem) {
   if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
   for (std::size_t i = stem.size(); i < name.size(); ++i) {
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    if (!IsAsciiLetterOrDigit(name[i])) return false;
   }
   return true;
 }
@@ -192,13 +192,15 @@ bool ReplacementFile::Commit() {
   close(fd_);
   fd_ = -1;
   if (!ok) return false;
-  // The rename reaches the disk with the directory.
-  int dir_fd = open(HostDirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  SyncDirectoryOf(target_);
   return true;
+}
+
+void SyncDirectoryOf(const std::string& host_path) {
+  const int dir_fd = open(HostDirOf(host_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  (void)fsync(dir_fd);
+  close(dir_fd);
 }
 
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes, std::string* error) {

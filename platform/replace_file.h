@@ -16,7 +16,10 @@ namespace vs::platform {
 // Creates an empty temporary file that is to become dos_path, in the form of
 // CreateTemporaryFor below (so a later run removes it when a kill strands
 // it), closes it and returns its host path; empty when that fails. For
-// writers that fill and rename it at once.
+// writers that fill and rename it at once, by path (the poster's formats).
+// The file is not held once returned: that is safe because stale temporaries
+// are removed only a minute after their last write, far longer than such a
+// writer takes; a writer that may pause longer uses CreateTemporaryFor.
 std::string TemporaryFileFor(std::string_view dos_path);
 
 // The mode a plain create gives a file under the process's umask (0664
@@ -65,6 +68,10 @@ int CreateTemporaryFor(const std::string& host_target, std::string* path);
 // forms not tied to a target (".vsnewXXXXXX", ".polyxarc-XXXXXX") in the
 // same directory. Result: how many.
 int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds = 60);
+
+// Makes a rename into host_path's directory durable (syncs the directory).
+// The rename has happened either way, so a failure here is not reported.
+void SyncDirectoryOf(const std::string& host_path);
 
 // Replaces a whole file with the given bytes atomically. error gets the
 // reason on failure.

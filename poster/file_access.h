@@ -13,7 +13,7 @@
 
 namespace vs::poster {
 
-inline constexpr int kRetryCount = 150;    // tries of an open or a lock
+inline constexpr int kRetryCount = platform::kOpenRetryCount;  // tries of an open or a lock
 inline constexpr int kLockPauseMs = 100;   // pause after a refused lock
 inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
 // A base that another program is creating this moment looks incomplete for
@@ -21,7 +21,8 @@ inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
 inline constexpr int kShapeTries = 5;
 
 // Open an existing file deny-none, read only (mode 0x40) or read and write
-// (mode 0x42), retrying at once while access is denied.
+// (mode 0x42), retrying kRetryCount times, platform::kRetryOpenPauseMs apart,
+// while access is denied.
 int OpenForReading(platform::File& file, std::string_view dos_path);
 int OpenForWriting(platform::File& file, std::string_view dos_path);
 // Read and write, deny none, created when missing.

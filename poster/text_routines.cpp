@@ -16,8 +16,6 @@ std::string TrimRight(std::string_view text, char c) {
   return std::string(text.substr(0, end));
 }
 
-std::string Trim(std::string_view text, char c) { return TrimLeft(TrimRight(text, c), c); }
-
 std::string PadLeft(std::string_view text, std::size_t width, char c) {
   if (text.size() >= width) return std::string(text.substr(0, width));
   return std::string(width - text.size(), c) + std::string(text);
@@ -27,16 +25,6 @@ std::string PadRight(std::string_view text, std::size_t width, char c) {
   if (text.size() >= width) return std::string(text.substr(0, width));
   return std::string(text) + std::string(width - text.size(), c);
 }
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::optional<long> ParseNumber(std::string_view text) {
   std::size_t i = 0;

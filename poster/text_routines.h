@@ -7,19 +7,22 @@
 #include <string_view>
 
 #include "formats/net_address.h"
+#include "platform/ascii_text.h"
 
 namespace vs::poster {
 
 std::string TrimLeft(std::string_view text, char c = ' ');
 std::string TrimRight(std::string_view text, char c = ' ');
-std::string Trim(std::string_view text, char c = ' ');
 
 // Padded to width with c; a longer text is cut to its first width characters.
 std::string PadLeft(std::string_view text, std::size_t width, char c);
 std::string PadRight(std::string_view text, std::size_t width, char c);
 
-std::string UpperCase(std::string_view text);  // ASCII letters only
-char LowerChar(char c);                        // only A to Z change
+// The suite's one trim and ASCII case rule, under the names and types the
+// formats use.
+inline std::string Trim(std::string_view text) { return std::string(platform::Trim(text)); }
+inline std::string UpperCase(std::string_view text) { return platform::UpperAscii(text); }
+inline char LowerChar(char c) { return platform::LowerAsciiChar(c); }
 
 // Leading blanks, optional sign, decimal digits, or "$" and hex digits;
 // anything else (also an empty number) gives nothing.

@@ -6,10 +6,9 @@
 #include "frame/frame.h"
 #include "platform/program_info.h"
 #include "scanner/scan.h"
+#include "scanner/vsdscan_exit_codes.h"
 
 namespace {
-
-constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
     "Usage: vsdscan [-q | --quiet] | --help | --version\n"
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
   const int answered = vs::platform::AnswerInfoRequest(args, "vsdscan", kUsage);
   if (answered != vs::platform::kGoOn) return answered;
   const bool quiet = vs::frame::TakeQuietOption(args);
-  if (!args.empty()) return vs::platform::RefuseOption("vsdscan", args[0], kUsage, kExitUsage);
+  if (!args.empty()) return vs::platform::RefuseOption("vsdscan", args[0], kUsage, vs::scanner::kExitUsage);
 
   vs::frame::BatchFrame frame(vs::frame::BatchProgram::kScanner);
   frame.console.SetQuiet(quiet);

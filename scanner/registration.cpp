@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
@@ -16,14 +16,6 @@ namespace vs::scanner {
 namespace {
 
 using platform::Byte;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
 // A description file out of an archive is a few lines; one that an archive
 // inflates to gigabytes must not take the scanner's memory with it.
@@ -126,7 +118,7 @@ std::optional<Registered> FindRegistered(platform::File& index, platform::File& 
   index.Seek(0);
   std::array<Byte, kFdbIndexSize> raw;
   for (std::int64_t n = 0; index.ReadExact(raw.data(), raw.size()); ++n) {
-    if (!SameName(platform::GetPascal(raw.data(), 12), file_name)) continue;
+    if (!platform::EqualsIgnoreCase(platform::GetPascal(raw.data(), 12), file_name)) continue;
     Registered found;
     found.record = n;
     std::array<Byte, kFdbHeaderSize> head;
@@ -224,7 +216,7 @@ bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, Files
     std::size_t end = listing.find_first_of("\r\n", start);
     if (end == std::string::npos) end = listing.size();
     std::string_view line(listing.data() + start, end - start);
-    if (SameName(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
+    if (platform::EqualsIgnoreCase(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
     start = end + 1;
   }
   return file.Write(frame::DosText(FilesBbsEntry(entry, form)));
@@ -296,7 +288,7 @@ bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_v
     // A run completing a killed one's registration adds no second record.
     std::array<Byte, kPvtFileSize> raw;
     while (file.ReadExact(raw.data(), raw.size())) {
-      if (SameName(platform::GetText(&raw[3], 13), entry.FileName) && platform::GetText(&raw[16], 36) == requester)
+      if (platform::EqualsIgnoreCase(platform::GetText(&raw[3], 13), entry.FileName) && platform::GetText(&raw[16], 36) == requester)
         return true;
     }
     auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, requester);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -25,15 +24,6 @@ namespace vs::scanner {
 namespace {
 
 using records::QueuedRequest;
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 // Printed where the text writes the queue back, which is after the notices
 // on success and in place of them when the queue cannot be replaced.
@@ -105,7 +95,7 @@ void RecordDeliveries(const Run& run) {
 // The same file from the same system, delivered by one move.
 bool SameDelivery(const QueuedRequest& a, const QueuedRequest& b) {
   return a.State == records::kStateReceived && b.State == records::kStateReceived &&
-         SameName(a.FileName, b.FileName) && SameName(a.SystemAddress, b.SystemAddress);
+         platform::EqualsIgnoreCase(a.FileName, b.FileName) && platform::EqualsIgnoreCase(a.SystemAddress, b.SystemAddress);
 }
 
 // Request r is told about with an earlier one of the same delivery.
@@ -211,7 +201,7 @@ int CloseDelivered(std::vector<QueuedRequest>& table, const QueuedRequest& first
   const std::string system = first.SystemAddress;
   int closed = 0;
   for (QueuedRequest& request : table) {
-    if (!request.IsOpen() || !SameName(request.FileName, file) || !SameName(request.SystemAddress, system)) continue;
+    if (!request.IsOpen() || !platform::EqualsIgnoreCase(request.FileName, file) || !platform::EqualsIgnoreCase(request.SystemAddress, system)) continue;
     request.State = records::kStateReceived;
     ++closed;
   }
@@ -250,7 +240,7 @@ int RunScanner(frame::BatchFrame& frame) {
     return Finish(frame, kExitDirectoryUnusable);
   }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
-  if (run.poster.empty()) return frame::kExitProgramMissing;
+  if (run.poster.empty()) return kExitProgramMissing;
   run.reports = ScannerReports(frame, run.poster, files_bbs_form);
   // The sysop's command lists each registered file in the BBS's own file
   // database, before its callers are told (also for a registration an
@@ -266,8 +256,8 @@ int RunScanner(frame::BatchFrame& frame) {
   }
   int kept = 0;
   if (!notice::StartPendingWork(frame, run.work, run.reports, &kept))
-    return Finish(frame, notice::kExitQueueUnavailable);
-  const int done_code = kept > 0 ? notice::kExitWorkKept : 0;
+    return Finish(frame, kExitQueueUnavailable);
+  const int done_code = kept > 0 ? kExitWorkKept : 0;
 
   run.inbound = ScanInbound(frame);
   HandOverMasterLists(frame, run.inbound);
@@ -285,7 +275,7 @@ int RunScanner(frame::BatchFrame& frame) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
       frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(queue_path));
       frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", frame::PathForError(queue_path).c_str(), error));
-      return Finish(frame, notice::kExitQueueUnavailable);
+      return Finish(frame, kExitQueueUnavailable);
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
     QueuedRequest request;
@@ -308,7 +298,7 @@ int RunScanner(frame::BatchFrame& frame) {
   bool move_failed = false;
   for (const InboundFile& file : run.inbound) {
     const auto first = std::find_if(run.table.begin(), run.table.end(), [&](const QueuedRequest& request) {
-      return request.IsOpen() && SameName(request.FileName, file.name);
+      return request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, file.name);
     });
     if (first == run.table.end()) continue;
     const std::string source = file.dir + file.name;
@@ -320,7 +310,7 @@ int RunScanner(frame::BatchFrame& frame) {
       frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
       frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
                 source + " not moved");
-      return Finish(frame, notice::kExitQueueUnavailable);  // the files moved so far go back
+      return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
     }
     std::string failure;
     const std::int64_t bytes = FileBytes(source);
@@ -359,7 +349,7 @@ int RunScanner(frame::BatchFrame& frame) {
   for (std::size_t r = 0; r < run.table.size(); ++r) {
     if (run.table[r].State != records::kStateReceived || DeliveredBefore(run.table, r)) continue;
     for (const records::FreqSystem& system : systems.systems) {
-      if (!SameName(system.SystemAddress, run.table[r].SystemAddress)) continue;
+      if (!platform::EqualsIgnoreCase(system.SystemAddress, run.table[r].SystemAddress)) continue;
       PrepareDelivery(run, r, system, items);
       break;
     }
@@ -392,7 +382,7 @@ int RunScanner(frame::BatchFrame& frame) {
     frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) + ", queue left as it was: " + error);
     // The requests stay open, so their files go back where the next run looks.
     frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
-    return Finish(frame, notice::kExitQueueUnavailable);
+    return Finish(frame, kExitQueueUnavailable);
   }
 
   RecordDeliveries(run);
@@ -400,7 +390,7 @@ int RunScanner(frame::BatchFrame& frame) {
 
   frame.Print(kUpdatingQueue);
   run.work.Close();
-  if (kept > 0) return Finish(frame, notice::kExitWorkKept);
+  if (kept > 0) return Finish(frame, kExitWorkKept);
   return Finish(frame, end_code != 0 ? end_code : run.after_delivery_failed ? kExitAfterDeliveryFailed : 0);
 }
 

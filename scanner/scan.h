@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "scanner/vsdscan_exit_codes.h"
 
 namespace vs::scanner {
-
-// Exit codes besides the frame's (and notice's kExitQueueUnavailable and
-// kExitWorkKept).
-inline constexpr int kExitSystemsMissing = 1;
-// An arrived file could not be moved into ReceivedDir; it stays in the
-// inbound for the next run (the log says why).
-inline constexpr int kExitMoveFailed = 9;
-// An inbound, the received-files directory or the file database's directory
-// is missing or cannot be read or written.
-inline constexpr int kExitDirectoryUnusable = 10;
-// VOSTRAND.CFG's AfterDelivery command failed for some file (not found,
-// not started, or a code other than 0); the files are delivered and their
-// callers told all the same. Codes 8, 9 and 10 take precedence.
-inline constexpr int kExitAfterDeliveryFailed = 11;
 
 inline constexpr std::size_t kInboundTableSize = 100;
 inline constexpr std::size_t kOpenRequestTableSize = 100;

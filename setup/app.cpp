@@ -5,6 +5,7 @@
 #include "cp437/colours.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/program_info.h"
 #include "records/setup_file.h"
 #include "platform/ascii_text.h"
 #include "frame/frame.h"
@@ -123,7 +124,7 @@ void SetupProgram::DrawMainScreen() {
   screen_.Fill(Box{1, 2, 80, 2}, 0xCD, cp437::Attr(cp437::kBlue, cp437::kBlack));
   screen_.Fill(Box{1, 3, 80, 22}, 0xB1, 0x07);
   screen_.Fill(Box{1, 23, 80, 23}, 0xC4, cp437::Attr(cp437::kBlue, cp437::kBlack));
-  const std::string title = std::string("Vostrand; Configuration ") + kVersion;
+  const std::string title = std::string("Vostrand; Configuration ") + platform::kSuiteVersion;
   screen_.WriteAt((80 - static_cast<int>(title.size())) / 2, 9, " " + title + " ",
                   cp437::Attr(cp437::kBlack, cp437::kBrightWhite));
 }
@@ -240,7 +241,7 @@ void SetupProgram::ShowInfo() {
   const toolkit::SavedArea saved = screen_.Save(Box{});
   toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, Box{21, 6, 57, 16}, true, toolkit::kActiveFrameFg,
                       cp437::kBlack, "Vostrand Info");
-  screen_.WriteAt(29, 8, std::string("Vostrand Version ") + kVersion, 0x0B);
+  screen_.WriteAt(29, 8, std::string("Vostrand Version ") + platform::kSuiteVersion, 0x0B);
   screen_.WriteAt(33, 9, "Setup Utility", 0x0B);
   screen_.WriteAt(24, 11, "Online file requests for the", 0x03);
   screen_.WriteAt(24, 12, "callers of a FidoNet BBS.", 0x03);

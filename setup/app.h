@@ -10,8 +10,6 @@
 
 namespace vs::setup {
 
-inline constexpr const char* kVersion = "1.01";
-
 // "Vostr" when set, else the current directory: a host path under a drive
 // of VOSTRAND_DRIVES as its DOS form ("/srv/bbs/vostrand" with "C=/srv/bbs"
 // gives "C:\VOSTRAND"), DOS text upper-cased, any other host path as it is.

@@ -1,11 +1,11 @@
 // Credit transfer (T) and online help (?).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <tuple>
 
 #include "door_fixture.h"
+#include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "tests/text_checks.h"
 
@@ -44,7 +44,7 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.choice) + step.amount);
     door->Send(step.choice);
-    door->Expect(std::string(1, static_cast<char>(std::toupper(*step.choice))) + "\n\r Enter Number of credits you wish to transfer > ");
+    door->Expect(std::string(1, platform::UpperAsciiChar(*step.choice)) + "\n\r Enter Number of credits you wish to transfer > ");
     door->Send(step.amount);
     door->Expect(step.message);
     // Read before the next round clears the screen.

@@ -1,4 +1,5 @@
-// Colour directives, line decoding, VOSTRAND.CFG and the log format.
+// Colour directives, line decoding, VOSTRAND.CFG, the log format, the call's
+// clock and the local status line.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -10,6 +11,8 @@
 #include "doorkit/input_decoder.h"
 #include "doorkit/kit_config.h"
 #include "doorkit/kit_log.h"
+#include "doorkit/local_screen.h"
+#include "doorkit/session_timer.h"
 #include "tests/platform/temp_dir.h"
 
 namespace vs::doorkit {
@@ -332,6 +335,78 @@ TEST(KitLog, FileIsUtf8WithLfUnlessTheDosFormIsAsked) {
                                      : "\n----------  Sun 00 Jan 26, V\n>  9:00:00  \xE2\x96\xA0 [A.ZIP] exists locally\n";
     EXPECT_EQ(dir.Read("NODE1.LOG"), expected) << dos;
   }
+}
+
+TEST(SessionTimer, TimeIsWarnedOfOnceThenEndsTheCall) {
+  constexpr long long kMinute = 60000;
+  SessionTimer timer;
+  timer.Start(1000, 5);
+  EXPECT_EQ(timer.MinutesLeft(1000), 5);
+  EXPECT_FALSE(timer.TakeTimeWarning(1000 + 3 * kMinute - 1));
+  EXPECT_TRUE(timer.TakeTimeWarning(1000 + 3 * kMinute));
+  EXPECT_FALSE(timer.TakeTimeWarning(1000 + 4 * kMinute));
+  EXPECT_EQ(timer.MinutesLeft(1000 + 5 * kMinute - 1), 1);  // a minute begun counts
+  EXPECT_FALSE(timer.TimeUp(1000 + 5 * kMinute - 1));
+  EXPECT_TRUE(timer.TimeUp(1000 + 5 * kMinute));
+  EXPECT_EQ(timer.MinutesLeft(1000 + 6 * kMinute), 0);
+}
+
+TEST(SessionTimer, InactivityIsWarnedOfOncePerQuietSpell) {
+  struct Case {
+    int timeout_s;
+    int warning_s;  // half the timeout, at most 30 seconds
+  } cases[] = {{300, 30}, {40, 20}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeout_s);
+    SessionTimer timer;
+    timer.Start(0, 60);
+    const long long warn_at = (c.timeout_s - c.warning_s) * 1000LL;
+    int warning_s = -1;
+    if (warn_at > 0) {
+      EXPECT_FALSE(timer.TakeIdleWarning(warn_at - 1, c.timeout_s, &warning_s));
+    }
+    EXPECT_TRUE(timer.TakeIdleWarning(warn_at, c.timeout_s, &warning_s));
+    EXPECT_EQ(warning_s, c.warning_s);
+    EXPECT_FALSE(timer.TakeIdleWarning(warn_at, c.timeout_s, &warning_s));
+    EXPECT_FALSE(timer.IdleUp(c.timeout_s * 1000LL - 1, c.timeout_s));
+    EXPECT_TRUE(timer.IdleUp(c.timeout_s * 1000LL, c.timeout_s));
+    // A key starts a new spell; the next wait may warn again.
+    timer.Activity(c.timeout_s * 1000LL);
+    EXPECT_FALSE(timer.IdleUp(c.timeout_s * 1000LL, c.timeout_s));
+    EXPECT_FALSE(timer.TakeIdleWarning(warn_at + c.timeout_s * 1000LL, c.timeout_s, &warning_s));
+    timer.KeyWaitBegins(c.timeout_s * 1000LL);
+    EXPECT_TRUE(timer.TakeIdleWarning(warn_at + c.timeout_s * 1000LL, c.timeout_s, &warning_s));
+  }
+  SessionTimer no_limit;
+  no_limit.Start(0, 60);
+  int warning_s = 0;
+  EXPECT_FALSE(no_limit.IdleUp(3600 * 1000LL, 0));
+  EXPECT_FALSE(no_limit.TakeIdleWarning(3600 * 1000LL, 0, &warning_s));
+}
+
+TEST(LocalScreen, StatusLineInThePersonalitysStyle) {
+  KitCaller caller;
+  caller.name = "Joe\x1b Caller";  // a control character never reaches the title
+  caller.security = 100;
+  caller.node = 2;
+  struct Case {
+    const char* personality;
+    const char* line;
+  } cases[] = {
+      {"RemoteAccess", "Joe  Caller  Sec: 100  Time: 42  Vostrand"},
+      {"PCBoard", "(2) Joe  Caller - Sec 100 - 42 min - Vostrand"},
+      {"Wildcat", "Vostrand | Joe  Caller | Level 100 | 42 min"},
+      {"Default", "Vostrand  Joe  Caller  42 min left"},
+      {"Maximus", "Vostrand  Joe  Caller  42 min left"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusLine(KnownPersonality(c.personality), "Vostrand", caller, 42), c.line) << c.personality;
+  }
+  LocalScreen screen;
+  screen.SetBanner("Vostrand");
+  EXPECT_EQ(screen.StatusUpdate(caller, 42), "\x1b]2;Vostrand  Joe  Caller  42 min left\x07");
+  EXPECT_EQ(screen.StatusUpdate(caller, 42), "");  // unchanged: nothing sent
+  EXPECT_NE(screen.StatusUpdate(caller, 41), "");
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "interbbs/file_request.h"
 #include "platform/clock.h"
@@ -97,6 +101,47 @@ TEST_F(BsoRequestTest, BusyFlagIsWaitedOnAndAStaleOneTaken) {
   utimes((dir_ / "outb/00fa0065.bsy").c_str(), old_times);
   EXPECT_EQ(Request("2:250/101", "B.ZIP", false, false, 200).result, kRequestWritten);
   EXPECT_FALSE(fs::exists(dir_ / "outb/00fa0065.bsy"));
+}
+
+// Runs that find the same stale flag at once: one breaks it, and no run
+// removes the flag another has meanwhile taken, so each holder keeps its own
+// flag for as long as it holds it.
+TEST_F(BsoRequestTest, StaleBusyFlagIsBrokenForOneRunOnly) {
+  const std::string flag = dir_ / "outb/00fa0065.bsy";
+  constexpr int kRuns = 6;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dir_.Write("outb/00fa0065.bsy", "99999\n");
+    const struct timeval old_times[2] = {{platform::Now() - kStaleBusySeconds - 60, 0},
+                                         {platform::Now() - kStaleBusySeconds - 60, 0}};
+    ASSERT_EQ(utimes(flag.c_str(), old_times), 0);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);  // every run starts when the pipe closes
+        // The pause between finding the flag stale and breaking it is where
+        // another run may break it and take a fresh one.
+        if (!TakeBusyFlag(flag, [] { platform::SleepMs(20); }, 10000)) _exit(2);
+        platform::SleepMs(30);
+        const bool still_ours = dir_.Read("outb/00fa0065.bsy") == std::to_string(getpid()) + "\n";
+        unlink(flag.c_str());
+        _exit(still_ours ? 0 : 1);
+      }
+      runs.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : runs) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+  }
 }
 
 TEST_F(BsoRequestTest, ResultCodes) {

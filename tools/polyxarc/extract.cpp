@@ -104,6 +104,8 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
     return fail(kExtractWriteFailed, "cannot store " + name + ": " + std::strerror(errno));
   }
   close(fd);
+  // A member reported as extracted keeps its name through a crash.
+  platform::SyncDirectoryOf(target);
   return kExtractOk;
 }
 

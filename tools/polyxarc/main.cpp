@@ -2,11 +2,11 @@
 // patterns into the current directory.
 // polyxarc -L ARCHIVE DIR [MEMBER]: extracts the listing of an archived
 // master file list (MEMBER, else the largest text member) into DIR.
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/program_info.h"
 #include "tools/polyxarc/extract.h"
 #include "tools/polyxarc/listing_member.h"
@@ -21,7 +21,7 @@ bool IsRedirection(const std::string& argument) { return !argument.empty() && ar
 bool IsNullDevice(const std::string& redirection) {
   std::string target;
   for (std::size_t i = 1; i < redirection.size(); ++i) {
-    if (redirection[i] != ' ') target += static_cast<char>(std::toupper(static_cast<unsigned char>(redirection[i])));
+    if (redirection[i] != ' ') target += vs::platform::UpperAsciiChar(redirection[i]);
   }
   return target == "NUL" || target == "/DEV/NULL";
 }
