@@ -22,9 +22,9 @@
 
 namespace {
 
-const char* const kWords[] = {"Utility", "to",     "convert", "files", "from",    "the",    "archive", "BBS",
-                              "door",    "game",   "with",    "many",  "options", "ANSI",   "graphics", "v2.1",
-                              "shareware", "FidoNet", "mailer", "editor", "network", "support", "fast", "new"};
+const char* const kWords[] = {"Utility",   "to",      "convert", "files",  "from",    "the",     "archive",  "BBS",
+                              "door",      "game",    "with",    "many",   "options", "ANSI",    "graphics", "v2.1",
+                              "shareware", "FidoNet", "mailer",  "editor", "network", "support", "fast",     "new"};
 
 std::string Description(std::mt19937& rng, std::size_t max_length) {
   std::string text;
@@ -103,14 +103,16 @@ Timing TimeAwk(const std::string& listing) {
 
 int main(int argc, char** argv) {
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vs_convert_bench." + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vs_convert_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string listing = (dir / "ALLFILES.TXT").string();
   const long lines = WriteListing(listing, wanted);
   std::printf("listing: %ld lines, %.1f MB\n", lines, std::filesystem::file_size(listing) / 1e6);
 
   std::FILE* null = std::fopen("/dev/null", "w");
-  vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance, vs::frame::Console(null, false, vs::frame::ConsoleText::kCp437));
+  vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance,
+                              vs::frame::Console(null, false, vs::frame::ConsoleText::kCp437));
   frame.door_dir = dir.string() + "/";
   frame.log.Open((dir / "BENCH.LOG").string());
 
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
     KeepBest(convert, {wall, CpuSeconds(after) - CpuSeconds(before)});
   }
   const auto records = std::filesystem::file_size(dir / "ALLFILES.DAT") / 221;
-  std::printf("CONVERT:              %.3f s wall, %.3f s CPU (%ju records, exit code %d)\n", convert.wall,
-              convert.cpu, static_cast<std::uintmax_t>(records), exit_code);
+  std::printf("CONVERT:              %.3f s wall, %.3f s CPU (%ju records, exit code %d)\n", convert.wall, convert.cpu,
+              static_cast<std::uintmax_t>(records), exit_code);
   std::printf("awk '{print $1, $2}': %.3f s wall, %.3f s CPU\n", awk.wall, awk.cpu);
   std::printf("CONVERT / awk:        %.2f wall, %.2f CPU\n", convert.wall / awk.wall, convert.cpu / awk.cpu);
   std::fclose(null);

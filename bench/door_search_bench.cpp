@@ -105,8 +105,8 @@ int main() {
   std::filesystem::remove_all(dir);
 
   const double search_s = Median(search), grep_s = Median(grep);
-  std::printf("K search, no match, %zu entries (%.1f MB), %d rounds, median:\n", kEntries,
-              kEntries * 221 / 1e6, kRounds);
+  std::printf("K search, no match, %zu entries (%.1f MB), %d rounds, median:\n", kEntries, kEntries * 221 / 1e6,
+              kRounds);
   std::printf("  door K search (word sent to closing line): %8.1f ms\n", search_s * 1000);
   std::printf("  grep -c -i over the same file:             %8.1f ms\n", grep_s * 1000);
   std::printf("  ratio: %.2f x grep (limit 3.00)\n", search_s / grep_s);

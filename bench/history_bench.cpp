@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
     const vs::history::Figures figures =
         vs::history::ReadFigures(history, 0, kNow - 30 * vs::history::kSecondsPerDay, 10);
     vs::maint::StatsReport stats = vs::maint::BuildStatsReport(figures, dir.string() + "/", kNow);
-    const std::size_t bytes = vs::maint::BulletinText(stats, true).size() + vs::maint::BulletinText(stats, false).size();
+    const std::size_t bytes =
+        vs::maint::BulletinText(stats, true).size() + vs::maint::BulletinText(stats, false).size();
     std::printf("STATS figures and both bulletins (%zu bytes, %zu systems): %.2f s\n", bytes, stats.systems.size(),
                 Seconds(start));
   }
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
     start = Clock::now();
     int quiet = 0;
     for (int system = 0; system < kSystems; ++system)
-      quiet += vs::history::HasGoneQuiet(history, "2:" + std::to_string(250 + system % 7) + "/" + std::to_string(system),
-                                         kNow, 30);
+      quiet += vs::history::HasGoneQuiet(
+          history, "2:" + std::to_string(250 + system % 7) + "/" + std::to_string(system), kNow, 30);
     std::printf("door: quiet check of %d systems: %.4f s (%d quiet)\n", kSystems, Seconds(start), quiet);
   }
 

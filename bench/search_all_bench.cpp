@@ -162,8 +162,8 @@ int Run(const std::string& dir) {
               kRounds);
   const std::string locale_label =
       std::string("grep -c -i, locale ") + (locale != nullptr && *locale != '\0' ? locale : "C") + ":";
-  std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", "door S search (word sent to closing line):",
-              s.median * 1000, s.low * 1000, s.high * 1000);
+  std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", "door S search (word sent to closing line):", s.median * 1000,
+              s.low * 1000, s.high * 1000);
   std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", locale_label.c_str(), g.median * 1000, g.low * 1000,
               g.high * 1000);
   std::printf("  %-44s median %8.1f ms  (%.1f - %.1f)\n", "LC_ALL=C grep -c -i (byte by byte):", gc.median * 1000,

@@ -7,14 +7,25 @@
 namespace vs::cp437 {
 
 enum Colour : int {
-  kBlack = 0, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGray,
-  kDarkGray, kBrightBlue, kBrightGreen, kBrightCyan, kBrightRed, kBrightMagenta, kBrightYellow,
+  kBlack = 0,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGray,
+  kDarkGray,
+  kBrightBlue,
+  kBrightGreen,
+  kBrightCyan,
+  kBrightRed,
+  kBrightMagenta,
+  kBrightYellow,
   kBrightWhite
 };
 
-constexpr std::uint8_t Attr(int fg, int bg) {
-  return static_cast<std::uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F));
-}
+constexpr std::uint8_t Attr(int fg, int bg) { return static_cast<std::uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F)); }
 constexpr int AttrFg(std::uint8_t attr) { return attr & 0x0F; }
 constexpr int AttrBg(std::uint8_t attr) { return (attr >> 4) & 0x0F; }
 

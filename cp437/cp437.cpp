@@ -28,9 +28,7 @@ char32_t Cp437Glyph(std::uint8_t byte) {
   return Cp437ToUnicode(byte);
 }
 
-char32_t Cp437ToUnicode(std::uint8_t byte) {
-  return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]);
-}
+char32_t Cp437ToUnicode(std::uint8_t byte) { return byte < 0x80 ? char32_t(byte) : char32_t(kHigh[byte - 0x80]); }
 
 int UnicodeToCp437(char32_t code) {
   if (code < 0x80) return int(code);
@@ -81,8 +79,10 @@ std::string Utf8ToCp437(std::string_view utf8) {
     bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < utf8.size();
     for (int k = 1; valid && k <= extra; ++k) {
       const unsigned char cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) valid = false;
-      else code = (code << 6) | (cont & 0x3F);
+      if ((cont & 0xC0) != 0x80)
+        valid = false;
+      else
+        code = (code << 6) | (cont & 0x3F);
     }
     if (!valid) {
       out += '?';
@@ -101,7 +101,8 @@ char Cp437ToAscii(std::uint8_t byte) {
   static constexpr std::string_view kNearest =
       "CueaaaaceeeiiiAA"
       "EaAooouuyOUcLYPf"
-      "aiounNao?--?" "?!<>"
+      "aiounNao?--?"
+      "?!<>"
       "###|++++++|+++++"
       "++++-++++++++=++"
       "+++++++++++#####"

@@ -77,8 +77,9 @@ int ShowViewLine(const ListEntry& entry, long number, bool tagged, bool new_line
 }
 
 std::string ReadViewAnswer() {
-  KitPrint("\n\r `brigth white`Enter `bright yellow`File # `bright white`to tag, [`bright yellow`0`bright white`] to STOP "
-           "or [`bright yellow`ENTER`bright white`] to continue> ");
+  KitPrint(
+      "\n\r `brigth white`Enter `bright yellow`File # `bright white`to tag, [`bright yellow`0`bright white`] to STOP "
+      "or [`bright yellow`ENTER`bright white`] to continue> ");
   return ReadField(5, '0', '9');
 }
 
@@ -185,8 +186,9 @@ void Search(DoorState& state, SearchKind kind) {
                  entry.FileName.c_str());
         continue;
       }
-      KitPrint(by_name ? "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s   "
-                       : "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
+      KitPrint(by_name
+                   ? "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s   "
+                   : "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
                entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
       ShowMoreLines(entry, 21);
       KitPrint("\n\r`bright white` Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
@@ -197,7 +199,8 @@ void Search(DoorState& state, SearchKind kind) {
       }
       if (answer == 'Y') ShowTagOutcome(TagCommand::kSearch, TryTag(state, entry), state);
     }
-    KitPrint(matches == 0 ? "\b \n\r `bright red`... No Match Found" : "\b \n\r `bright red`... No More Match Found\n\r");
+    KitPrint(matches == 0 ? "\b \n\r `bright red`... No Match Found"
+                          : "\b \n\r `bright red`... No More Match Found\n\r");
   }
   state.list.Close();
 }

@@ -43,7 +43,8 @@ bool AccountHasUnsavedChanges(const DoorState& state) {
   const UserAccount& account = state.caller.account;
   const UserAccount& stored = state.caller.stored;
   return account.FreqsToday != stored.FreqsToday || account.Credits != stored.Credits ||
-         AddWrapped(account.CommittedCredits, -static_cast<std::int64_t>(PendingCost(state))) != stored.CommittedCredits;
+         AddWrapped(account.CommittedCredits, -static_cast<std::int64_t>(PendingCost(state))) !=
+             stored.CommittedCredits;
 }
 
 void SaveCallerAccount(DoorState& state, bool interactive) {
@@ -70,9 +71,8 @@ void SaveCallerAccount(DoorState& state, bool interactive) {
     }
     now.FreqsToday = static_cast<std::int16_t>(now.FreqsToday + caller.account.FreqsToday - caller.stored.FreqsToday);
     now.Credits = AddWrapped(now.Credits, static_cast<std::int64_t>(caller.account.Credits) - caller.stored.Credits);
-    now.CommittedCredits =
-        AddWrapped(now.CommittedCredits,
-              static_cast<std::int64_t>(caller.account.CommittedCredits) - pending - caller.stored.CommittedCredits);
+    now.CommittedCredits = AddWrapped(now.CommittedCredits, static_cast<std::int64_t>(caller.account.CommittedCredits) -
+                                                                pending - caller.stored.CommittedCredits);
     written = file.Write(index, now);
   }
   file.Close();

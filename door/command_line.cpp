@@ -67,9 +67,7 @@ DoorOptions ParseCommandLine(const std::vector<std::string>& args) {
           options.has_sysop_level = true;
           options.sysop_level = Number16(value);
           break;
-        case 'U':
-          options.credit = static_cast<std::int16_t>(Number16(value));
-          break;
+        case 'U': options.credit = static_cast<std::int16_t>(Number16(value)); break;
         case 'D':
           if (value.size() <= kMaxDoorDir) options.door_dir = value;
           break;

@@ -14,8 +14,8 @@ struct DoorOptions {
   bool no_paging = false;
   bool no_dates = false;
   bool local = false;
-  std::string drop_dir;   // -S, empty when not given
-  std::string door_dir;   // -D, empty when not given
+  std::string drop_dir;  // -S, empty when not given
+  std::string door_dir;  // -D, empty when not given
   bool has_sysop_level = false;
   std::uint16_t sysop_level = 0;  // -C
   std::int16_t credit = 0;        // -U, used when above 0
@@ -27,7 +27,7 @@ struct DoorOptions {
   // -ALIAS or -REALNAME: the caller's name where the drop file holds both
   bool has_name_choice = false;
   doorkit::NameChoice name_choice = doorkit::NameChoice::kAlias;
-  std::string unknown;            // the first "-"/"/" argument that is no option
+  std::string unknown;                      // the first "-"/"/" argument that is no option
   std::optional<doorkit::Charset> charset;  // -CP437, -UTF8 (-UTF-8), -DETECT
 };
 

@@ -46,7 +46,8 @@ void TransferCredits(DoorState& state) {
     KitPrint("\n\r `bright white`Account Information for `bright yellow`%s", state.CallerName().c_str());
     KitPrint("\n\r`gray` ");
     KitRepeat('-', 77);
-    KitPrint("\n\r `bright white`Credits in   BBS    Account: `bright blue`%-10u", static_cast<unsigned>(caller.credit));
+    KitPrint("\n\r `bright white`Credits in   BBS    Account: `bright blue`%-10u",
+             static_cast<unsigned>(caller.credit));
     KitPrint("\n\r `bright white`Credits in Vostrand Account: `bright blue`%-10ld", static_cast<long>(account.Credits));
     KitPrint("\n\r\n\r");
     if (const char* why = WhyNoTransfer(caller.bbs_credit); *why != '\0') {

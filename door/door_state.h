@@ -25,7 +25,7 @@ struct TaggedRequest {
   std::string SystemAddress;
   std::int16_t State = kTagNew;
   std::int32_t Cost = 0;
-  bool queued = false;  // its record is in FREQFILE.DAT
+  bool queued = false;         // its record is in FREQFILE.DAT
   std::int16_t QueuedDay = 0;  // of that record
 };
 

@@ -50,7 +50,8 @@ void CheckQueue(DoorState& state) {
         KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
         entry.State = kTagDeleted;
         --state.TaggedCount;
-        state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+        state.caller.account.CommittedCredits =
+            AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
       }
     }
   }
@@ -166,10 +167,11 @@ bool QueueEntries(DoorState& state) {
   if (records.empty()) return true;
   const int rc = ChangeQueue(state, records, {}, change);
   if (rc != platform::kDosOk) {
-    KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
-    LogOrTell(rc == platform::kDosDiskFull ? "No room for FREQFILE.DAT on the disk: no request written"
-                                           : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) +
-                                                 "): no request written");
+    KitPrint(
+        "\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
+    LogOrTell(rc == platform::kDosDiskFull
+                  ? "No room for FREQFILE.DAT on the disk: no request written"
+                  : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) + "): no request written");
     // Marked as another caller's only for this generate: tagged again.
     for (TaggedRequest& entry : state.RequestList)
       if (entry.State == kTagSent && !entry.queued) entry.State = kTagNew;
@@ -178,7 +180,8 @@ bool QueueEntries(DoorState& state) {
   for (TaggedRequest& entry : state.RequestList)
     if (entry.State == kTagNew || entry.State == kTagSent) entry.queued = true;
   std::vector<history::Row> rows;
-  for (const records::QueuedRequest& record : records) rows.push_back(history::RequestRow(history::Event::kQueued, record));
+  for (const records::QueuedRequest& record : records)
+    rows.push_back(history::RequestRow(history::Event::kQueued, record));
   state.history.Record(rows);
   return true;
 }

@@ -78,7 +78,8 @@ class LocalCheck {
       KitLog("  - [%s] exists locally", entry.FileName.c_str());
       entry.State = kTagDeleted;
       --state_.TaggedCount;
-      state_.caller.account.CommittedCredits = AddWrapped(state_.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+      state_.caller.account.CommittedCredits =
+          AddWrapped(state_.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     }
   }
 
@@ -113,8 +114,10 @@ void CheckDirectoryList(DoorState& state, LocalCheck& check) {
   std::string text;
   if (!ReadShared(list_name, text)) {
     const platform::HostPath host = platform::ToHostPath(list_name);
-    KitLog("Error opening the local directory list %s (%s): Setup, Paths, \"Dir List\" names the file that lists "
-           "the directories with FILES.BBS", list_name.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
+    KitLog(
+        "Error opening the local directory list %s (%s): Setup, Paths, \"Dir List\" names the file that lists "
+        "the directories with FILES.BBS",
+        list_name.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
     return;
   }
   KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system    ");
@@ -162,8 +165,9 @@ void CheckRemoteAccess(DoorState& state, LocalCheck& check) {
     if (!ReadShared(base + "IDX\\" + index_file.name, records)) continue;
     check.spinner().Step();
     const std::size_t dot = index_file.name.find('.');
-    const std::string area = index_file.name.size() > 3 ? index_file.name.substr(3, dot == std::string::npos ? dot : dot - 3)
-                                                        : std::string();
+    const std::string area = index_file.name.size() > 3
+                                 ? index_file.name.substr(3, dot == std::string::npos ? dot : dot - 3)
+                                 : std::string();
     for (std::size_t at = 0; at + kRaIndexRecord <= records.size() && !check.done(); at += kRaIndexRecord) {
       const auto* record = reinterpret_cast<const platform::Byte*>(records.data() + at);
       check.Test(platform::GetText(record + 1, kRaIndexRecord - 1), [&](const TaggedRequest& entry) {

@@ -1,6 +1,5 @@
 #include "door/prompts.h"
 
-
 #include "doorkit/kit.h"
 #include "platform/ascii_text.h"
 #include "platform/child_process.h"
@@ -63,9 +62,7 @@ void RuleLine() {
   }
 }
 
-bool AnyFileMatches(const char* pattern) {
-  return !platform::FindFiles(pattern).files.empty();
-}
+bool AnyFileMatches(const char* pattern) { return !platform::FindFiles(pattern).files.empty(); }
 
 std::string DisplayFile(const std::string& name) {
   auto present = [](const std::string& base) {

@@ -225,8 +225,9 @@ bool AllSystemsSearch::Tagged(const PageItem& item) const {
 void SearchAllSystems(DoorState& state) {
   KitLog("Performing All Systems search");
   KitClearScreen();
-  KitPrint("\n\r `bright white`Search all systems by [`bright yellow`K`bright white`]ey word or [`bright yellow`F"
-           "`bright white`]ile name, [`bright yellow`ENTER`bright white`] to exit > ");
+  KitPrint(
+      "\n\r `bright white`Search all systems by [`bright yellow`K`bright white`]ey word or [`bright yellow`F"
+      "`bright white`]ile name, [`bright yellow`ENTER`bright white`] to exit > ");
   const char kind = KitGetAnswer("KF\r\n");
   if (kind != 'K' && kind != 'F') return;
   const bool by_name = kind == 'F';

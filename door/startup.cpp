@@ -53,14 +53,10 @@ const char* Personality(int drop_kind) {
   switch (drop_kind) {
     case 1:
     case 2:
-    case 11:
-      return "RemoteAccess";
-    case 6:
-      return "PCBoard";
-    case 10:
-      return "Wildcat";
-    default:
-      return "Default";
+    case 11: return "RemoteAccess";
+    case 6: return "PCBoard";
+    case 10: return "Wildcat";
+    default: return "Default";
   }
 }
 
@@ -208,7 +204,8 @@ void RunDoor(const std::vector<std::string>& args) {
 
   if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
     KitClearScreen();
-    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r", platform::kSuiteVersion);
+    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r",
+             platform::kSuiteVersion);
     PressEnter();
   }
 

@@ -94,13 +94,15 @@ void SelectSystem(DoorState& state) {
       if (state.NoDates) date.clear();
       const std::string rates = AnswerRateColumn(state, system);
       if (i == state.CurrentSystem)
-        KitPrint("\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-                 "%s  `bright red`%s`bright white` <CURRENT>",
-                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
+        KitPrint(
+            "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
+            "%s  `bright red`%s`bright white` <CURRENT>",
+            letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       else
-        KitPrint("\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-                 "%s  `bright yellow`%s`bright white`",
-                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
+        KitPrint(
+            "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
+            "%s  `bright yellow`%s`bright white`",
+            letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       keys += letter;
     }
     keys += "\r\n";

@@ -66,9 +66,10 @@ void ShowTagOutcome(TagCommand command, const TagResult& result, const DoorState
     case TagOutcome::kAdded:
       KitPrint(command == TagCommand::kSearch ? " ... Added   " : "\b \n\r`bright red` ... Added`bright white`");
       if (!result.quiet_system.empty()) {
-        KitPrint("\n\r `bright red`\xFE NOTE: `bright white`%s has delivered nothing for %d days or more; "
-                 "your file may never arrive.",
-                 result.quiet_system.c_str(), kQuietDays);
+        KitPrint(
+            "\n\r `bright red`\xFE NOTE: `bright white`%s has delivered nothing for %d days or more; "
+            "your file may never arrive.",
+            result.quiet_system.c_str(), kQuietDays);
         PressAnyKey();
       }
       return;
@@ -127,7 +128,8 @@ void DeleteRequests(DoorState& state) {
     KitPrint("\n\r `bright white` Delete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
     if (!Confirm()) continue;
     entry.State = kTagDeleted;
-    state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
+    state.caller.account.CommittedCredits =
+        AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     state.history.Record(HistoryRow(state, history::Event::kDeleted, entry));
     KitPrint(" `bright red`... Deleted");
     --state.TaggedCount;

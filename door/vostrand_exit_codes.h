@@ -6,8 +6,8 @@
 
 namespace vs::door {
 
-inline constexpr int kExitAccountsUnusable = 1;  // VOSTRAND.USR cannot be used
-inline constexpr int kExitUsage = 2;             // an unknown option
+inline constexpr int kExitAccountsUnusable = 1;                        // VOSTRAND.USR cannot be used
+inline constexpr int kExitUsage = 2;                                   // an unknown option
 inline constexpr int kExitCarrierLost = doorkit::kKitExitCarrierLost;  // 3
 inline constexpr int kExitTimeLimit = doorkit::kKitExitTimeLimit;      // 4
 inline constexpr int kExitInactivity = doorkit::kKitExitInactivity;    // 5

@@ -4,7 +4,6 @@
 
 #include "platform/ascii_text.h"
 
-
 namespace vs::doorkit {
 namespace {
 
@@ -18,7 +17,7 @@ struct ColourWord {
 // BROWN is dim yellow and GREY dim white; YELLOW and WHITE name the same
 // colours, which BRIGHT lifts. GRAY is the door's other spelling of GREY.
 constexpr ColourWord kColourWords[] = {
-    {"BLACK", 0}, {"BLUE", 1},   {"GREEN", 2}, {"CYAN", 3}, {"RED", 4},  {"MAGENTA", 5},
+    {"BLACK", 0},  {"BLUE", 1},  {"GREEN", 2}, {"CYAN", 3}, {"RED", 4},  {"MAGENTA", 5},
     {"YELLOW", 6}, {"BROWN", 6}, {"WHITE", 7}, {"GREY", 7}, {"GRAY", 7},
 };
 

@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-
 #include "cp437/cp437.h"
 #include "doorkit/hangup_signal.h"
 #include "platform/ascii_text.h"
@@ -119,7 +118,9 @@ bool Connection::Flush() {
     } else if (n < 0 && errno == EINTR) {
       if (HangupSignalled()) lost_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd p {output_fd_, POLLOUT, 0};
+      struct pollfd p {
+        output_fd_, POLLOUT, 0
+      };
       if (poll(&p, 1, 1000) < 0 && errno == EINTR && HangupSignalled()) lost_ = true;
     } else {
       lost_ = true;  // EIO, EPIPE, ECONNRESET, or nothing written at all
@@ -132,7 +133,9 @@ bool Connection::Flush() {
 Connection::Read Connection::ReadInput(int timeout_ms, std::string* bytes) {
   bytes->clear();
   if (!Flush()) return Read::kLost;
-  struct pollfd p {input_fd_, POLLIN, 0};
+  struct pollfd p {
+    input_fd_, POLLIN, 0
+  };
   const int ready = poll(&p, 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? Read::kInterrupted : Read::kLost;
   if (ready == 0) {

@@ -33,8 +33,8 @@ class Lines {
 
   bool Require(std::size_t count, DropResult* failure) const {
     if (lines_.size() >= count) return true;
-    *failure = Fail(file_name_, "has " + std::to_string(lines_.size()) + " lines, " + std::to_string(count) +
-                                    " are needed");
+    *failure =
+        Fail(file_name_, "has " + std::to_string(lines_.size()) + " lines, " + std::to_string(count) + " are needed");
     return false;
   }
 
@@ -220,8 +220,8 @@ DropResult ParseDorInfo(std::string_view bytes, std::string_view file_name, int 
 DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
   if (bytes.size() < kExitInfoClassic.min_size) {
     return Fail(file_name, "is " + std::to_string(bytes.size()) + " bytes long, too short for either layout (" +
-                               std::to_string(kExitInfoClassic.min_size) + " or " +
-                               std::to_string(kExitInfoRa2Size) + " bytes)");
+                               std::to_string(kExitInfoClassic.min_size) + " or " + std::to_string(kExitInfoRa2Size) +
+                               " bytes)");
   }
   const bool ra2 = bytes.size() >= kExitInfoRa2Size;
   const ExitInfoLayout& layout = ra2 ? kExitInfoRa2 : kExitInfoClassic;
@@ -242,7 +242,8 @@ DropResult ParseExitInfo(std::string_view bytes, std::string_view file_name) {
     data.credit_offset = kExitInfoLongCredit;
     data.credit_width = 4;
   }
-  data.credit = data.credit_width == 2 ? platform::GetU16(p + data.credit_offset) : platform::GetU32(p + data.credit_offset);
+  data.credit =
+      data.credit_width == 2 ? platform::GetU16(p + data.credit_offset) : platform::GetU32(p + data.credit_offset);
   data.has_credit = true;
   data.security = platform::GetU16(p + layout.security);
   const int minutes = platform::GetI16(p + layout.minutes_left);

@@ -14,17 +14,17 @@ namespace vs::doorkit {
 
 struct DropData {
   int kind = kDropNone;
-  std::string file_path;   // host path of the file read
-  std::string name;        // the caller's name by the chosen rule, up to 35 characters
-  std::string real_name;   // empty when the file holds only an alias
-  std::string alias;       // empty when the file holds none
-  std::string bbs_name;    // empty when the file holds none
+  std::string file_path;     // host path of the file read
+  std::string name;          // the caller's name by the chosen rule, up to 35 characters
+  std::string real_name;     // empty when the file holds only an alias
+  std::string alias;         // empty when the file holds none
+  std::string bbs_name;      // empty when the file holds none
   std::string bbs_software;  // DOOR32.SYS: the BBS's name for itself ("Synchronet BBS for Linux ...")
   int node = 0;
   std::uint16_t security = 0;
   std::array<std::uint8_t, 4> flags{};
   std::uint32_t credit = 0;
-  bool has_credit = false;  // EXITINFO.BBS: credit is written back at exit
+  bool has_credit = false;        // EXITINFO.BBS: credit is written back at exit
   std::size_t credit_offset = 0;  // where the credit was read, and is written back
   int credit_width = 0;           // bytes
   int minutes_left = 0;

@@ -14,7 +14,7 @@ constexpr unsigned char kSe = 240;
 constexpr unsigned char kWill = 251;
 constexpr unsigned char kDont = 254;
 constexpr unsigned char kEsc = 27;
-constexpr std::size_t kMaxParams = 16;       // longer sequences are noise
+constexpr std::size_t kMaxParams = 16;  // longer sequences are noise
 constexpr std::size_t kMaxSubnegotiation = 1024;
 constexpr std::size_t kMaxQueuedKeys = 4096;  // type-ahead beyond this is dropped
 
@@ -62,9 +62,7 @@ std::string TelnetDecoder::Decode(std::string_view bytes) {
           state_ = State::kData;
         }
         break;
-      case State::kOption:
-        state_ = State::kData;
-        break;
+      case State::kOption: state_ = State::kData; break;
       case State::kSub:
         if (b == kIac) {
           state_ = State::kSubIac;
@@ -72,9 +70,7 @@ std::string TelnetDecoder::Decode(std::string_view bytes) {
           state_ = State::kData;
         }
         break;
-      case State::kSubIac:
-        state_ = b == kSe ? State::kData : State::kSub;
-        break;
+      case State::kSubIac: state_ = b == kSe ? State::kData : State::kSub; break;
     }
   }
   return out;
@@ -167,8 +163,7 @@ void KeyDecoder::Clear() { keys_.clear(); }
 void KeyDecoder::FeedByte(unsigned char byte) {
   if (keys_.size() >= kMaxQueuedKeys) return;
   switch (state_) {
-    case State::kNormal:
-      break;
+    case State::kNormal: break;
     case State::kEscape:
       if (byte == '[') {
         state_ = State::kCsi;
@@ -242,14 +237,24 @@ void KeyDecoder::FinishCsi(unsigned char final_byte) {
   const std::string_view number = std::string_view(params_).substr(0, semicolon);
   if (std::from_chars(number.data(), number.data() + number.size(), code).ec != std::errc()) return;
   switch (code) {
-    case 1: case 7: Extended(kScanHome); return;
+    case 1:
+    case 7: Extended(kScanHome); return;
     case 2: Extended(kScanInsert); return;
     case 3: Extended(kScanDelete); return;
-    case 4: case 8: Extended(kScanEnd); return;
+    case 4:
+    case 8: Extended(kScanEnd); return;
     case 5: Extended(kScanPageUp); return;
     case 6: Extended(kScanPageDown); return;
-    case 11: case 12: case 13: case 14: case 15: Extended(kScanF1 + code - 11); return;
-    case 17: case 18: case 19: case 20: case 21: Extended(kScanF1 + 5 + code - 17); return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: Extended(kScanF1 + code - 11); return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: Extended(kScanF1 + 5 + code - 17); return;
     case 23: Extended(kScanF11); return;
     case 24: Extended(kScanF12); return;
     default: return;

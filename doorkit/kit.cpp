@@ -30,9 +30,9 @@
 namespace vs::doorkit {
 namespace {
 
-constexpr int kPollMs = 100;             // how often a wait looks at signals and time
-constexpr int kEscapeWaitMs = 100;       // a lone ESC is the Esc key after this
-constexpr int kLocalMinutes = 60;        // local mode has no drop file
+constexpr int kPollMs = 100;        // how often a wait looks at signals and time
+constexpr int kEscapeWaitMs = 100;  // a lone ESC is the Esc key after this
+constexpr int kLocalMinutes = 60;   // local mode has no drop file
 constexpr std::uint16_t kLocalSecurity = 255;
 constexpr long kDefaultLineSpeed = 38400;
 
@@ -67,9 +67,7 @@ Kit& K() { return *g_kit; }
 
 long long Ms() { return K().settings.monotonic_ms ? K().settings.monotonic_ms() : platform::MonotonicMs(); }
 
-std::tm WallNow() {
-  return platform::LocalTime(K().settings.now ? K().settings.now() : platform::Now());
-}
+std::tm WallNow() { return platform::LocalTime(K().settings.now ? K().settings.now() : platform::Now()); }
 
 std::string VFormat(const char* format, va_list args) {
   va_list copy;
@@ -193,8 +191,8 @@ void Service(bool check_time, bool waiting_for_key) {
   if (k.timer.IdleUp(now, timeout)) Leave(kKitExitInactivity, Reason::kInactivity, false);
   int warn_before = 0;
   if (k.timer.TakeIdleWarning(now, timeout, &warn_before)) {
-    Print("\a\n\r`bright red`Are you still there? `bright white`Press a key within " +
-          std::to_string(warn_before) + " seconds or the call ends.`grey`\n\r");
+    Print("\a\n\r`bright red`Are you still there? `bright white`Press a key within " + std::to_string(warn_before) +
+          " seconds or the call ends.`grey`\n\r");
   }
 }
 
@@ -224,7 +222,8 @@ void SetColour(std::uint8_t attribute) {
 }
 
 void Print(std::string_view text) {
-  WalkDirectives(text, [](std::string_view plain) { Out(plain); }, [](std::uint8_t a) { SetColour(a); });
+  WalkDirectives(
+      text, [](std::string_view plain) { Out(plain); }, [](std::uint8_t a) { SetColour(a); });
 }
 
 void Connect(const KitSettings& settings) {
@@ -433,7 +432,8 @@ char KitGetAnswer(std::string_view set) {
       continue;
     }
     for (const char c : set) {
-      if (key > 0 && key <= 0xFF && platform::LowerAsciiChar(c) == platform::LowerAsciiChar(static_cast<char>(key))) return c;
+      if (key > 0 && key <= 0xFF && platform::LowerAsciiChar(c) == platform::LowerAsciiChar(static_cast<char>(key)))
+        return c;
     }
   }
 }
@@ -482,8 +482,7 @@ bool KitSendFile(const std::string& base_name) {
 void KitPage() {
   Kit& k = K();
   const std::tm now = WallNow();
-  if (k.paging == kPageNever ||
-      !WithinPagingHours(k.config.paging[now.tm_wday % 7], now.tm_hour * 60 + now.tm_min)) {
+  if (k.paging == kPageNever || !WithinPagingHours(k.config.paging[now.tm_wday % 7], now.tm_hour * 60 + now.tm_min)) {
     KitPrint("\n\r`bright white`The sysop is not available at this time.`grey`\n\r");
     return;
   }

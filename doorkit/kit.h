@@ -70,8 +70,8 @@ struct KitSettings {
   std::optional<Charset> charset;
 
   // Injection points, for tests. Empty means the real thing.
-  int input_fd = -1;   // >= 0: read the caller from here instead of stdin/DOOR32 socket
-  int output_fd = -1;  // >= 0: write the caller here instead of stdout/DOOR32 socket
+  int input_fd = -1;                        // >= 0: read the caller from here instead of stdin/DOOR32 socket
+  int output_fd = -1;                       // >= 0: write the caller here instead of stdout/DOOR32 socket
   std::function<long long()> monotonic_ms;  // elapsed time: limits, inactivity, paging
   std::function<std::time_t()> now;         // wall clock: log stamps, paging hours
   // Ends the process; must not return (if it does, the kit calls _Exit).
@@ -96,7 +96,7 @@ struct KitCaller {
   std::uint16_t security = 0;
   std::array<std::uint8_t, 4> flags{};  // flag sets A-D (EXITINFO.BBS only)
   std::uint32_t credit = 0;
-  long baud = 0;  // 0 = local
+  long baud = 0;          // 0 = local
   bool graphics = false;  // ANSI colour codes go to the caller
   bool utf8 = false;      // the caller's screen shows UTF-8; the kit translates
   Terminal terminal = Terminal::kAscii;

@@ -25,8 +25,7 @@ bool ParseTime(std::string_view s, int* minutes) {
   int hours = 0, mins = 0;
   const std::size_t colon = s.find(':');
   if (colon == std::string_view::npos || !ParseCount(s.substr(0, colon), &hours) ||
-      !ParseCount(s.substr(colon + 1), &mins) || hours > 24 || mins > 59 ||
-      (hours == 24 && mins != 0)) {
+      !ParseCount(s.substr(colon + 1), &mins) || hours > 24 || mins > 59 || (hours == 24 && mins != 0)) {
     return false;
   }
   *minutes = hours * 60 + mins;
@@ -90,8 +89,7 @@ bool SplitCommand(std::string_view s, std::vector<std::string>* words) {
   return true;
 }
 
-constexpr std::string_view kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                       "Thursday", "Friday", "Saturday"};
+constexpr std::string_view kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& config) {
   if (platform::EqualsIgnoreCase(keyword, "SystemName")) {
@@ -146,7 +144,8 @@ bool ApplyLine(std::string_view keyword, std::string_view value, KitConfig& conf
     return ParseCharset(value, &config.charset);
   } else {
     for (int day = 0; day < 7; ++day) {
-      if (keyword.size() == kDays[day].size() + 11 && platform::EqualsIgnoreCase(keyword.substr(0, kDays[day].size()), kDays[day]) &&
+      if (keyword.size() == kDays[day].size() + 11 &&
+          platform::EqualsIgnoreCase(keyword.substr(0, kDays[day].size()), kDays[day]) &&
           platform::EqualsIgnoreCase(keyword.substr(kDays[day].size()), "PagingHours")) {
         // "08:00 22:00"; both empty (the setup program's "no paging") is
         // equal start and end.
@@ -175,7 +174,8 @@ ConfigResult ParseKitConfig(std::string_view text) {
     if (line.empty()) continue;
     const std::size_t blank = line.find_first_of(" \t");
     const std::string_view keyword = line.substr(0, blank);
-    const std::string_view value = blank == std::string_view::npos ? std::string_view() : platform::Trim(line.substr(blank));
+    const std::string_view value =
+        blank == std::string_view::npos ? std::string_view() : platform::Trim(line.substr(blank));
     if (!ApplyLine(keyword, value, result.config)) {
       result.warnings.push_back("VOSTRAND.CFG: unreadable value in \"" + std::string(line) + "\", default kept");
     }

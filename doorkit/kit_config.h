@@ -27,7 +27,7 @@ struct KitConfig {
   int maximum_door_time = 0;            // minutes; 0 = no limit of its own
   std::string locked_bps;
   bool no_fossil = false;
-  int inactivity_timeout = 300;  // seconds; 0 = none
+  int inactivity_timeout = 300;           // seconds; 0 = none
   std::uint8_t chat_user_colour = 0x01;   // blue on black
   std::uint8_t chat_sysop_colour = 0x02;  // green on black
   // The door's own keywords, kept by the setup program when it rewrites the
@@ -36,8 +36,8 @@ struct KitConfig {
   // "AnswerRates Show|Hide".
   NameChoice caller_name = NameChoice::kAlias;
   bool files_bbs_multi_line = false;
-  bool answer_rates = true;  // "AnswerRates Show|Hide": the selection screen's rates from the history
-  Charset charset = Charset::kDetect;     // the callers' screens, unless the door says
+  bool answer_rates = true;            // "AnswerRates Show|Hide": the selection screen's rates from the history
+  Charset charset = Charset::kDetect;  // the callers' screens, unless the door says
   // The sysop's BBS reads the credit back from EXITINFO.BBS although it is
   // one (Synchronet) whose own build does not.
   bool bbs_takes_credit_back = false;

@@ -18,8 +18,8 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // read "126" from 2026 on, which no log reader takes for a year.
 std::string LogHeader(const std::tm& when, std::string_view program_name) {
   char head[64];
-  std::snprintf(head, sizeof head, "\r\n----------  %s %.2d %s %.2d, ", kWeekdays[when.tm_wday % 7],
-                when.tm_mday, kMonths[when.tm_mon % 12], (when.tm_year % 100 + 100) % 100);
+  std::snprintf(head, sizeof head, "\r\n----------  %s %.2d %s %.2d, ", kWeekdays[when.tm_wday % 7], when.tm_mday,
+                kMonths[when.tm_mon % 12], (when.tm_year % 100 + 100) % 100);
   return head + std::string(program_name) + "\r\n";
 }
 

@@ -104,7 +104,8 @@ bool JamMessageHeader::Decode(const std::uint8_t* in, std::size_t size, JamMessa
   out.password_crc = GetU32(in + 68);
   out.cost = GetU32(in + 72);
   // Never beyond the bytes at hand, whatever SubfieldLen claims.
-  const std::size_t end = std::min(size, jam::kFixedHeaderSize + std::min<std::size_t>(out.subfield_length, jam::kSubfieldRoom));
+  const std::size_t end =
+      std::min(size, jam::kFixedHeaderSize + std::min<std::size_t>(out.subfield_length, jam::kSubfieldRoom));
   std::size_t at = jam::kFixedHeaderSize;
   while (at + 8 <= end) {
     const std::uint16_t id = GetU16(in + at);

@@ -14,9 +14,7 @@
 namespace vs::formats {
 namespace {
 
-std::string FileName(std::string_view base_name, const char* extension) {
-  return std::string(base_name) + extension;
-}
+std::string FileName(std::string_view base_name, const char* extension) { return std::string(base_name) + extension; }
 
 // The header goes to a temporary file first and appears under its name in
 // one link, which never replaces a file another program made meanwhile.

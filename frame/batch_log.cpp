@@ -6,9 +6,7 @@
 
 namespace vs::frame {
 
-int BatchLog::Open(std::string_view dos_name) {
-  return file_.OpenDos(dos_name, platform::FlagsForMode("a"));
-}
+int BatchLog::Open(std::string_view dos_name) { return file_.OpenDos(dos_name, platform::FlagsForMode("a")); }
 
 void BatchLog::Stamp() {
   std::tm now = platform::LocalNow();

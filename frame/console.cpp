@@ -36,15 +36,9 @@ std::string Console::Translate(std::string_view cp437_text) const {
     auto c = static_cast<unsigned char>(ch);
     if (c == '\r' && !terminal_) continue;
     switch (text_) {
-      case ConsoleText::kUtf8:
-        cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c));
-        break;
-      case ConsoleText::kAscii:
-        out += cp437::Cp437ToAscii(c);
-        break;
-      case ConsoleText::kCp437:
-        out += ch;
-        break;
+      case ConsoleText::kUtf8: cp437::AppendUtf8(out, cp437::Cp437ToUnicode(c)); break;
+      case ConsoleText::kAscii: out += cp437::Cp437ToAscii(c); break;
+      case ConsoleText::kCp437: out += ch; break;
     }
   }
   return out;

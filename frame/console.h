@@ -50,7 +50,10 @@ class Console {
   // only write(2) them. Resetting the scroll window homes the cursor: it is
   // saved before and put back after.
   static constexpr std::string_view kShowCursor = "\x1b[?25h";
-  static constexpr std::string_view kRestoreScreen = "\x1b[0m\x1b" "7\x1b[r\x1b" "8";
+  static constexpr std::string_view kRestoreScreen =
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8";
 
  private:
   std::string Translate(std::string_view cp437_text) const;

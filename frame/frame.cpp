@@ -152,9 +152,9 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
   }
 
   std::tm now = platform::LocalNow();
-  frame.log.Write(Format("\n ----------  %s %s %d, %d - %s %s\n\n", kWeekDayNames[now.tm_wday],
-                         kMonthNames[now.tm_mon], now.tm_mday, now.tm_year + 1900,
-                         IsScanner(frame) ? "VSDScan" : "VSDMaint", platform::kSuiteVersion));
+  frame.log.Write(Format("\n ----------  %s %s %d, %d - %s %s\n\n", kWeekDayNames[now.tm_wday], kMonthNames[now.tm_mon],
+                         now.tm_mday, now.tm_year + 1900, IsScanner(frame) ? "VSDScan" : "VSDMaint",
+                         platform::kSuiteVersion));
   if (!drive_error.empty()) return StopForUnmappedDrive(frame, drive_error);
   frame.console.SetWindow(11, 23);
   return {true, 0};
@@ -181,8 +181,8 @@ bool CheckDirectories(BatchFrame& frame, const std::vector<NeededDirectory>& dir
     if (dir.dos_dir.empty()) continue;
     const std::string problem = DirectoryProblem(dir);
     if (problem.empty()) continue;
-    const std::string text = Format("ERROR: %s directory %s: %s", dir.label, PathForError(dir.dos_dir).c_str(),
-                                    problem.c_str());
+    const std::string text =
+        Format("ERROR: %s directory %s: %s", dir.label, PathForError(dir.dos_dir).c_str(), problem.c_str());
     frame.PrintError("\n\r \xFE " + text);
     frame.Log("\xFE " + text);
     usable = false;
@@ -208,24 +208,16 @@ std::string FindExternalProgram(BatchFrame& frame, std::string_view dos_name, bo
 
 std::string SpawnErrorText(int error_number) {
   switch (error_number) {
-    case EINVAL:
-      return "\xFE Bad Argument";
-    case ENOEXEC:
-      return "\xFE Format Error";
-    case E2BIG:
-      return "\xFE Too Many Argument";
-    case ENOENT:
-      return "\xFE Program Not Found";
-    case ENOMEM:
-      return "\xFE Not Enough Memory";
-    default:
-      return "\xFE Unknown Error";
+    case EINVAL: return "\xFE Bad Argument";
+    case ENOEXEC: return "\xFE Format Error";
+    case E2BIG: return "\xFE Too Many Argument";
+    case ENOENT: return "\xFE Program Not Found";
+    case ENOMEM: return "\xFE Not Enough Memory";
+    default: return "\xFE Unknown Error";
   }
 }
 
-void LogSpawnError(BatchFrame& frame, const platform::SpawnResult& result) {
-  frame.Log(SpawnErrorText(result.error));
-}
+void LogSpawnError(BatchFrame& frame, const platform::SpawnResult& result) { frame.Log(SpawnErrorText(result.error)); }
 
 bool IsPlainFileName(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\") == std::string_view::npos &&

@@ -34,8 +34,8 @@ struct BatchFrame {
   Console console;
   BatchLog log;
   records::SetupRecord setup;
-  std::string start_dir;  // "Vostr", else the current directory; as given
-  std::string door_dir;   // always ends in a backslash
+  std::string start_dir;      // "Vostr", else the current directory; as given
+  std::string door_dir;       // always ends in a backslash
   ProgramRunner run_program;  // platform::RunProgram unless replaced
 
   // Console text (CP437) in the current colour.
@@ -129,8 +129,7 @@ inline constexpr int kMoveWildcardRename = 11;
 // backslash, renames the single file to dest). An existing destination file
 // is replaced, read-only or not; across file systems the file is copied. A
 // file that cannot be moved stays; failure (when given) gets the reason.
-int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest,
-              std::string* failure = nullptr);
+int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view dest, std::string* failure = nullptr);
 
 // Copies source to destination (DOS texts) and removes the source. The copy
 // is written under a temporary name beside the destination and renamed when

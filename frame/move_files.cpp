@@ -18,9 +18,7 @@
 namespace vs::frame {
 namespace {
 
-bool EndsInSeparator(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == '/');
-}
+bool EndsInSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
@@ -76,8 +74,8 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
   // A file that could not be copied, with the reason of the copy.
   auto not_moved = [&](const std::string& source, const std::string& destination, int error) {
     const std::string why = MoveFailureText(error);
-    frame.PrintError("\n\r \xFE Unable to copy " + source + " to " + destination + ": " + why + ". \n\r \xFE " + source +
-                " not moved.");
+    frame.PrintError("\n\r \xFE Unable to copy " + source + " to " + destination + ": " + why + ". \n\r \xFE " +
+                     source + " not moved.");
     frame.Log(" \xFE Unable to copy " + source + " to " + destination + ": " + why + ". " + source + " not moved.");
     if (failure != nullptr) *failure = why;
   };
@@ -113,9 +111,9 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
     }
     // The directory text is the setup's (upper case already); the name is
     // made upper case as DOS would store it.
-    const std::string destination = rename_mode ? std::string(platform::DosDirPart(dest)) +
-                                                      platform::UpperAscii(platform::DosNamePart(dest))
-                                                : slashed + platform::UpperAscii(file.name);
+    const std::string destination =
+        rename_mode ? std::string(platform::DosDirPart(dest)) + platform::UpperAscii(platform::DosNamePart(dest))
+                    : slashed + platform::UpperAscii(file.name);
     platform::HostPath dst = platform::ToHostPath(destination);
     for (;;) {
       if (dst.ok && rename(file.host_path.c_str(), dst.path.c_str()) == 0) {

@@ -27,9 +27,9 @@ const std::string& ScratchDir() {
   static const std::string dir = MakeScratchDir();
   // Registered after dir is made, so it runs before dir is destroyed.
   static const bool removed_at_exit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchDir(), ignored);
-  }) == 0;
+                                        std::error_code ignored;
+                                        std::filesystem::remove_all(ScratchDir(), ignored);
+                                      }) == 0;
   (void)removed_at_exit;
   return dir;
 }

@@ -128,8 +128,9 @@ poster::MsgError Post(poster::MessageBase& base, const std::string& to, int line
   base.StartNew();
   base.AddKludge("\x01MSGID: 2:280/464 0badcafe");
   base.AddKludge("\x01PID: Vostrand");
-  for (int i = 0; i < lines; ++i) base.AddLine("Line " + std::to_string(i) + " of the notice, long enough to wrap " +
-                                               std::string(static_cast<std::size_t>(i) * 20, 'x'));
+  for (int i = 0; i < lines; ++i)
+    base.AddLine("Line " + std::to_string(i) + " of the notice, long enough to wrap " +
+                 std::string(static_cast<std::size_t>(i) * 20, 'x'));
   base.PutFrom("Vostrand");
   base.PutTo(to);
   base.PutSubject("Your File Request Has Arrived");

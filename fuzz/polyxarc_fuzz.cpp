@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (files > result.extracted.size()) std::abort();
   for (const std::string& extracted : result.extracted) {
-    if (extracted.empty() || extracted.find('/') != std::string::npos || polyxarc::MemberFileName(extracted) != extracted)
+    if (extracted.empty() || extracted.find('/') != std::string::npos ||
+        polyxarc::MemberFileName(extracted) != extracted)
       std::abort();
   }
   return 0;

@@ -162,8 +162,8 @@ RequestOutcome WriteBsoRequest(const BsoRequest& request, const std::function<vo
   }
   const char* flavour = request.crash ? ".clo" : request.hold ? ".hlo" : ".flo";
   const std::string req = dir + ExistingOrNew(dir, where.base_name + ".req");
-  const bool ok = AppendLine(req, request.file_name + "\r\n") &&
-                  TouchFlowFile(dir + ExistingOrNew(dir, where.base_name + flavour));
+  const bool ok =
+      AppendLine(req, request.file_name + "\r\n") && TouchFlowFile(dir + ExistingOrNew(dir, where.base_name + flavour));
   unlink(busy.c_str());
   outcome.result = ok ? kRequestWritten : kRequestCannotCreate;
   if (ok) outcome.host_path = req;

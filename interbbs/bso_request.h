@@ -18,8 +18,8 @@ namespace vs::interbbs {
 struct BsoRequest {
   std::string outbound_dir;  // DOS path text of this zone's outbound
   std::uint16_t own_zone = 0;
-  std::string destination;   // address text of the remote system
-  std::string file_name;     // the file to request
+  std::string destination;  // address text of the remote system
+  std::string file_name;    // the file to request
   bool crash = false;
   bool hold = false;
 };

@@ -34,8 +34,8 @@ std::string DateField(std::time_t when) {
   static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::tm t = platform::LocalTime(when);
-  return Format("%02.2d %s %02.2d  %02.2d:%02.2d:%02.2d", t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year % 100,
-                t.tm_hour, t.tm_min, t.tm_sec);
+  return Format("%02.2d %s %02.2d  %02.2d:%02.2d:%02.2d", t.tm_mday, kMonths[t.tm_mon % 12], t.tm_year % 100, t.tm_hour,
+                t.tm_min, t.tm_sec);
 }
 
 std::uint16_t Attributes(const NetmailRequest& r) {
@@ -52,7 +52,11 @@ std::uint16_t Attributes(const NetmailRequest& r) {
 std::string KludgeLines(const NetAddress& dest, const NetAddress& orig, std::uint32_t serial) {
   std::string text;
   if (dest.point != 0) text += Format("\x01TOPT %u\r", dest.point);
-  if (orig.point != 0) text += Format("\x01" "FMPT %u\r", orig.point);
+  if (orig.point != 0)
+    text += Format(
+        "\x01"
+        "FMPT %u\r",
+        orig.point);
   if (dest.zone != orig.zone)
     text += Format("\x01INTL %u:%u/%u %u:%u/%u\r", dest.zone, dest.net, dest.node, orig.zone, orig.net, orig.node);
   if (orig.point != 0)

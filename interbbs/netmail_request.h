@@ -22,7 +22,7 @@ struct NetmailRequest {
   std::string destination;  // address text of the remote system
   std::string from_name = "Vostrand";
   std::string to_name = "Sysop";
-  std::string subject;      // the file to request
+  std::string subject;  // the file to request
   bool crash = false;
   bool hold = false;
   bool file_request = true;

@@ -164,7 +164,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     layout = study.Result();
     if (layout.found) {
       frame.Print("\n\r \xFE Layout found: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
-      frame.Log("\xFE Layout of [" + listing_name + "]: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
+      frame.Log("\xFE Layout of [" + listing_name + "]: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) +
+                ")");
     }
   }
 
@@ -227,7 +228,7 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
         Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
                static_cast<long long>(line_total - counts.blank_lines));
     frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
-                database_path + "] kept as it was");
+                     database_path + "] kept as it was");
     frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");
     PrintLineCounts(frame, counts, not_held_count);
     database.Abandon();
@@ -252,12 +253,11 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   if (settings.append && !settings.test_only)
     frame.Log(Format("\xFE Total %lld file Record(s) in base", static_cast<long long>(database.records_in_file())));
   if (settings.size_limit_kb != kNoSizeLimit)
-    frame.Log(Format("\xFE Total %ld file record(s) over %ldkb", oversize_count,
-                     static_cast<long>(settings.size_limit_kb)));
+    frame.Log(
+        Format("\xFE Total %ld file record(s) over %ldkb", oversize_count, static_cast<long>(settings.size_limit_kb)));
   PrintLineCounts(frame, counts, not_held_count);
   PrintFirstEntries(frame, first_entries);
-  if (not_held_count > 0)
-    frame.Log(Format("\xFE %ld file name(s) too long or not DOS names left out", not_held_count));
+  if (not_held_count > 0) frame.Log(Format("\xFE %ld file name(s) too long or not DOS names left out", not_held_count));
   return {0, converted};
 }
 

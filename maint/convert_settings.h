@@ -13,9 +13,9 @@ inline constexpr std::int32_t kNoSizeLimit = 10000000;
 struct ConvertSettings {
   bool show = false;
   bool append = false;
-  bool no_high = false;   // drop CP437 bytes 128-255 from descriptions
-  bool bad_log = false;   // log excluded files (only together with show)
-  bool test_only = false; // convert and report, write nothing
+  bool no_high = false;    // drop CP437 bytes 128-255 from descriptions
+  bool bad_log = false;    // log excluded files (only together with show)
+  bool test_only = false;  // convert and report, write nothing
   // Any of /C, /L, /F, /B, /12, /D: the listing is read by these columns
   // exactly; without them its layout is found from the listing itself.
   bool layout_given = false;

@@ -231,8 +231,9 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   }
   if (named.size() != 1) {
     Refuse(frame, arrival.name,
-           named.empty() ? "not the master list of " + sender
-                         : Format("the master list of %d systems at %s", static_cast<int>(named.size()), sender.c_str()));
+           named.empty()
+               ? "not the master list of " + sender
+               : Format("the master list of %d systems at %s", static_cast<int>(named.size()), sender.c_str()));
     return kExitNotAMasterList;
   }
   const FreqSystem& system = *named[0];
@@ -242,12 +243,14 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   std::error_code error;
   if (!lists_host.ok || (fs::create_directories(lists_host.path, error), error)) {
     frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
-    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) + (lists_host.ok ? "" : ": " + lists_host.error));
+    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) +
+              (lists_host.ok ? "" : ": " + lists_host.error));
     return kExitListNotKept;
   }
   const WorkDirectory work(lists_host.path);
   if (work.path().empty()) {
-    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " + frame::SystemErrorText(errno));
+    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " +
+              frame::SystemErrorText(errno));
     return kExitListNotKept;
   }
 

@@ -36,7 +36,8 @@ std::size_t SkipGaps(std::string_view line, std::size_t i) {
   return i;
 }
 std::size_t WordEnd(std::string_view line, std::size_t i) {
-  while (i < line.size() && !IsGap(static_cast<unsigned char>(line[i])) && !IsLineEnd(static_cast<unsigned char>(line[i])))
+  while (i < line.size() && !IsGap(static_cast<unsigned char>(line[i])) &&
+         !IsLineEnd(static_cast<unsigned char>(line[i])))
     ++i;
   return i;
 }
@@ -129,8 +130,8 @@ NameShape ShapeOfName(std::string_view word) {
   const std::size_t dot = word.find('.');
   const std::size_t base = dot == std::string_view::npos ? word.size() : dot;
   const std::size_t extension = dot == std::string_view::npos ? 0 : word.size() - dot - 1;
-  dos = dos && dots <= 1 && base >= 1 && base <= 8 && extension <= 3 && (dots == 0 || extension >= 1) &&
-        word.size() >= 2;
+  dos =
+      dos && dots <= 1 && base >= 1 && base <= 8 && extension <= 3 && (dots == 0 || extension >= 1) && word.size() >= 2;
   return dos ? NameShape::kDos : NameShape::kLong;
 }
 
@@ -140,13 +141,18 @@ bool ReadSizeField(std::string_view word, std::int32_t& size_kb) {
   if (!number.empty() && (number.back() == 'B' || number.back() == 'b') && number.size() >= 2) number.remove_suffix(1);
   if (!number.empty()) {
     switch (number.back()) {
-      case 'K': case 'k': multiplier = 1000; break;
-      case 'M': case 'm': multiplier = 1000 * 1000; break;
-      case 'G': case 'g': multiplier = 1000 * 1000 * 1000; break;
+      case 'K':
+      case 'k': multiplier = 1000; break;
+      case 'M':
+      case 'm': multiplier = 1000 * 1000; break;
+      case 'G':
+      case 'g': multiplier = 1000 * 1000 * 1000; break;
       default: break;
     }
-    if (multiplier > 1) number.remove_suffix(1);
-    else if (number.size() != word.size()) return false;  // a "B" alone
+    if (multiplier > 1)
+      number.remove_suffix(1);
+    else if (number.size() != word.size())
+      return false;  // a "B" alone
   }
   if (number.empty() || !IsDigit(static_cast<unsigned char>(number[0])) ||
       !IsDigit(static_cast<unsigned char>(number.back())))
@@ -264,7 +270,9 @@ ListingLayout ListingStudy::Result() const {
   if (columns.empty()) return layout;
   layout.found = true;
   layout.name_column = MostCommon(columns).first;
-  const auto at_name_column = [&](const Studied& s) { return counts_as_name(s) && s.first_column == layout.name_column; };
+  const auto at_name_column = [&](const Studied& s) {
+    return counts_as_name(s) && s.first_column == layout.name_column;
+  };
 
   std::map<int, int> signatures;
   for (const Studied& s : lines_) {
@@ -280,7 +288,8 @@ ListingLayout ListingStudy::Result() const {
       signature_count = count;
     }
   }
-  for (int rest = signature; rest != 0; rest /= 4) layout.fields[layout.field_count++] = static_cast<FieldKind>(rest % 4);
+  for (int rest = signature; rest != 0; rest /= 4)
+    layout.fields[layout.field_count++] = static_cast<FieldKind>(rest % 4);
   const auto file_like = [&](const Studied& s) { return at_name_column(s) && s.signature == signature; };
 
   std::map<int, int> desc_columns;
@@ -306,13 +315,14 @@ ListingLayout ListingStudy::Result() const {
   int following = 0;
   bool after_file = false;
   for (const Studied& s : lines_) {
-    const bool candidate = after_file && s.first_column >= 0 && !file_like(s) &&
-                           (s.first_column > layout.name_column ||
-                            kMarks.find(static_cast<char>(s.first_char)) != std::string_view::npos);
+    const bool candidate =
+        after_file && s.first_column >= 0 && !file_like(s) &&
+        (s.first_column > layout.name_column || kMarks.find(static_cast<char>(s.first_char)) != std::string_view::npos);
     if (candidate) {
       ++following;
       ++indents[s.first_column];
-      if (kMarks.find(static_cast<char>(s.first_char)) != std::string_view::npos) ++marks[{s.first_column, s.first_char}];
+      if (kMarks.find(static_cast<char>(s.first_char)) != std::string_view::npos)
+        ++marks[{s.first_column, s.first_char}];
     }
     after_file = candidate || file_like(s);
   }
@@ -365,11 +375,10 @@ std::size_t ContinuationStart(const ListingLayout& layout, std::string_view line
   switch (layout.more) {
     case MoreLines::kMarked:
       return column == layout.more_column && At(line, first) == layout.mark ? SkipGaps(line, first + 1)
-                                                                              : std::string_view::npos;
+                                                                            : std::string_view::npos;
     case MoreLines::kIndented:
       return column > layout.name_column && column >= layout.more_column ? first : std::string_view::npos;
-    case MoreLines::kBelow:
-      return column > layout.name_column ? first : std::string_view::npos;
+    case MoreLines::kBelow: return column > layout.name_column ? first : std::string_view::npos;
   }
   return std::string_view::npos;
 }

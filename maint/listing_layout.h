@@ -30,7 +30,7 @@ struct ListingLayout {
   int desc_column = -1;       // the usual start of the description; -1 none
   bool desc_aligned = false;  // most descriptions start at desc_column
   MoreLines more = MoreLines::kIndented;
-  int more_column = 0;        // indentation, or the mark's column
+  int more_column = 0;  // indentation, or the mark's column
   unsigned char mark = 0;
 };
 
@@ -63,8 +63,8 @@ class ListingStudy {
     unsigned char first_char = 0;
     bool name_like = false;
     bool extension = false;
-    std::uint8_t signature = 0;      // the field kinds after the name, base 4
-    std::int16_t desc_column = -1;   // behind the fields; -1: none
+    std::uint8_t signature = 0;     // the field kinds after the name, base 4
+    std::int16_t desc_column = -1;  // behind the fields; -1: none
   };
   std::vector<Studied> lines_;
 };

@@ -11,7 +11,7 @@ constexpr std::size_t kNameWidth = 12;
 constexpr std::int64_t kAutoColumnTest = 32;  // a blank here: description at 32, else 35
 constexpr std::int64_t kAutoColumnNarrow = 32;
 constexpr std::int64_t kAutoColumnWide = 35;
-constexpr std::int64_t kSizeWindow = 20;      // columns of the size field, plus F
+constexpr std::int64_t kSizeWindow = 20;  // columns of the size field, plus F
 
 // Byte at index i, or NUL behind the end of the line.
 unsigned char At(std::string_view line, std::int64_t i) {
@@ -51,7 +51,8 @@ std::int32_t SizeKbFromText(std::string_view size_column) {
   }
   // At most 15 digits: no overflow in 64 bits.
   std::int64_t bytes = 0;
-  for (std::size_t i = 0; i < kept.size() && kept[i] >= '0' && kept[i] <= '9'; ++i) bytes = bytes * 10 + (kept[i] - '0');
+  for (std::size_t i = 0; i < kept.size() && kept[i] >= '0' && kept[i] <= '9'; ++i)
+    bytes = bytes * 10 + (kept[i] - '0');
   const std::int64_t kb = bytes / 1000;
   return kb > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(kb);
 }
@@ -101,9 +102,9 @@ std::size_t ListingParser::ReadNameAndSize(std::string_view line) {
   while (IsGap(At(line, start))) ++start;
   std::int64_t end = start;
   while (end - start < f + kSizeWindow && !IsGap(At(line, end)) && !IsLineEnd(At(line, end))) ++end;
-  entry_.size_kb = start < end ? SizeKbFromText(line.substr(static_cast<std::size_t>(start),
-                                                            static_cast<std::size_t>(end - start)))
-                               : 0;
+  entry_.size_kb =
+      start < end ? SizeKbFromText(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)))
+                  : 0;
   return high;
 }
 
@@ -119,8 +120,7 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
   const std::string_view prepared = Prepared(line, settings_.name_column);
   // Where text stands before column F, the leading white space ends there and
   // column F itself is still in the prepared line: it reads as a blank.
-  const std::int64_t blank_at =
-      settings_.name_column - static_cast<std::int64_t>(line.size() - prepared.size());
+  const std::int64_t blank_at = settings_.name_column - static_cast<std::int64_t>(line.size() - prepared.size());
   // Only a real line feed is left out: the last line of a listing without
   // one, and a piece of a long line, keep their last character.
   std::size_t to = prepared.size();
@@ -132,8 +132,8 @@ void ListingParser::TakeDescription(std::string_view line, std::int64_t column, 
   ++entry_line;
 }
 
-void ListingParser::AppendDescription(std::string_view text, std::size_t from, std::size_t to,
-                                      std::int64_t blank_at, bool line_ends) {
+void ListingParser::AppendDescription(std::string_view text, std::size_t from, std::size_t to, std::int64_t blank_at,
+                                      bool line_ends) {
   if (blank_at >= static_cast<std::int64_t>(from) && blank_at < static_cast<std::int64_t>(to)) {
     const auto at = static_cast<std::size_t>(blank_at);
     AppendBytes(text.substr(from, at - from));

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   if (answered != vs::platform::kGoOn) return answered;
   const bool quiet = vs::frame::TakeQuietOption(args);
   for (const std::string& arg : args) {
-    if (vs::platform::IsLongOption(arg)) return vs::platform::RefuseOption("vsdmaint", arg, usage, vs::maint::kExitUsage);
+    if (vs::platform::IsLongOption(arg))
+      return vs::platform::RefuseOption("vsdmaint", arg, usage, vs::maint::kExitUsage);
   }
 
   vs::frame::BatchFrame frame(vs::frame::BatchProgram::kMaintenance);

@@ -114,8 +114,7 @@ int RequestDueLists(frame::BatchFrame& frame) {
   int status = 0;
   for (std::size_t slot = 0; slot < read.systems.size(); ++slot) {
     records::FreqSystem system = read.systems[slot];
-    if (system.AllFilesName.empty() || !ListRequestDue(system, today))
-      continue;
+    if (system.AllFilesName.empty() || !ListRequestDue(system, today)) continue;
     if (!RequestList(frame, system, &status)) continue;
     system.LastListDay = static_cast<std::int16_t>(today.tm_yday);
     system.LastListMonth = static_cast<std::int16_t>(today.tm_mon);

@@ -35,8 +35,7 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
     ExpiredGroup group;
     group.caller = table[i].UserName;
     for (std::size_t j = i; j < table.size(); ++j) {
-      if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], keep_days))
-        continue;
+      if (!platform::EqualsIgnoreCase(table[j].UserName, group.caller) || !IsExpired(table[j], keep_days)) continue;
       group.requests.push_back(table[j]);
       group.cost_sum += static_cast<std::uint32_t>(table[j].Cost);
       table[j].State = records::kStateDeleted;
@@ -52,8 +51,8 @@ notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& 
   reports.post = [&frame, poster](const notice::PendingItem& item) {
     const notice::PosterRun posted = notice::PostToCaller(frame, poster, item.text, item.user);
     if (posted.cut()) {
-      PrintAndLog(frame, Format("Notice to %s cut to fit the message base: %d of %d characters kept",
-                                item.user.c_str(), static_cast<int>(posted.room), static_cast<int>(posted.text_size)));
+      PrintAndLog(frame, Format("Notice to %s cut to fit the message base: %d of %d characters kept", item.user.c_str(),
+                                static_cast<int>(posted.room), static_cast<int>(posted.text_size)));
     }
     if (posted.posted()) {
       frame.Print("\n\r \xFE Importing Message Completed");
@@ -130,7 +129,8 @@ std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std
   std::string text = "\n " + caller + ":\n";
   text += Format("\n Following File(s) requested by you %d days ago, still have not", keep_days);
   text += "\n yet received by " + system_name + ". \n";
-  for (std::size_t i = 0; i < files.size(); ++i) text += Format("\n File #%03d: %s", static_cast<int>(i + 1), files[i].c_str());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += Format("\n File #%03d: %s", static_cast<int>(i + 1), files[i].c_str());
   text += "\n\n We have now deleted your file request. You can generate another";
   text += "\n request for the file(s) if you choose to ... ";
   text += "\n\n\n  Sysop... ";
@@ -188,7 +188,8 @@ int PackQueue(frame::BatchFrame& frame) {
       rewrite.Replace(kept_records, &error, [&](std::uint64_t inode) { return work.AddBatch(inode, items, &ids); });
   work.SettleBatch(replaced);
   if (!replaced) {
-    const std::string text = "ERROR: Unable to update " + frame::PathForError(path) + ", queue left as it was: " + error;
+    const std::string text =
+        "ERROR: Unable to update " + frame::PathForError(path) + ", queue left as it was: " + error;
     frame.PrintError("\n\r \xFE " + text);
     frame.Log("\xFE " + text);
     return kExitQueueUnavailable;

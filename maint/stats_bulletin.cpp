@@ -52,7 +52,8 @@ class Canvas {
   void Bar(Ink ink, int count, int most, int width) {
     const int length = count <= 0 || most <= 0 ? 0 : std::max(1, static_cast<int>(1LL * count * width / most));
     const char block = ansi_ ? (ink == Ink::kSent ? '\xB1' : '\xDB') : (ink == Ink::kSent ? '=' : '#');
-    Put(ink, std::string(static_cast<std::size_t>(length), block) + std::string(static_cast<std::size_t>(width - length), ' '));
+    Put(ink, std::string(static_cast<std::size_t>(length), block) +
+                 std::string(static_cast<std::size_t>(width - length), ' '));
   }
   void Rule() { Put(Ink::kRule, " " + std::string(kRuleWidth, ansi_ ? '\xCD' : '=')); }
   void EndLine() { text_ += "\r\n"; }
@@ -160,7 +161,8 @@ std::string BulletinText(const StatsReport& report, bool ansi) {
   Canvas canvas(ansi);
   const std::string title = "File requests to other FidoNet systems";
   const std::string date = "as of " + Date(report.now);
-  canvas.Put(Ink::kTitle, " " + title + std::string(static_cast<std::size_t>(kRuleWidth) - title.size() - date.size(), ' '));
+  canvas.Put(Ink::kTitle,
+             " " + title + std::string(static_cast<std::size_t>(kRuleWidth) - title.size() - date.size(), ' '));
   canvas.Put(Ink::kFigure, date);
   canvas.EndLine();
   canvas.Rule();

@@ -88,13 +88,12 @@ std::vector<std::string> ReportLines(const StatsReport& report) {
   for (const StatsSystem& system : report.systems) {
     const history::SystemFigures& figures = system.figures;
     const int percent = history::AnswerPercent(figures);
-    lines.push_back(Format("%-18.18s %-13.13s %5d %5d %5d %6s %6s %5s %-11s %s", system.name.c_str(),
-                           figures.system.c_str(), figures.sent, figures.delivered, figures.expired,
-                           percent < 0 ? "-" : Format("%d%%", percent).c_str(),
-                           DaysText(history::WaitPercentile(figures, 50)).c_str(),
-                           DaysText(history::WaitPercentile(figures, 90)).c_str(),
-                           DateText(figures.last_delivery).c_str(),
-                           system.list_age_days < 0 ? "none" : Format("%dd", system.list_age_days).c_str()));
+    lines.push_back(
+        Format("%-18.18s %-13.13s %5d %5d %5d %6s %6s %5s %-11s %s", system.name.c_str(), figures.system.c_str(),
+               figures.sent, figures.delivered, figures.expired, percent < 0 ? "-" : Format("%d%%", percent).c_str(),
+               DaysText(history::WaitPercentile(figures, 50)).c_str(),
+               DaysText(history::WaitPercentile(figures, 90)).c_str(), DateText(figures.last_delivery).c_str(),
+               system.list_age_days < 0 ? "none" : Format("%dd", system.list_age_days).c_str()));
   }
   lines.push_back(Format("Most requested files, last %d days:", kRecentDays));
   if (report.most_requested.empty()) lines.push_back("  none");

@@ -15,7 +15,7 @@ namespace vs::maint {
 
 inline constexpr const char* kBulletinAnsiName = "VSDSTATS.ANS";
 inline constexpr const char* kBulletinPlainName = "VSDSTATS.ASC";
-inline constexpr int kRecentDays = 30;   // the most requested files look back this far
+inline constexpr int kRecentDays = 30;  // the most requested files look back this far
 inline constexpr int kTopFiles = 10;
 
 struct StatsSystem {
@@ -31,7 +31,7 @@ inline constexpr int kWaitBuckets = 7;
 struct StatsReport {
   std::time_t now = 0;
   bool history_exists = false;
-  std::vector<StatsSystem> systems;  // SYSTEM.DAT's order, then the others by address
+  std::vector<StatsSystem> systems;                // SYSTEM.DAT's order, then the others by address
   std::vector<history::FileCount> most_requested;  // system: the system's name
   std::array<int, kWaitBuckets> waits{};
 };

@@ -73,8 +73,8 @@ PosterRun PostToCaller(frame::BatchFrame& frame, const std::string& poster, cons
   const std::string bytes = frame::DosText(text);
   {
     platform::File notice;
-    result.written = notice.OpenDos(kNoticeFile, platform::FlagsForMode("w")) == 0 && notice.Write(bytes) &&
-                     notice.Close() == 0;
+    result.written =
+        notice.OpenDos(kNoticeFile, platform::FlagsForMode("w")) == 0 && notice.Write(bytes) && notice.Close() == 0;
   }
   result.recipient = RecipientSwitch(user_name);
   result.area = AreaSwitch(frame.setup);

@@ -24,12 +24,12 @@ std::string AreaSwitch(const records::SetupRecord& setup);
 std::size_t MessageTextRoom(const records::SetupRecord& setup);
 
 struct PosterRun {
-  bool written = false;        // the notice file was written whole
-  platform::SpawnResult run;   // the poster's run; not started when !written
-  std::string recipient;       // the switches it was given, for the log
+  bool written = false;       // the notice file was written whole
+  platform::SpawnResult run;  // the poster's run; not started when !written
+  std::string recipient;      // the switches it was given, for the log
   std::string area;
-  std::size_t text_size = 0;   // characters of the notice as the base stores it
-  std::size_t room = 0;        // MessageTextRoom
+  std::size_t text_size = 0;  // characters of the notice as the base stores it
+  std::size_t room = 0;       // MessageTextRoom
   // The poster ran and said every text file was posted (exit code 0).
   bool posted() const { return run.started && run.signal == 0 && run.exit_code == 0; }
   bool cut() const { return text_size > room; }

@@ -199,7 +199,8 @@ void PendingWork::Apply(const std::string& payload) {
     }
     case kConfirmed:
     case kVoid:
-      if (!batches_.empty()) batches_.back().state = payload[0] == kConfirmed ? BatchState::kConfirmed : BatchState::kVoid;
+      if (!batches_.empty())
+        batches_.back().state = payload[0] == kConfirmed ? BatchState::kConfirmed : BatchState::kVoid;
       if (payload[0] == kConfirmed) moves_.clear();
       return;
     case kMove: {
@@ -210,9 +211,7 @@ void PendingWork::Apply(const std::string& payload) {
       if (fields.ok()) moves_.push_back(std::move(move));
       return;
     }
-    case kMovesSettled:
-      moves_.clear();
-      return;
+    case kMovesSettled: moves_.clear(); return;
     case static_cast<char>(PendingItem::Kind::kNotice):
     case static_cast<char>(PendingItem::Kind::kAccount):
     case static_cast<char>(PendingItem::Kind::kRegistration):
@@ -262,8 +261,7 @@ void PendingWork::Apply(const std::string& payload) {
       if (fields.ok() && id < items_.size()) items_[id].done = true;
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -280,7 +278,8 @@ bool PendingWork::Append(const std::string& payload) {
 }
 
 bool PendingWork::Counts(const Entry& entry) const {
-  return !entry.done && (entry.batch < 0 || batches_[static_cast<std::size_t>(entry.batch)].state == BatchState::kConfirmed);
+  return !entry.done &&
+         (entry.batch < 0 || batches_[static_cast<std::size_t>(entry.batch)].state == BatchState::kConfirmed);
 }
 
 std::vector<std::size_t> PendingWork::Outstanding() const {
@@ -380,9 +379,12 @@ AccountOutcome PendingWork::ApplyAccount(std::size_t id, std::string_view accoun
         entry.after = next;
         return changed;
       });
-  if (result.error == platform::kDosFileNotFound) outcome = AccountOutcome::kNoAccountFile;
-  else if (result.error != platform::kDosOk) return AccountOutcome::kFileError;
-  else if (!result.found) outcome = AccountOutcome::kNoAccount;
+  if (result.error == platform::kDosFileNotFound)
+    outcome = AccountOutcome::kNoAccountFile;
+  else if (result.error != platform::kDosOk)
+    return AccountOutcome::kFileError;
+  else if (!result.found)
+    outcome = AccountOutcome::kNoAccount;
   if (outcome == AccountOutcome::kJournalError) return outcome;
   if (!MarkDone(id)) return AccountOutcome::kJournalError;
   return outcome;
@@ -434,8 +436,8 @@ bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const Pending
   const std::string path = frame.door_dir + std::string(kPendingFileName);
   if (const int rc = work.Open(frame.door_dir); rc != platform::kDosOk) {
     const std::string why = rc == platform::kDosLockViolation ? "in use by another run"
-                            : rc == platform::kDosDiskFull  ? "the disk is full"
-                                                            : frame::Format("DOS error %d", rc);
+                            : rc == platform::kDosDiskFull    ? "the disk is full"
+                                                              : frame::Format("DOS error %d", rc);
     frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(path) + ": " + why);
     frame.Log("\xFE **ERROR** Unable to open " + frame::PathForError(path) + ": " + why);
     return false;

@@ -81,8 +81,7 @@ std::string FindProgram(std::string_view dos_name) {
   return {};
 }
 
-SpawnResult RunProgram(const std::string& host_program, const std::vector<std::string>& args,
-                       const std::string& cwd) {
+SpawnResult RunProgram(const std::string& host_program, const std::vector<std::string>& args, const std::string& cwd) {
   SpawnResult result;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(host_program.c_str()));

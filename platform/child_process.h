@@ -19,9 +19,9 @@ std::string FindProgram(std::string_view dos_name);
 
 struct SpawnResult {
   bool started = false;
-  int error = 0;        // errno when not started
-  int exit_code = -1;   // when started and exited normally
-  int signal = 0;       // when killed by a signal
+  int error = 0;       // errno when not started
+  int exit_code = -1;  // when started and exited normally
+  int signal = 0;      // when killed by a signal
 };
 
 // Starts the program, waits for it. cwd empty: the current directory.

@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-
 namespace vs::platform {
 namespace {
 std::function<std::time_t()>& ClockOverride() {

@@ -12,11 +12,11 @@ void SetClockForTesting(std::function<std::time_t()> clock);  // empty: real clo
 std::tm LocalTime(std::time_t t);
 std::tm LocalNow();
 
-int DayOfYear();     // 0 = 1 January, by the local clock
-int WeekDay();       // 0 = Sunday
-int MonthDay();      // 1-31
-int Month();         // 1-12
-int Year();          // four digits
+int DayOfYear();  // 0 = 1 January, by the local clock
+int WeekDay();    // 0 = Sunday
+int MonthDay();   // 1-31
+int Month();      // 1-12
+int Year();       // four digits
 
 // Days from a day-of-year stamp (records store no year) to today, day
 // today of the given year: a stamp later than today is of the year before,

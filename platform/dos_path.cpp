@@ -64,7 +64,8 @@ HostPath ToHostPath(std::string_view dos_path, std::string_view drive_map) {
   if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
     std::string dir;
     if (!LookUpDrive(rest[0], drive_map, &dir)) {
-      result.error = std::string("drive ") + UpperAsciiChar(rest[0]) + ": is not mapped; set VOSTRAND_DRIVES (for example \"C=/srv/bbs\")";
+      result.error = std::string("drive ") + UpperAsciiChar(rest[0]) +
+                     ": is not mapped; set VOSTRAND_DRIVES (for example \"C=/srv/bbs\")";
       return result;
     }
     if (dir.back() != '/') dir += '/';
@@ -141,9 +142,7 @@ std::string_view DosDirPart(std::string_view dos_path) {
   return dos_path.substr(0, pos + 1);
 }
 
-std::string_view DosNamePart(std::string_view dos_path) {
-  return dos_path.substr(DosDirPart(dos_path).size());
-}
+std::string_view DosNamePart(std::string_view dos_path) { return dos_path.substr(DosDirPart(dos_path).size()); }
 
 std::string WithTrailingBackslash(std::string_view dos_path) {
   std::string out(dos_path);

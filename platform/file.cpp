@@ -55,9 +55,7 @@ OpenFlags FlagsForMode(std::string_view mode, Share share) {
       f.create = true;
       f.append = true;
       break;
-    default:
-      f.access = plus ? Access::kReadWrite : Access::kRead;
-      break;
+    default: f.access = plus ? Access::kReadWrite : Access::kRead; break;
   }
   return f;
 }
@@ -235,8 +233,8 @@ int File::UnlockRange(std::int64_t offset, std::int64_t length) {
   return last_error_ = RangeLock(fd_, F_UNLCK, offset, length);
 }
 
-int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
-               const std::function<void()>& idle, int timeout_ms) {
+int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags, const std::function<void()>& idle,
+               int timeout_ms) {
   const long long start = MonotonicMs();
   for (;;) {
     int rc = file.OpenDos(dos_path, flags);
@@ -270,8 +268,8 @@ int LockForReplace(File& file, std::string_view dos_path, int timeout_ms, const 
     if (rc == kDosOk) {
       // The lock counts only if nobody replaced the file while we waited.
       struct stat held, named;
-      if (fstat(file.fd(), &held) == 0 && stat(file.path().c_str(), &named) == 0 &&
-          held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+      if (fstat(file.fd(), &held) == 0 && stat(file.path().c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev) {
         return kDosOk;
       }
       file.Close();

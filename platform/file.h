@@ -83,8 +83,8 @@ class File {
 // fewer than timeout_ms have passed, calls idle (may be empty) and tries
 // again. Any other failure, also access denied by permissions or because the
 // name is a directory, ends at once. Result: 0 or the last DosError.
-int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags,
-               const std::function<void()>& idle = {}, int timeout_ms = 20000);
+int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags, const std::function<void()>& idle = {},
+               int timeout_ms = 20000);
 
 // The poster's open: while another process holds the file, retry, at most
 // tries attempts. The tries are kRetryOpenPauseMs apart: on Linux an open

@@ -26,7 +26,8 @@ bool FieldMatches(std::string_view pattern, std::string_view text) {
     if (text.empty()) return FieldMatches(pattern.substr(1), text);
     return FieldMatches(pattern.substr(1), text.substr(1));
   }
-  return !text.empty() && UpperAsciiChar(p) == UpperAsciiChar(text.front()) && FieldMatches(pattern.substr(1), text.substr(1));
+  return !text.empty() && UpperAsciiChar(p) == UpperAsciiChar(text.front()) &&
+         FieldMatches(pattern.substr(1), text.substr(1));
 }
 
 void SplitName(std::string_view name, std::string_view* base, std::string_view* ext, bool* has_dot) {

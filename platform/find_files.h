@@ -17,8 +17,8 @@ enum FileAttr : unsigned {
 };
 
 struct FoundFile {
-  std::string name;        // the name as it is on disk
-  std::string host_path;   // directory + name, ready to open
+  std::string name;       // the name as it is on disk
+  std::string host_path;  // directory + name, ready to open
   std::int64_t size = 0;
   std::time_t mtime = 0;
   unsigned attributes = 0;
@@ -33,7 +33,7 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name);
 // for them, as with DOS find-first. Names longer than 12 characters are never
 // returned (they cannot stand in a DOS field); skipped_long counts them.
 struct FindResult {
-  bool ok = false;          // the directory could be read
+  bool ok = false;  // the directory could be read
   std::string error;
   std::vector<FoundFile> files;  // in name order
   int skipped_long = 0;

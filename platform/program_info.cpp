@@ -23,14 +23,9 @@ std::string VersionText(std::string_view program) {
 
 int AnswerInfoRequest(const std::vector<std::string>& args, std::string_view program, std::string_view usage) {
   switch (FindInfoRequest(args)) {
-    case InfoRequest::kHelp:
-      std::fwrite(usage.data(), 1, usage.size(), stdout);
-      return 0;
-    case InfoRequest::kVersion:
-      std::fputs(VersionText(program).c_str(), stdout);
-      return 0;
-    case InfoRequest::kNone:
-      break;
+    case InfoRequest::kHelp: std::fwrite(usage.data(), 1, usage.size(), stdout); return 0;
+    case InfoRequest::kVersion: std::fputs(VersionText(program).c_str(), stdout); return 0;
+    case InfoRequest::kNone: break;
   }
   return kGoOn;
 }

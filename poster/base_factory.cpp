@@ -27,11 +27,8 @@ struct Variant {
 
 // One line per format.
 constexpr Variant kVariants[] = {
-    {'J', &Make<JamBase>},
-    {'F', &Make<StoredMsgBase>},
-    {'H', &Make<HudsonBase>},
-    {'S', &Make<SquishBase>},
-    {'E', &Make<EzycomBase>},
+    {'J', &Make<JamBase>},    {'F', &Make<StoredMsgBase>}, {'H', &Make<HudsonBase>},
+    {'S', &Make<SquishBase>}, {'E', &Make<EzycomBase>},
 };
 
 }  // namespace

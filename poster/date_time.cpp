@@ -17,8 +17,8 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 std::uint32_t PackDosTime(const CalendarTime& when) {
-  const std::uint32_t date = static_cast<std::uint32_t>(((when.year - 1980) & 0x7F) << 9 | (when.month & 0x0F) << 5 |
-                                                        (when.day & 0x1F));
+  const std::uint32_t date =
+      static_cast<std::uint32_t>(((when.year - 1980) & 0x7F) << 9 | (when.month & 0x0F) << 5 | (when.day & 0x1F));
   const std::uint32_t time =
       static_cast<std::uint32_t>((when.hour & 0x1F) << 11 | (when.minute & 0x3F) << 5 | ((when.second / 2) & 0x1F));
   return date << 16 | time;

@@ -38,7 +38,8 @@ void CreateZeroFile(const std::string& dos_path, std::size_t size) {
   if (temp.empty()) return;
   const platform::HostPath target = platform::ToHostPath(dos_path);
   const std::vector<Byte> zeros(size, 0);
-  if (!target.ok || WriteWholeBlock(temp, zeros.data(), zeros.size(), 0) != 0 || RenameNoReplace(temp, target.path) != 0) {
+  if (!target.ok || WriteWholeBlock(temp, zeros.data(), zeros.size(), 0) != 0 ||
+      RenameNoReplace(temp, target.path) != 0) {
     DeleteFile(temp);
   }
 }
@@ -235,7 +236,8 @@ void EzycomBase::UpdateSharedFiles(std::uint16_t msg_num) {
 MsgError EzycomBase::ReadHeader() {
   if (current_ < 1 || current_ > Records()) return last_error_ = platform::kDosReadFault;
   Byte record[kEzycomHeaderSize];
-  last_error_ = static_cast<MsgError>(ReadAt(hdr_, (current_ - 1) * static_cast<long>(kEzycomHeaderSize), record, sizeof record));
+  last_error_ =
+      static_cast<MsgError>(ReadAt(hdr_, (current_ - 1) * static_cast<long>(kEzycomHeaderSize), record, sizeof record));
   if (last_error_ == 0) header_ = DecodeEzycomHeader(record);
   return last_error_;
 }
@@ -267,7 +269,9 @@ std::uint8_t EzycomBase::NextChar() {
 }
 
 std::int32_t EzycomBase::TextPos() { return static_cast<std::int32_t>(read_pos_); }
-void EzycomBase::SetTextPos(std::int32_t position) { read_pos_ = position < 0 ? 0 : static_cast<std::size_t>(position); }
+void EzycomBase::SetTextPos(std::int32_t position) {
+  read_pos_ = position < 0 ? 0 : static_cast<std::size_t>(position);
+}
 
 std::string EzycomBase::TakeFrom() { return header_.who_from; }
 std::string EzycomBase::TakeTo() { return header_.who_to; }

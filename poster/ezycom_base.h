@@ -19,8 +19,8 @@
 namespace vs::poster {
 
 namespace ezycom {
-inline constexpr MsgError kTextLocked = 5;     // the text file could not be opened for writing
-inline constexpr MsgError kBadArea = 87;       // area outside 1-999, or directory too long
+inline constexpr MsgError kTextLocked = 5;  // the text file could not be opened for writing
+inline constexpr MsgError kBadArea = 87;    // area outside 1-999, or directory too long
 inline constexpr MsgError kBadTextStart = 400;
 inline constexpr std::size_t kMaxDirectory = 110;
 }  // namespace ezycom

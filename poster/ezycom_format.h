@@ -42,21 +42,21 @@ struct EzycomAddress {
 
 // Header file record; record i (from 1) is message i.
 struct EzycomHeader {
-  std::uint16_t reply_to = 0;     // 0
-  std::uint16_t see_also = 0;     // 2
-  std::int32_t text_start = 0;    // 4
-  std::uint32_t text_len = 0;     // 8
-  EzycomAddress dest;             // 12
-  EzycomAddress orig;             // 20
-  std::uint16_t cost = 0;         // 28
-  Byte msg_attr = 0;              // 30
-  Byte net_attr = 0;              // 31
-  Byte ext_attr = 0;              // 32
-  std::uint32_t post_date = 0;    // 33, packed DOS date-time (time low)
-  std::uint32_t recv_date = 0;    // 37
-  std::string who_to;             // 41, 35 chars length-prefixed
-  std::string who_from;           // 77, 35 chars
-  std::string subject;            // 113, 72 chars
+  std::uint16_t reply_to = 0;   // 0
+  std::uint16_t see_also = 0;   // 2
+  std::int32_t text_start = 0;  // 4
+  std::uint32_t text_len = 0;   // 8
+  EzycomAddress dest;           // 12
+  EzycomAddress orig;           // 20
+  std::uint16_t cost = 0;       // 28
+  Byte msg_attr = 0;            // 30
+  Byte net_attr = 0;            // 31
+  Byte ext_attr = 0;            // 32
+  std::uint32_t post_date = 0;  // 33, packed DOS date-time (time low)
+  std::uint32_t recv_date = 0;  // 37
+  std::string who_to;           // 41, 35 chars length-prefixed
+  std::string who_from;         // 77, 35 chars
+  std::string subject;          // 113, 72 chars
 };
 void EncodeEzycomHeader(const EzycomHeader& header, Byte* out);
 EzycomHeader DecodeEzycomHeader(const Byte* in);

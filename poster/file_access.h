@@ -14,8 +14,8 @@
 namespace vs::poster {
 
 inline constexpr int kRetryCount = platform::kOpenRetryCount;  // tries of an open or a lock
-inline constexpr int kLockPauseMs = 100;   // pause after a refused lock
-inline constexpr int kNoSuchFile = 8888;   // ReadWholeBlock on a missing file
+inline constexpr int kLockPauseMs = 100;                       // pause after a refused lock
+inline constexpr int kNoSuchFile = 8888;                       // ReadWholeBlock on a missing file
 // A base that another program is creating this moment looks incomplete for
 // an instant: its shape is looked at this many times, kLockPauseMs apart.
 inline constexpr int kShapeTries = 5;

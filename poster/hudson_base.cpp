@@ -120,8 +120,7 @@ MsgError HudsonBase::TryOpen() {
   }
   const long headers = Records(hdr_, kHudsonHeaderSize);
   const bool consistent = info_.Size() == static_cast<std::int64_t>(kHudsonInfoSize) &&
-                          Records(idx_, kHudsonIdxSize) == headers &&
-                          Records(toidx_, kHudsonToIdxSize) == headers;
+                          Records(idx_, kHudsonIdxSize) == headers && Records(toidx_, kHudsonToIdxSize) == headers;
   Byte record[kHudsonInfoSize];
   const int read_rc = consistent ? ReadAt(info_, 0, record, sizeof record) : 0;
   UnlockRange(info_, 0, kHudsonInfoSize);
@@ -190,7 +189,11 @@ void HudsonBase::PutOrig(const NetAddress& address) {
   header_.orig_net = address.net;
   header_.orig_node = address.node;
   orig_point_ = address.point;
-  if (address.point != 0) AddLine("\x01" "FMPT " + std::to_string(address.point));
+  if (address.point != 0)
+    AddLine(
+        "\x01"
+        "FMPT " +
+        std::to_string(address.point));
 }
 
 void HudsonBase::PutFrom(std::string_view name) { header_.who_from = CutTo(name, 35); }
@@ -263,9 +266,7 @@ MsgError HudsonBase::SaveNew() {
       SetFlag(header_.msg_attr, kHudsonNetmail, true);
       SetFlag(header_.msg_attr, kHudsonNetExport, export_);
       break;
-    default:
-      SetFlag<Byte>(header_.msg_attr, kHudsonNetExport | kHudsonNetmail | kHudsonEchoExport, false);
-      break;
+    default: SetFlag<Byte>(header_.msg_attr, kHudsonNetExport | kHudsonNetmail | kHudsonEchoExport, false); break;
   }
   header_.board = static_cast<Byte>(board_);
   if (!is_open_) return platform::kDosInvalidHandle;
@@ -344,7 +345,8 @@ MsgError HudsonBase::SaveNew() {
 MsgError HudsonBase::ReadHeader() {
   if (!is_open_ || current_ < 0) return last_error_ = platform::kDosInvalidHandle;
   Byte header[kHudsonHeaderSize];
-  last_error_ = static_cast<MsgError>(ReadAt(hdr_, current_ * static_cast<long>(kHudsonHeaderSize), header, sizeof header));
+  last_error_ =
+      static_cast<MsgError>(ReadAt(hdr_, current_ * static_cast<long>(kHudsonHeaderSize), header, sizeof header));
   if (last_error_ == 0) {
     header_ = DecodeHudsonHeader(header);
     orig_point_ = 0;
@@ -470,7 +472,8 @@ void HudsonBase::FindAddressedNext() {
   std::vector<Byte> window(kToIdxWindow * kHudsonToIdxSize);
   const long records = Records(toidx_, kHudsonToIdxSize);
   while (search_record_ < records) {
-    const long got = ReadUpTo(toidx_, search_record_ * static_cast<long>(kHudsonToIdxSize), window.data(), window.size());
+    const long got =
+        ReadUpTo(toidx_, search_record_ * static_cast<long>(kHudsonToIdxSize), window.data(), window.size());
     const long count = got < 0 ? 0 : got / static_cast<long>(kHudsonToIdxSize);
     if (count == 0) return;
     for (long i = 0; i < count; ++i) {

@@ -21,13 +21,13 @@
 namespace vs::poster {
 
 namespace hudson {
-inline constexpr MsgError kBaseFull = 99;          // MSGTXT full, or numbers used up
+inline constexpr MsgError kBaseFull = 99;  // MSGTXT full, or numbers used up
 inline constexpr MsgError kNotLocked = 5;
-inline constexpr MsgError kInconsistent = 5000;    // the five files do not match
+inline constexpr MsgError kInconsistent = 5000;  // the five files do not match
 inline constexpr MsgError kInfoUnreadable = 1;
-inline constexpr MsgError kBlocksShort = 1111;     // fewer text blocks than the header says
+inline constexpr MsgError kBlocksShort = 1111;  // fewer text blocks than the header says
 inline constexpr MsgError kBlockSeek = 2222;
-inline constexpr MsgError kBadArea = 87;           // board outside 1-200, or directory too long
+inline constexpr MsgError kBadArea = 87;  // board outside 1-200, or directory too long
 inline constexpr std::size_t kMaxDirectory = 50;
 }  // namespace hudson
 
@@ -154,9 +154,9 @@ class HudsonBase : public MessageArea {
   std::uint16_t orig_point_ = 0;
   std::uint16_t dest_point_ = 0;
 
-  long current_ = -1;     // MSGHDR record index
+  long current_ = -1;  // MSGHDR record index
   bool found_ = false;
-  long last_number_ = 0;  // of the step walk
+  long last_number_ = 0;          // of the step walk
   std::vector<Byte> idx_window_;  // 250 MSGIDX records
   long idx_window_start_ = -1;
   long idx_window_count_ = 0;

@@ -55,27 +55,27 @@ HudsonInfo DecodeHudsonInfo(const Byte* in);
 
 // MSGHDR.BBS, 187 bytes.
 struct HudsonHeader {
-  std::uint16_t msg_num = 0;       // 0
-  std::uint16_t prev_reply = 0;    // 2
-  std::uint16_t next_reply = 0;    // 4
-  std::uint16_t times_read = 0;    // 6
-  std::uint16_t start_block = 0;   // 8
-  std::uint16_t num_blocks = 0;    // 10
-  std::uint16_t dest_net = 0;      // 12
-  std::uint16_t dest_node = 0;     // 14
-  std::uint16_t orig_net = 0;      // 16
-  std::uint16_t orig_node = 0;     // 18
-  Byte dest_zone = 0;              // 20
-  Byte orig_zone = 0;              // 21
-  std::uint16_t cost = 0;          // 22
-  Byte msg_attr = 0;               // 24
-  Byte net_attr = 0;               // 25
-  Byte board = 0;                  // 26
-  std::string post_time;           // 27, 5 chars
-  std::string post_date;           // 33, 8 chars
-  std::string who_to;              // 42, 35 chars
-  std::string who_from;            // 78, 35 chars
-  std::string subject;             // 114, 72 chars
+  std::uint16_t msg_num = 0;      // 0
+  std::uint16_t prev_reply = 0;   // 2
+  std::uint16_t next_reply = 0;   // 4
+  std::uint16_t times_read = 0;   // 6
+  std::uint16_t start_block = 0;  // 8
+  std::uint16_t num_blocks = 0;   // 10
+  std::uint16_t dest_net = 0;     // 12
+  std::uint16_t dest_node = 0;    // 14
+  std::uint16_t orig_net = 0;     // 16
+  std::uint16_t orig_node = 0;    // 18
+  Byte dest_zone = 0;             // 20
+  Byte orig_zone = 0;             // 21
+  std::uint16_t cost = 0;         // 22
+  Byte msg_attr = 0;              // 24
+  Byte net_attr = 0;              // 25
+  Byte board = 0;                 // 26
+  std::string post_time;          // 27, 5 chars
+  std::string post_date;          // 33, 8 chars
+  std::string who_to;             // 42, 35 chars
+  std::string who_from;           // 78, 35 chars
+  std::string subject;            // 114, 72 chars
 };
 void EncodeHudsonHeader(const HudsonHeader& header, Byte* out);
 HudsonHeader DecodeHudsonHeader(const Byte* in);

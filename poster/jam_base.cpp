@@ -41,9 +41,7 @@ std::uint32_t JamCrc(std::string_view text) {
   return crc;
 }
 
-JamBase::JamBase()
-    : index_window_(kIndexWindowRecords * jam::kIndexRecordSize, 0),
-      text_window_(kTextWindowSize, 0) {}
+JamBase::JamBase() : index_window_(kIndexWindowRecords * jam::kIndexRecordSize, 0), text_window_(kTextWindowSize, 0) {}
 
 JamBase::~JamBase() { CloseBase(); }
 
@@ -226,7 +224,8 @@ MsgError JamBase::WriteMessage(formats::JamMessageHeader& header) {
   // past them takes no message rather than one stored under a wrong offset.
   constexpr std::int64_t kFieldLimit = 0xFFFFFFFF;
   const std::int64_t header_size = static_cast<std::int64_t>(jam::kFixedHeaderSize + header.subfield_length);
-  if (text_offset + static_cast<std::int64_t>(text_.size()) > kFieldLimit || header_offset + header_size > kFieldLimit) {
+  if (text_offset + static_cast<std::int64_t>(text_.size()) > kFieldLimit ||
+      header_offset + header_size > kFieldLimit) {
     return platform::kDosDiskFull;
   }
   const MsgNumber number = HighNumber() + 1;
@@ -304,14 +303,15 @@ bool JamBase::IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t
   const std::int64_t start = index_window_start_;
   if (position < start || position >= start + static_cast<std::int64_t>(index_window_count_)) {
     const std::int64_t new_start = position < 30 ? 0 : position - 30;
-    const long got = ReadUpTo(jdx_, new_start * static_cast<std::int64_t>(jam::kIndexRecordSize),
-                              index_window_.data(), index_window_.size());
+    const long got = ReadUpTo(jdx_, new_start * static_cast<std::int64_t>(jam::kIndexRecordSize), index_window_.data(),
+                              index_window_.size());
     index_window_start_ = static_cast<MsgNumber>(new_start);
     index_window_count_ = got > 0 ? static_cast<std::size_t>(got) / jam::kIndexRecordSize : 0;
     if (got < 0) last_error_ = static_cast<MsgError>(jdx_.last_error());
     if (position >= new_start + static_cast<std::int64_t>(index_window_count_)) return false;
   }
-  const std::uint8_t* p = &index_window_[static_cast<std::size_t>(position - index_window_start_) * jam::kIndexRecordSize];
+  const std::uint8_t* p =
+      &index_window_[static_cast<std::size_t>(position - index_window_start_) * jam::kIndexRecordSize];
   *to_crc = GetU32(p);
   *header_offset = GetU32(p + 4);
   return true;
@@ -453,7 +453,8 @@ std::uint8_t JamBase::NextChar() {
     return c;
   }
   if (TextEnded()) return 0;
-  if (text_pos_ < text_window_start_ || text_pos_ >= text_window_start_ + static_cast<std::int64_t>(text_window_count_)) {
+  if (text_pos_ < text_window_start_ ||
+      text_pos_ >= text_window_start_ + static_cast<std::int64_t>(text_window_count_)) {
     text_window_start_ = text_pos_ < 80 ? 0 : text_pos_ - 80;
     const long got = ReadUpTo(jdt_, text_window_start_, text_window_.data(), text_window_.size());
     text_window_count_ = got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -550,7 +551,8 @@ MsgNumber JamBase::LastReadOf(std::uint32_t user_key) {
     const long got = ReadUpTo(file, offset, records.data(), records.size());
     if (got < 0) last_error_ = static_cast<MsgError>(file.last_error());
     if (got <= 0) break;
-    for (std::size_t at = 0; at + jam::kLastReadRecordSize <= static_cast<std::size_t>(got); at += jam::kLastReadRecordSize) {
+    for (std::size_t at = 0; at + jam::kLastReadRecordSize <= static_cast<std::size_t>(got);
+         at += jam::kLastReadRecordSize) {
       if (GetU32(&records[at + 4]) == user_key) return platform::GetI32(&records[at + 12]);
     }
   }

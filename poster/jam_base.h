@@ -147,8 +147,8 @@ class JamBase : public MessageArea {
   formats::JamMessageHeader header_;
   std::vector<std::uint8_t> index_window_;
   std::vector<std::uint8_t> text_window_;
-  std::string text_;                       // the text under construction
-  std::string kludge_text_;                // control lines of the message read
+  std::string text_;         // the text under construction
+  std::string kludge_text_;  // control lines of the message read
   NetAddress dest_;
   NetAddress orig_;
   std::string from_;

@@ -34,7 +34,8 @@ void ReadMessageText(PostSettings& settings, TextReader& reader, MessageBase& ba
   for (;;) {
     const std::string line = reader.ReadLine();
     if (!reader.LineRead()) break;
-    if (line.size() >= 2 && line[0] == '%' && ApplySetting(settings, line[1], std::string_view(line).substr(2), false)) {
+    if (line.size() >= 2 && line[0] == '%' &&
+        ApplySetting(settings, line[1], std::string_view(line).substr(2), false)) {
       continue;
     }
     if (!line.empty() && static_cast<std::uint8_t>(line[0]) == kKludgeMark) {
@@ -92,9 +93,11 @@ std::string DescribeArea(std::string_view area_spec) {
     const char* name;
     std::size_t digits;  // the board or area number before the path
   };
-  static constexpr Named kNames[] = {
-      {'J', "JAM base ", 0}, {'S', "Squish base ", 0}, {'F', "*.MSG directory ", 0},
-      {'H', "Hudson board ", 3}, {'E', "Ezycom area ", 4}};
+  static constexpr Named kNames[] = {{'J', "JAM base ", 0},
+                                     {'S', "Squish base ", 0},
+                                     {'F', "*.MSG directory ", 0},
+                                     {'H', "Hudson board ", 3},
+                                     {'E', "Ezycom area ", 4}};
   const char letter = UpperCase(area_spec.substr(0, 1))[0];
   for (const Named& named : kNames) {
     if (named.letter != letter) continue;
@@ -148,7 +151,7 @@ bool ApplyParameter(PostSettings& settings, std::string_view parameter) {
 std::string AreaDriveError(std::string_view area_spec) {
   const std::size_t colon = area_spec.find(':');
   return colon == std::string_view::npos || colon == 0 ? std::string()
-                                                         : platform::DriveMapError(area_spec.substr(colon - 1));
+                                                       : platform::DriveMapError(area_spec.substr(colon - 1));
 }
 
 PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
@@ -159,8 +162,7 @@ PostResult PostTextFile(PostSettings& settings, const std::string& path, std::os
     result = kTextUnreadable;
   } else {
     // The poster reaches the base only through its posting operations.
-    std::unique_ptr<MessageBase> base =
-        settings.area_spec.empty() ? nullptr : MakeMessageArea(settings.area_spec[0]);
+    std::unique_ptr<MessageBase> base = settings.area_spec.empty() ? nullptr : MakeMessageArea(settings.area_spec[0]);
     std::string problem;
     if (base) {
       base->AttachPath(std::string_view(settings.area_spec).substr(1));
@@ -207,7 +209,8 @@ int RunPoster(const std::vector<std::string>& parameters, std::ostream& console,
       return kExitUsage;
     }
   }
-  for (const std::string& error : {platform::DriveMapError(settings.text_pattern), AreaDriveError(settings.area_spec)}) {
+  for (const std::string& error :
+       {platform::DriveMapError(settings.text_pattern), AreaDriveError(settings.area_spec)}) {
     if (!error.empty()) {
       errors << "vsdimprt: " << error << '\n';
       return kExitDriveUnmapped;

@@ -364,7 +364,8 @@ MsgError SquishBase::Delete(std::size_t position) {
   }
   base_.last_free = offset;
   rc = WriteFrame(offset, frame);
-  if (free_list_built_ && free_list_.size() < squish::kMaxFreeFrames) free_list_.push_back(FreeFrame{offset, frame.frame_length});
+  if (free_list_built_ && free_list_.size() < squish::kMaxFreeFrames)
+    free_list_.push_back(FreeFrame{offset, frame.frame_length});
 
   index_.erase(index_.begin() + static_cast<std::ptrdiff_t>(position - 1));
   base_.message_count = static_cast<std::uint32_t>(index_.size());
@@ -409,8 +410,8 @@ void SquishBase::StartTextRead() {
   if (!ValidPosition() || frame_.message_length < kSquishMsgHeaderSize) return;
   const std::size_t length = std::min<std::size_t>(frame_.message_length - kSquishMsgHeaderSize, squish::kMaxText);
   text_.resize(length);
-  const long got = ReadUpTo(sqd_, index_[position_ - 1].frame + frame_header_length_ + kSquishMsgHeaderSize,
-                            text_.data(), length);
+  const long got =
+      ReadUpTo(sqd_, index_[position_ - 1].frame + frame_header_length_ + kSquishMsgHeaderSize, text_.data(), length);
   read_end_ = got < 0 ? 0 : static_cast<std::size_t>(got);
   read_pos_ = std::min<std::size_t>(frame_.control_length, read_end_);
 }
@@ -423,7 +424,9 @@ std::uint8_t SquishBase::NextChar() {
 }
 
 std::int32_t SquishBase::TextPos() { return static_cast<std::int32_t>(read_pos_); }
-void SquishBase::SetTextPos(std::int32_t position) { read_pos_ = position < 0 ? 0 : static_cast<std::size_t>(position); }
+void SquishBase::SetTextPos(std::int32_t position) {
+  read_pos_ = position < 0 ? 0 : static_cast<std::size_t>(position);
+}
 
 std::string SquishBase::TakeFrom() { return msg_.from; }
 std::string SquishBase::TakeTo() { return msg_.to; }
@@ -432,7 +435,9 @@ std::string SquishBase::TakeDate() { return DateTextFromDosTime(SquishStamp(msg_
 std::string SquishBase::TakeTime() { return TimeTextFromDosTime(SquishStamp(msg_.date_written)).substr(0, 5); }
 MsgNumber SquishBase::TakeReplyTo() { return static_cast<MsgNumber>(msg_.reply_to); }
 MsgNumber SquishBase::TakeFirstReply() { return static_cast<MsgNumber>(msg_.replies[0]); }
-MsgNumber SquishBase::TakeMsgNumber() { return ValidPosition() ? static_cast<MsgNumber>(index_[position_ - 1].id) : -1; }
+MsgNumber SquishBase::TakeMsgNumber() {
+  return ValidPosition() ? static_cast<MsgNumber>(index_[position_ - 1].id) : -1;
+}
 NetAddress SquishBase::TakeOrig() { return FromSquish(msg_.orig); }
 NetAddress SquishBase::TakeDest() { return FromSquish(msg_.dest); }
 bool SquishBase::TestLocal() { return msg_.attributes & kSquishLocal; }

@@ -18,12 +18,12 @@ namespace vs::poster {
 
 namespace squish {
 inline constexpr MsgError kNotLocked = 5;
-inline constexpr MsgError kBaseFull = 99;        // the index already holds 5200 messages
-inline constexpr MsgError kNoIndexFile = 100;    // ".SQI" cannot be opened
-inline constexpr MsgError kNoMessage = 999;      // no index entry with that identifier
-inline constexpr MsgError kBadHeader = 1001;     // base header length 357 or more
-inline constexpr MsgError kPathTooLong = 1002;   // full path longer than 80 characters
-inline constexpr MsgError kBaseOpen = 176;       // CreateBase on an open base
+inline constexpr MsgError kBaseFull = 99;       // the index already holds 5200 messages
+inline constexpr MsgError kNoIndexFile = 100;   // ".SQI" cannot be opened
+inline constexpr MsgError kNoMessage = 999;     // no index entry with that identifier
+inline constexpr MsgError kBadHeader = 1001;    // base header length 357 or more
+inline constexpr MsgError kPathTooLong = 1002;  // full path longer than 80 characters
+inline constexpr MsgError kBaseOpen = 176;      // CreateBase on an open base
 inline constexpr MsgError kIndexSeek = 300;
 inline constexpr std::size_t kMaxPath = 80;
 inline constexpr std::size_t kMaxText = 34000;

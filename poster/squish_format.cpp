@@ -122,9 +122,7 @@ SquishMsgHeader DecodeSquishMsgHeader(const Byte* in) {
   return h;
 }
 
-std::uint32_t SquishStamp(std::uint32_t dos_date_time) {
-  return (dos_date_time >> 16) | (dos_date_time << 16);
-}
+std::uint32_t SquishStamp(std::uint32_t dos_date_time) { return (dos_date_time >> 16) | (dos_date_time << 16); }
 
 void EncodeSquishIndex(const SquishIndexEntry& e, Byte* out) {
   PutU32(out + 0, e.frame);

@@ -38,20 +38,20 @@ constexpr std::uint32_t kSquishScanned = 0x00010000;
 
 // Base header at offset 0 of ".SQD".
 struct SquishBaseHeader {
-  std::uint16_t length = kSquishBaseHeaderSize;  // 0
-  std::uint32_t message_count = 0;               // 4
-  std::uint32_t high_message = 0;                // 8
-  std::uint32_t skip_count = 0;                  // 12
-  std::uint32_t high_water = 0;                  // 16
-  std::uint32_t next_id = 1;                     // 20
-  std::string base_name;                         // 24, 80 bytes NUL-terminated
-  std::uint32_t first_frame = 0;                 // 104
-  std::uint32_t last_frame = 0;                  // 108
-  std::uint32_t first_free = 0;                  // 112
-  std::uint32_t last_free = 0;                   // 116
-  std::uint32_t end_of_file = kSquishBaseHeaderSize;  // 120
-  std::uint32_t message_limit = 0;               // 124
-  std::uint16_t keep_days = 0;                   // 128
+  std::uint16_t length = kSquishBaseHeaderSize;                // 0
+  std::uint32_t message_count = 0;                             // 4
+  std::uint32_t high_message = 0;                              // 8
+  std::uint32_t skip_count = 0;                                // 12
+  std::uint32_t high_water = 0;                                // 16
+  std::uint32_t next_id = 1;                                   // 20
+  std::string base_name;                                       // 24, 80 bytes NUL-terminated
+  std::uint32_t first_frame = 0;                               // 104
+  std::uint32_t last_frame = 0;                                // 108
+  std::uint32_t first_free = 0;                                // 112
+  std::uint32_t last_free = 0;                                 // 116
+  std::uint32_t end_of_file = kSquishBaseHeaderSize;           // 120
+  std::uint32_t message_limit = 0;                             // 124
+  std::uint16_t keep_days = 0;                                 // 128
   std::uint16_t frame_header_length = kSquishFrameHeaderSize;  // 130
 };
 // Writes the fields into a 256-byte header; reserved bytes are left as they are.
@@ -75,19 +75,19 @@ struct SquishAddress {
 };
 
 struct SquishMsgHeader {
-  std::uint32_t attributes = 0;     // 0
-  std::string from;                 // 4, 36 bytes
-  std::string to;                   // 40, 36 bytes
-  std::string subject;              // 76, 72 bytes
-  SquishAddress orig;               // 148
-  SquishAddress dest;               // 156
-  std::uint32_t date_written = 0;   // 164, DOS date in the low word, time in the high
-  std::uint32_t date_arrived = 0;   // 168
-  std::uint16_t utc_offset = 0;     // 172
-  std::uint32_t reply_to = 0;       // 174
-  std::uint32_t replies[9] = {};    // 178
-  std::uint32_t identifier = 0;     // 214
-  std::string fts_date;             // 218, 20 bytes
+  std::uint32_t attributes = 0;    // 0
+  std::string from;                // 4, 36 bytes
+  std::string to;                  // 40, 36 bytes
+  std::string subject;             // 76, 72 bytes
+  SquishAddress orig;              // 148
+  SquishAddress dest;              // 156
+  std::uint32_t date_written = 0;  // 164, DOS date in the low word, time in the high
+  std::uint32_t date_arrived = 0;  // 168
+  std::uint16_t utc_offset = 0;    // 172
+  std::uint32_t reply_to = 0;      // 174
+  std::uint32_t replies[9] = {};   // 178
+  std::uint32_t identifier = 0;    // 214
+  std::string fts_date;            // 218, 20 bytes
 };
 void EncodeSquishMsgHeader(const SquishMsgHeader& header, Byte* out);
 SquishMsgHeader DecodeSquishMsgHeader(const Byte* in);

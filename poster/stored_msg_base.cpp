@@ -99,7 +99,9 @@ StoredMsgBase::~StoredMsgBase() {
   CloseNumbered();
 }
 
-void StoredMsgBase::AttachPath(std::string_view path) { directory_ = platform::WithTrailingBackslash(CutTo(path, 110)); }
+void StoredMsgBase::AttachPath(std::string_view path) {
+  directory_ = platform::WithTrailingBackslash(CutTo(path, 110));
+}
 
 MsgError StoredMsgBase::OpenBase() { return 0; }
 
@@ -116,9 +118,7 @@ MsgError StoredMsgBase::OpenCreatingMissing() {
 MsgError StoredMsgBase::CloseBase() { return 0; }
 MsgError StoredMsgBase::CreateBase(std::uint16_t, std::uint16_t) { return 0; }
 
-std::string StoredMsgBase::MessageName(MsgNumber number) const {
-  return directory_ + std::to_string(number) + ".MSG";
-}
+std::string StoredMsgBase::MessageName(MsgNumber number) const { return directory_ + std::to_string(number) + ".MSG"; }
 
 std::vector<MsgNumber> StoredMsgBase::Numbers() {
   std::vector<MsgNumber> numbers;
@@ -504,7 +504,8 @@ void StoredMsgBase::DeleteCurrent() {
 
 MsgNumber StoredMsgBase::LastReadOf(std::uint32_t user_key) {
   std::uint8_t word[2];
-  if (ReadWholeBlock(directory_ + "LastRead", word, sizeof word, static_cast<std::int64_t>(user_key) * 2) != 0) return 0;
+  if (ReadWholeBlock(directory_ + "LastRead", word, sizeof word, static_cast<std::int64_t>(user_key) * 2) != 0)
+    return 0;
   return platform::GetU16(word);
 }
 

@@ -16,10 +16,10 @@ namespace vs::poster {
 namespace stored_msg {
 using namespace formats::stored_message;
 
-inline constexpr MsgError kNoSuchMessage = 200;   // numbered file missing
-inline constexpr MsgError kMessageNotOpen = 1000; // numbered file did not open
-inline constexpr MsgError kNoTempName = 1001;     // StartNew: no temporary file
-inline constexpr MsgError kTempNotOpen = 1002;    // StartNew: it did not open
+inline constexpr MsgError kNoSuchMessage = 200;    // numbered file missing
+inline constexpr MsgError kMessageNotOpen = 1000;  // numbered file did not open
+inline constexpr MsgError kNoTempName = 1001;      // StartNew: no temporary file
+inline constexpr MsgError kTempNotOpen = 1002;     // StartNew: it did not open
 }  // namespace stored_msg
 
 class StoredMsgBase : public MessageArea {

@@ -61,7 +61,9 @@ std::optional<long> ParseNumber(std::string_view text) {
 
 long NumberOrZero(std::string_view text) { return ParseNumber(Trim(text)).value_or(0); }
 
-std::string_view CutTo(std::string_view text, std::size_t n) { return text.substr(0, n < text.size() ? n : text.size()); }
+std::string_view CutTo(std::string_view text, std::size_t n) {
+  return text.substr(0, n < text.size() ? n : text.size());
+}
 
 std::string NthWord(std::string_view text, int n) {
   auto separator = [](char c) { return c == ' ' || c == '\t' || c == ';'; };

@@ -26,8 +26,7 @@ std::string_view StoredName(std::string_view name) { return name.substr(0, kName
 
 // Index of the first account with that exact name, or -1; count gets the
 // number of records read.
-std::int64_t FindByName(RecordFile<UserAccount>& file, std::string_view name, UserAccount& found,
-                        std::int64_t& count) {
+std::int64_t FindByName(RecordFile<UserAccount>& file, std::string_view name, UserAccount& found, std::int64_t& count) {
   count = 0;
   if (!file.Seek(0)) return -1;
   UserAccount account;

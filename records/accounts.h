@@ -15,10 +15,10 @@ inline constexpr std::string_view kAccountsFileName = "VOSTRAND.USR";
 inline constexpr std::int64_t kMaxDoorAccounts = 30000;
 
 struct AccountLookup {
-  int error = 0;        // DosError when the file could not be opened or written
-  bool ok = false;      // account found or created
+  int error = 0;    // DosError when the file could not be opened or written
+  bool ok = false;  // account found or created
   bool created = false;
-  bool full = false;    // kMaxDoorAccounts records and the caller not among them
+  bool full = false;  // kMaxDoorAccounts records and the caller not among them
   UserAccount account;
   std::int64_t index = -1;  // record number, from 0
 };

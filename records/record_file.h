@@ -19,8 +19,8 @@ class RecordFile {
   static constexpr std::size_t kSize = Record::kSize;
 
   // Opens through OpenShared (access-denied retry). Result: 0 or a DosError.
-  int Open(std::string_view dos_path, const platform::OpenFlags& flags,
-           const std::function<void()>& idle = {}, int timeout_ms = 20000) {
+  int Open(std::string_view dos_path, const platform::OpenFlags& flags, const std::function<void()>& idle = {},
+           int timeout_ms = 20000) {
     return platform::OpenShared(file_, dos_path, flags, idle, timeout_ms);
   }
   int Close() { return file_.Close(); }

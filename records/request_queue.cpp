@@ -74,7 +74,8 @@ bool QueueRewrite::Replace(const std::vector<QueuedRequest>& kept, std::string* 
   if (to > from) {
     const std::size_t start = bytes.size();
     bytes.resize(start + static_cast<std::size_t>(to - from));
-    if (!queue_.file().Seek(from) || !queue_.file().ReadExact(bytes.data() + start, static_cast<std::size_t>(to - from)))
+    if (!queue_.file().Seek(from) ||
+        !queue_.file().ReadExact(bytes.data() + start, static_cast<std::size_t>(to - from)))
       return fail("cannot read " + dos_path_);
   }
   platform::ReplacementFile replacement(dos_path_);

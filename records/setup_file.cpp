@@ -81,11 +81,11 @@ SetupLoad LoadSetupForBatch(std::string_view start_dir, SetupRecord& out) {
 
 std::string SetupDriveError(const SetupRecord& setup) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {"DoorDir", &setup.DoorDir},         {"LogFileName", &setup.LogFileName},
-      {"NetmailDir", &setup.NetmailDir},   {"OutboundDir", &setup.OutboundDir},
-      {"InboundDir", &setup.InboundDir},   {"SecureInboundDir", &setup.SecureInboundDir},
-      {"ReceivedDir", &setup.ReceivedDir}, {"RescanSemaphore", &setup.RescanSemaphore},
-      {"HudsonPath", &setup.HudsonPath},   {"JamBaseName", &setup.JamBaseName},
+      {"DoorDir", &setup.DoorDir},           {"LogFileName", &setup.LogFileName},
+      {"NetmailDir", &setup.NetmailDir},     {"OutboundDir", &setup.OutboundDir},
+      {"InboundDir", &setup.InboundDir},     {"SecureInboundDir", &setup.SecureInboundDir},
+      {"ReceivedDir", &setup.ReceivedDir},   {"RescanSemaphore", &setup.RescanSemaphore},
+      {"HudsonPath", &setup.HudsonPath},     {"JamBaseName", &setup.JamBaseName},
       {"FileAreaPath", &setup.FileAreaPath}, {"RaSemaphoreDir", &setup.RaSemaphoreDir},
   };
   for (const auto& [name, value] : fields) {
@@ -104,7 +104,9 @@ void SeedFromMailer(std::string_view config_bytes, std::string_view semaphore_na
   std::array<Byte, kMailerConfigSize> buffer{};
   for (std::size_t i = 0; i < config_bytes.size() && i < buffer.size(); ++i)
     buffer[i] = static_cast<Byte>(config_bytes[i]);
-  auto text = [&buffer](std::size_t offset, std::size_t chars) { return platform::GetText(buffer.data() + offset, chars); };
+  auto text = [&buffer](std::size_t offset, std::size_t chars) {
+    return platform::GetText(buffer.data() + offset, chars);
+  };
   r.HudsonPath = text(8311, 40);
   r.NetmailDir = text(9477, 40);
   r.SwapDir = text(9548, 40);

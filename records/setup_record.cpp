@@ -72,9 +72,8 @@ void SetupRecord::Encode(Byte* out) const {
 
 SetupRecord SetupRecord::Decode(const Byte* in) {
   SetupRecord r;
-  ForEachText(r, [in](std::size_t offset, std::size_t width, std::string& text) {
-    text = GetText(in + offset, width);
-  });
+  ForEachText(r,
+              [in](std::size_t offset, std::size_t width, std::string& text) { text = GetText(in + offset, width); });
   r.OptionFlags = GetU16(in + 803);
   r.MessageBaseType = GetU16(in + 805);
   r.BbsType = GetU16(in + 807);

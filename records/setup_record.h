@@ -97,5 +97,4 @@ struct SetupRecord {
   friend bool operator==(const SetupRecord&, const SetupRecord&) = default;
 };
 
-
 }  // namespace vs::records

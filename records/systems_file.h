@@ -11,7 +11,7 @@ namespace vs::records {
 inline constexpr std::string_view kSystemsFileName = "SYSTEM.DAT";
 
 struct SystemsRead {
-  int error = 0;  // 0 or the DosError of the open
+  int error = 0;                    // 0 or the DosError of the open
   std::vector<FreqSystem> systems;  // every whole record, file order
 };
 

@@ -17,8 +17,8 @@ std::string OneLineDescription(const records::ListEntry& entry) {
   return text;
 }
 
-bool RunAfterDelivery(frame::BatchFrame& frame, const std::vector<std::string>& command, const std::string& received_dir,
-                      const records::ListEntry& entry) {
+bool RunAfterDelivery(frame::BatchFrame& frame, const std::vector<std::string>& command,
+                      const std::string& received_dir, const records::ListEntry& entry) {
   const std::string& program_name = command.front();
   const std::string what = "AfterDelivery " + program_name + " for " + entry.FileName;
   // The file as it lies on the disk, whatever the case of its name.

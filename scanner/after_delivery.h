@@ -18,7 +18,7 @@ std::string OneLineDescription(const records::ListEntry& entry);
 // host path, its directory's host path (received_dir, DOS text) and the
 // description; no shell. Logs what ran and its exit code. True when the
 // program ran and ended with code 0.
-bool RunAfterDelivery(frame::BatchFrame& frame, const std::vector<std::string>& command, const std::string& received_dir,
-                      const records::ListEntry& entry);
+bool RunAfterDelivery(frame::BatchFrame& frame, const std::vector<std::string>& command,
+                      const std::string& received_dir, const records::ListEntry& entry);
 
 }  // namespace vs::scanner

@@ -21,8 +21,7 @@ bool ProtectedMode(const records::SetupRecord& setup) {
 }
 
 std::string NoticeText(const records::SetupRecord& setup, const records::QueuedRequest& delivered,
-                       const records::QueuedRequest& told, const records::ListEntry& entry,
-                       std::string_view password) {
+                       const records::QueuedRequest& told, const records::ListEntry& entry, std::string_view password) {
   std::string text = frame::Format("\n %s:\n", told.UserName.c_str());
   text += "\n Following File(s) requested by you have arrived, download from";
   text += frame::Format("\n FILE AREA #%d...\n", setup.FileArea);
@@ -95,9 +94,7 @@ notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::strin
     switch (outcome) {
       case notice::AccountOutcome::kApplied:
       case notice::AccountOutcome::kAlreadyApplied:
-      case notice::AccountOutcome::kNoAccount:
-        frame.Log("\xFE Account for " + item.user + " updated");
-        return;
+      case notice::AccountOutcome::kNoAccount: frame.Log("\xFE Account for " + item.user + " updated"); return;
       case notice::AccountOutcome::kUnclear:
         frame.Log("\xFE ***WARNING*** Account of " + item.user +
                   " changed since an interrupted run charged it; not charged again, please check it");

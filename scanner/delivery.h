@@ -20,8 +20,7 @@ bool ProtectedMode(const records::SetupRecord& setup);
 // The notice for the caller of request told about the file of delivered,
 // described by entry; password empty when none is given out.
 std::string NoticeText(const records::SetupRecord& setup, const records::QueuedRequest& delivered,
-                       const records::QueuedRequest& told, const records::ListEntry& entry,
-                       std::string_view password);
+                       const records::QueuedRequest& told, const records::ListEntry& entry, std::string_view password);
 
 // Posts the notice through the poster (host path) and logs the run. False
 // when the poster could not be started or did not post it.

@@ -62,16 +62,16 @@ std::string DescriptionLines(const records::ListEntry& entry) {
 
 // The long description: FILE_ID.DIZ or DESC.SDI out of the archive when the
 // archive tool can pull one, else the list's four lines.
-std::string LongDescription(frame::BatchFrame& frame, std::string_view received_dir,
-                            const records::ListEntry& entry) {
+std::string LongDescription(frame::BatchFrame& frame, std::string_view received_dir, const records::ListEntry& entry) {
   std::string tool = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
   if (tool.empty()) return DescriptionLines(entry);
   RemoveDos("FILE_ID.DIZ");
   RemoveDos("DESC.SDI");
   platform::HostPath archive = platform::ToHostPath(std::string(received_dir) + entry.FileName);
-  platform::SpawnResult run = frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ",
-                                                       "*.SDI", "--max-member=" + std::to_string(kMaxArchiveDescription),
-                                                       "--max-total=" + std::to_string(2 * kMaxArchiveDescription), "> NUL"});
+  platform::SpawnResult run =
+      frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI",
+                               "--max-member=" + std::to_string(kMaxArchiveDescription),
+                               "--max-total=" + std::to_string(2 * kMaxArchiveDescription), "> NUL"});
   if (!run.started) return DescriptionLines(entry);
   if (run.exit_code == kArchiveTooLarge) {
     frame.Log("\xFE Description in " + entry.FileName + " is larger than the scanner reads; list description used");
@@ -288,7 +288,8 @@ bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_v
     // A run completing a killed one's registration adds no second record.
     std::array<Byte, kPvtFileSize> raw;
     while (file.ReadExact(raw.data(), raw.size())) {
-      if (platform::EqualsIgnoreCase(platform::GetText(&raw[3], 13), entry.FileName) && platform::GetText(&raw[16], 36) == requester)
+      if (platform::EqualsIgnoreCase(platform::GetText(&raw[3], 13), entry.FileName) &&
+          platform::GetText(&raw[16], 36) == requester)
         return true;
     }
     auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, requester);

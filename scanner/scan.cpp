@@ -39,8 +39,8 @@ void ScanDirectory(frame::BatchFrame& frame, const char* label, const std::strin
   platform::FindResult found = platform::FindFiles(dir + "*.*");
   if (!found.ok) frame.Log("\xFE " + found.error);
   if (found.skipped_long > 0) {
-    frame.Log(frame::Format("\xFE %d file name(s) longer than 12 characters skipped in %s", found.skipped_long,
-                            dir.c_str()));
+    frame.Log(
+        frame::Format("\xFE %d file name(s) longer than 12 characters skipped in %s", found.skipped_long, dir.c_str()));
   }
   for (const platform::FoundFile& file : found.files) {
     if (table.size() >= kInboundTableSize) break;
@@ -69,7 +69,7 @@ struct Run {
   std::vector<QueuedRequest> table;
   notice::PendingWork work;
   notice::PendingReports reports;
-  bool after_delivery_failed = false;  // VOSTRAND.CFG's AfterDelivery failed for some file
+  bool after_delivery_failed = false;                 // VOSTRAND.CFG's AfterDelivery failed for some file
   std::map<std::string, std::int64_t> arrived_bytes;  // by upper-case file name
 };
 
@@ -95,7 +95,8 @@ void RecordDeliveries(const Run& run) {
 // The same file from the same system, delivered by one move.
 bool SameDelivery(const QueuedRequest& a, const QueuedRequest& b) {
   return a.State == records::kStateReceived && b.State == records::kStateReceived &&
-         platform::EqualsIgnoreCase(a.FileName, b.FileName) && platform::EqualsIgnoreCase(a.SystemAddress, b.SystemAddress);
+         platform::EqualsIgnoreCase(a.FileName, b.FileName) &&
+         platform::EqualsIgnoreCase(a.SystemAddress, b.SystemAddress);
 }
 
 // Request r is told about with an earlier one of the same delivery.
@@ -201,7 +202,9 @@ int CloseDelivered(std::vector<QueuedRequest>& table, const QueuedRequest& first
   const std::string system = first.SystemAddress;
   int closed = 0;
   for (QueuedRequest& request : table) {
-    if (!request.IsOpen() || !platform::EqualsIgnoreCase(request.FileName, file) || !platform::EqualsIgnoreCase(request.SystemAddress, system)) continue;
+    if (!request.IsOpen() || !platform::EqualsIgnoreCase(request.FileName, file) ||
+        !platform::EqualsIgnoreCase(request.SystemAddress, system))
+      continue;
     request.State = records::kStateReceived;
     ++closed;
   }
@@ -246,8 +249,8 @@ int RunScanner(frame::BatchFrame& frame) {
   // database, before its callers are told (also for a registration an
   // earlier run left).
   if (const std::vector<std::string> command = config.after_delivery; !command.empty()) {
-    run.reports.register_file = [&run, command, register_file = run.reports.register_file](
-                                    const notice::PendingItem& item) {
+    run.reports.register_file = [&run, command,
+                                 register_file = run.reports.register_file](const notice::PendingItem& item) {
       register_file(item);
       if (!RunAfterDelivery(run.frame, command, run.frame.setup.ReceivedDir, item.entry)) {
         run.after_delivery_failed = true;
@@ -255,8 +258,7 @@ int RunScanner(frame::BatchFrame& frame) {
     };
   }
   int kept = 0;
-  if (!notice::StartPendingWork(frame, run.work, run.reports, &kept))
-    return Finish(frame, kExitQueueUnavailable);
+  if (!notice::StartPendingWork(frame, run.work, run.reports, &kept)) return Finish(frame, kExitQueueUnavailable);
   const int done_code = kept > 0 ? kExitWorkKept : 0;
 
   run.inbound = ScanInbound(frame);
@@ -274,7 +276,8 @@ int RunScanner(frame::BatchFrame& frame) {
   if (platform::FileExists(queue_path)) {
     if (int error = run.queue.Begin(queue_path); error != 0) {
       frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(queue_path));
-      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", frame::PathForError(queue_path).c_str(), error));
+      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)",
+                              frame::PathForError(queue_path).c_str(), error));
       return Finish(frame, kExitQueueUnavailable);
     }
     frame.Print("\n\r \xFE Reading FREQ queue database");
@@ -372,14 +375,14 @@ int RunScanner(frame::BatchFrame& frame) {
   }
   std::vector<std::size_t> ids;
   std::string error;
-  const bool replaced = run.queue.Replace(after, &error, [&](std::uint64_t inode) {
-    return run.work.AddBatch(inode, items, &ids);
-  });
+  const bool replaced =
+      run.queue.Replace(after, &error, [&](std::uint64_t inode) { return run.work.AddBatch(inode, items, &ids); });
   run.work.SettleBatch(replaced);
   if (!replaced) {
     frame.Print(kUpdatingQueue);
     frame.PrintError("\n\r \xFE ERROR: Unable to update " + frame::PathForError(queue_path) + ": " + error);
-    frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) + ", queue left as it was: " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) +
+              ", queue left as it was: " + error);
     // The requests stay open, so their files go back where the next run looks.
     frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
     return Finish(frame, kExitQueueUnavailable);

@@ -58,22 +58,32 @@ struct Menu {
 
 const std::vector<Menu>& Menus() {
   static const std::vector<Menu> menus = {
-      {"File", 9, {9, 2, 19, 5},
+      {"File",
+       9,
+       {9, 2, 19, 5},
        {{"Info   ", "Information about this program - Vostrand"}, {"Credits", "Credits by the author"}}},
-      {"System", 21, {21, 2, 33, 6},
+      {"System",
+       21,
+       {21, 2, 33, 6},
        {{"Paths    ", "System Paths"},
         {"Site Info", "BBS Site information (i.e. Site Name)"},
         {"Security ", "Protect Your Setup <Future Version>"}}},
-      {"Options", 36, {36, 2, 53, 6},
+      {"Options",
+       36,
+       {36, 2, 53, 6},
        {{"System        ", "General System setup/parameters"},
         {"Colours       ", "User defined colours for various functions"},
         {"Paging        ", "Online Sysop Paging options (Paging hours, etc.)"}}},
-      {"Manager", 52, {52, 2, 68, 7},
+      {"Manager",
+       52,
+       {52, 2, 68, 7},
        {{"FREQ Systems ", "Setup system information of which the user can FREQ from"},
         {"FREQ Files   ", "Purge the FREQ list"},
         {"User Limits  ", "User Limits based on Security Level"},
         {"User Editor  ", "Modifies the user records"}}},
-      {"Exit", 68, {57, 2, 73, 6},
+      {"Exit",
+       68,
+       {57, 2, 73, 6},
        {{"Dos Shell    ", "Execute The Temporary DOS Shell"},
         {"Exit w/o Save", "Exit the setup without save the changes"},
         {"Save & Exit  ", "Save the changes then exit the program"}}},
@@ -176,8 +186,8 @@ SetupRun SetupProgram::Run() {
 MenuResult SetupProgram::RunPullDown(int menu_index) {
   const Menu& menu = Menus()[static_cast<std::size_t>(menu_index)];
   MarkMenuName(screen_, menu);
-  toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, menu.box, true, toolkit::kActiveFrameFg,
-                      cp437::kBlack, "");
+  toolkit::DrawWindow(screen_, toolkit::FrameStyle::kDouble, menu.box, true, toolkit::kActiveFrameFg, cp437::kBlack,
+                      "");
   const int n = static_cast<int>(menu.items.size());
   for (int i = 0; i < n; ++i) screen_.WriteAt(menu.box.left + 2, 3 + i, menu.items[i].text, kItemAttr);
   int current = 0;

@@ -85,11 +85,11 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
     std::string* value;
   };
   const Option options[] = {
-      {"--address=", &answers.address},         {"--bbs=", &answers.bbs},
-      {"--inbound=", &answers.inbound},         {"--secure-inbound=", &answers.secure_inbound},
-      {"--outbound=", &answers.outbound},       {"--netmail=", &answers.netmail},
+      {"--address=", &answers.address},           {"--bbs=", &answers.bbs},
+      {"--inbound=", &answers.inbound},           {"--secure-inbound=", &answers.secure_inbound},
+      {"--outbound=", &answers.outbound},         {"--netmail=", &answers.netmail},
       {"--message-base=", &answers.message_base}, {"--received=", &answers.received},
-      {"--system-name=", &answers.system_name}, {"--sysop=", &answers.sysop},
+      {"--system-name=", &answers.system_name},   {"--sysop=", &answers.sysop},
   };
   for (const std::string& arg : args) {
     bool known = false;
@@ -105,7 +105,8 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
         *error = arg + ": give --remote=LIST,ADDRESS,NAME[,ALLFILES]";
         return false;
       }
-      answers.remotes.push_back({platform::UpperAscii(parts[0]), parts[1], parts[2], parts.size() == 4 ? parts[3] : ""});
+      answers.remotes.push_back(
+          {platform::UpperAscii(parts[0]), parts[1], parts[2], parts.size() == 4 ? parts[3] : ""});
       known = true;
     }
     if (!known) {

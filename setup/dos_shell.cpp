@@ -8,9 +8,7 @@
 
 namespace vs::setup {
 
-bool RunProgramNoArgs(const std::string& host_program) {
-  return platform::RunProgram(host_program, {}).started;
-}
+bool RunProgramNoArgs(const std::string& host_program) { return platform::RunProgram(host_program, {}).started; }
 
 std::string CommandInterpreter() {
   if (platform::HasEnv("COMSPEC")) {
@@ -36,8 +34,10 @@ void RunDosShell(toolkit::Ui& ui, const ShellRunner& run) {
   ui.terminal().Suspend();
   run(CommandInterpreter());
   ui.terminal().Resume();
-  if (had_prompt) ::setenv("PROMPT", old_prompt.c_str(), 1);
-  else ::unsetenv("PROMPT");
+  if (had_prompt)
+    ::setenv("PROMPT", old_prompt.c_str(), 1);
+  else
+    ::unsetenv("PROMPT");
   screen.SetAttr(0x07);
   screen.Clear();
   screen.SetCursorShape(toolkit::CursorShape::kHidden);

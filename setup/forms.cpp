@@ -26,8 +26,7 @@ std::string Padded(const std::string& text, int width) { return frame::Format("%
 std::string Num(long value, int width) { return frame::Format("%-*ld", width, value); }
 
 void DrawFormWindow(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
-                      title);
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack, title);
 }
 
 // A field whose value is a text shown at (col, row).
@@ -103,21 +102,22 @@ void RunPathsForm(Ui& ui, SetupRecord& s) {
     std::string* field = r.field;
     const bool names_file = r.names_file;
     const bool jam = field == &s.JamBaseName;
-    form.fields.push_back(TextField(row++, r.label, r.help, 17, [field] { return Padded(*field, 40); },
-                                    [field, names_file, jam, &s, box](Ui& u) {
-                                      const int col = u.screen().cursor_col(), at = u.screen().cursor_row();
-                                      std::string value = *field;
-                                      const bool entered = toolkit::EditText(u, value, 40);
-                                      std::string refusal;
-                                      *field = NormalizePath(DosFormOfTypedPath(value, *field, &refusal), names_file);
-                                      if (!refusal.empty()) toolkit::ShowMessage(u, "Path", {refusal});
-                                      if (jam && entered && s.MessageBaseType == records::kBaseJam &&
-                                          toolkit::AskYesNo(u, "Create JAM base?", &box)) {
-                                        const auto failures = CreateJamBase(u, *field);
-                                        if (!failures.empty()) toolkit::ShowMessage(u, "JAM base", failures);
-                                      }
-                                      u.screen().WriteAt(col, at, Padded(*field, 40), kValue);
-                                    }));
+    form.fields.push_back(TextField(
+        row++, r.label, r.help, 17, [field] { return Padded(*field, 40); },
+        [field, names_file, jam, &s, box](Ui& u) {
+          const int col = u.screen().cursor_col(), at = u.screen().cursor_row();
+          std::string value = *field;
+          const bool entered = toolkit::EditText(u, value, 40);
+          std::string refusal;
+          *field = NormalizePath(DosFormOfTypedPath(value, *field, &refusal), names_file);
+          if (!refusal.empty()) toolkit::ShowMessage(u, "Path", {refusal});
+          if (jam && entered && s.MessageBaseType == records::kBaseJam &&
+              toolkit::AskYesNo(u, "Create JAM base?", &box)) {
+            const auto failures = CreateJamBase(u, *field);
+            if (!failures.empty()) toolkit::ShowMessage(u, "JAM base", failures);
+          }
+          u.screen().WriteAt(col, at, Padded(*field, 40), kValue);
+        }));
   }
   toolkit::RunForm(ui, form);
 }
@@ -142,8 +142,9 @@ void RunSiteForm(Ui& ui, SetupRecord& s) {
   for (const SiteRow& r : rows) {
     std::string* field = r.field;
     const int width = r.width;
-    form.fields.push_back(TextField(row++, r.label, r.help, 27, [field, width] { return Padded(*field, width); },
-                                    [field, width](Ui& u) { toolkit::EditText(u, *field, width); }));
+    form.fields.push_back(TextField(
+        row++, r.label, r.help, 27, [field, width] { return Padded(*field, width); },
+        [field, width](Ui& u) { toolkit::EditText(u, *field, width); }));
   }
   toolkit::RunForm(ui, form);
 }
@@ -193,38 +194,43 @@ void RunSystemForm(Ui& ui, SetupRecord& s) {
   };
   auto number16 = [&](int row, const char* label, std::int16_t& field, int width, const char* help) {
     std::int16_t* p = &field;
-    return TextField(row, label, help, kCol, [p, width] { return Num(*p, width); },
-                     [p, width](Ui& u) { toolkit::EditNumber16(u, *p, width); });
+    return TextField(
+        row, label, help, kCol, [p, width] { return Num(*p, width); },
+        [p, width](Ui& u) { toolkit::EditNumber16(u, *p, width); });
   };
   auto number32 = [&](int row, const char* label, std::int32_t& field, int width, const char* help) {
     std::int32_t* p = &field;
-    return TextField(row, label, help, kCol, [p, width] { return Num(*p, width); },
-                     [p, width](Ui& u) { toolkit::EditNumber32(u, *p, width); });
+    return TextField(
+        row, label, help, kCol, [p, width] { return Num(*p, width); },
+        [p, width](Ui& u) { toolkit::EditNumber32(u, *p, width); });
   };
   auto toggle = [&](int row, const char* label, std::uint16_t bit, const char* help) {
     std::uint16_t* flags = &s.OptionFlags;
-    return TextField(row, label, help, kCol, [flags, bit] { return std::string((*flags & bit) ? "N" : "Y"); },
-                     [flags, bit, redraw](Ui& u) {
-                       *flags = static_cast<std::uint16_t>(*flags ^ bit);
-                       redraw(u, (*flags & bit) ? "N" : "Y");
-                     });
+    return TextField(
+        row, label, help, kCol, [flags, bit] { return std::string((*flags & bit) ? "N" : "Y"); },
+        [flags, bit, redraw](Ui& u) {
+          *flags = static_cast<std::uint16_t>(*flags ^ bit);
+          redraw(u, (*flags & bit) ? "N" : "Y");
+        });
   };
   std::uint16_t* base = &s.MessageBaseType;
   std::uint16_t* bbs = &s.BbsType;
   std::string* bps = &s.LockedBps;
   form.fields = {
-      TextField(5, "Message Type   ", "Type of Message base to use (Hudson/JAM/Squish/EzyCom)", kCol,
-                [base] { return MessageTypeName(*base); },
-                [base, redraw](Ui& u) {
-                  *base = NextMessageType(*base);
-                  redraw(u, MessageTypeName(*base));
-                }),
-      TextField(6, "System Type    ", "Type of BBS system Running (RA/ProBoard/Others)", kCol,
-                [bbs] { return BbsTypeName(*bbs); },
-                [bbs, redraw](Ui& u) {
-                  *bbs = NextBbsType(*bbs);
-                  redraw(u, BbsTypeName(*bbs));
-                }),
+      TextField(
+          5, "Message Type   ", "Type of Message base to use (Hudson/JAM/Squish/EzyCom)", kCol,
+          [base] { return MessageTypeName(*base); },
+          [base, redraw](Ui& u) {
+            *base = NextMessageType(*base);
+            redraw(u, MessageTypeName(*base));
+          }),
+      TextField(
+          6, "System Type    ", "Type of BBS system Running (RA/ProBoard/Others)", kCol,
+          [bbs] { return BbsTypeName(*bbs); },
+          [bbs, redraw](Ui& u) {
+            *bbs = NextBbsType(*bbs);
+            redraw(u, BbsTypeName(*bbs));
+          }),
       number16(7, "Maximum FREQs  ", s.MaxFreqsPerDay, 3, "Default Maximum FREQs allowed per user per day"),
       number16(8, "Message Area # ", s.MessageArea, 4, "Message Area/Conference number (HUDSON/EzyCom)"),
       number16(9, "File Area #    ", s.FileArea, 4, "File Area/Conference/FDB Number"),
@@ -233,14 +239,15 @@ void RunSystemForm(Ui& ui, SetupRecord& s) {
       number32(12, "Co-Sysop Access", s.CoSysopSecurity, 5,
                "User has Sysop Access with this security level or above (i.e 100)"),
       toggle(13, "Use Fossil     ", records::kNoFossil, "Should Vostrand use Fossil Driver? ([Y]es/[N]o)"),
-      TextField(14, "Locked BPS     ", "What BPS is the Modem's port locked at? (Blank = Not Locked)", kCol,
-                [bps] { return Padded(*bps, 7); },
-                [bps, redraw](Ui& u) {
-                  const int col = u.screen().cursor_col();
-                  toolkit::EditDigits(u, *bps, 6);
-                  u.screen().GotoXY(col, u.screen().cursor_row());
-                  redraw(u, Padded(*bps, 7));
-                }),
+      TextField(
+          14, "Locked BPS     ", "What BPS is the Modem's port locked at? (Blank = Not Locked)", kCol,
+          [bps] { return Padded(*bps, 7); },
+          [bps, redraw](Ui& u) {
+            const int col = u.screen().cursor_col();
+            toolkit::EditDigits(u, *bps, 6);
+            u.screen().GotoXY(col, u.screen().cursor_row());
+            redraw(u, Padded(*bps, 7));
+          }),
       number16(15, "Time In Door   ", s.MaxDoorTime, 4, "Maximum Time a user is allowed in the door (0=Not Limit)"),
       number16(16, "Inactivity Time", s.InactivityTimeout, 4, "What is the Inactivity timeout in seconds"),
       number16(17, "Day old of FREQ", s.KeepDays, 2,
@@ -277,9 +284,9 @@ void RunColourForm(Ui& ui, SetupRecord& s) {
   };
   toolkit::Form form;
   form.label_col = 8;
-  form.fields = {field(8, "Chat User  ", &s.ChatUserFg, &s.ChatUserBg, "Color to use for the user during chatting"),
-                 field(9, "Char Sysop ", &s.ChatSysopFg, &s.ChatSysopBg,
-                       "Color to use for the sysop during the chatting")};
+  form.fields = {
+      field(8, "Chat User  ", &s.ChatUserFg, &s.ChatUserBg, "Color to use for the user during chatting"),
+      field(9, "Char Sysop ", &s.ChatSysopFg, &s.ChatSysopBg, "Color to use for the sysop during the chatting")};
   toolkit::RunForm(ui, form);
 }
 
@@ -289,11 +296,11 @@ void RunPagingForm(Ui& ui, SetupRecord& s) {
   toolkit::Form form;
   form.label_col = 27;
   std::int16_t* duration = &s.PageDuration;
-  form.fields.push_back(TextField(6, "Page Duration", "Number of Beeps should be composed when paging sysop?", 42,
-                                  [duration] { return Num(*duration, 4); },
-                                  [duration](Ui& u) { toolkit::EditNumber16(u, *duration, 4); }));
-  static constexpr const char* kDays[records::kWeekDays] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                                           "Thursday", "Friday", "Saturday"};
+  form.fields.push_back(TextField(
+      6, "Page Duration", "Number of Beeps should be composed when paging sysop?", 42,
+      [duration] { return Num(*duration, 4); }, [duration](Ui& u) { toolkit::EditNumber16(u, *duration, 4); }));
+  static constexpr const char* kDays[records::kWeekDays] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                            "Thursday", "Friday", "Saturday"};
   for (int day = 0; day < records::kWeekDays; ++day) {
     std::string* start = &s.PagingStart[day];
     std::string* end = &s.PagingEnd[day];

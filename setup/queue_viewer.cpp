@@ -44,16 +44,18 @@ void RunQueueViewer(toolkit::Ui& ui, const std::string& door_dir) {
     return;
   }
   std::vector<QueuedRequest>& queue = read.records;
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, toolkit::Box{14, 4, 61, 20}, true,
-                      toolkit::kActiveFrameFg, cp437::kBlack, "FREQ File Queue");
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, toolkit::Box{14, 4, 61, 20}, true, toolkit::kActiveFrameFg,
+                      cp437::kBlack, "FREQ File Queue");
   const char help[] = {' ', '[', 24, ']', '/', '[', 25, ']', 0};
   toolkit::HelpLine(screen, std::string(help) + " to select      [ENTER] to toggle DELete/RECeived/SENt/NEW");
   toolkit::ListView list(static_cast<int>(queue.size()));
   for (;;) {
     for (int line = 0; line < list.page(); ++line) {
       const int index = list.first() + line;
-      if (index < list.count()) DrawLine(screen, 5 + line, queue[index], index == list.current());
-      else screen.Fill(toolkit::Box{15, 5 + line, 60, 5 + line}, ' ', 0x07);
+      if (index < list.count())
+        DrawLine(screen, 5 + line, queue[index], index == list.current());
+      else
+        screen.Fill(toolkit::Box{15, 5 + line, 60, 5 + line}, ' ', 0x07);
     }
     const toolkit::Key key = ui.ReadKey();
     if (toolkit::IsEscape(key)) return;

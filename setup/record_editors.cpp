@@ -19,13 +19,13 @@
 
 namespace vs::setup {
 
+using frame::Format;
 using records::LimitRule;
 using records::UserAccount;
 using toolkit::Box;
 using toolkit::Key;
 using toolkit::Screen;
 using toolkit::Ui;
-using frame::Format;
 
 namespace {
 
@@ -39,8 +39,7 @@ std::string Rule(const std::string& header, char crossing) {
 }
 
 void DrawWindowOf(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
-                      title);
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack, title);
 }
 
 template <class Record>
@@ -165,8 +164,9 @@ std::string FlagText(std::uint8_t flags) {
 void EditLimitRule(Ui& ui, LimitRule& r) {
   DrawWindowOf(ui.screen(), Box{12, 6, 34, 15}, "FREQ Options");
   auto flag_field = [](int row, const char* label, std::uint8_t* flags, const char* help) {
-    return Field(row, label, help, [flags] { return FlagText(*flags); },
-                 [flags](Ui& u) { *flags = toolkit::PickFlags(u, *flags); });
+    return Field(
+        row, label, help, [flags] { return FlagText(*flags); },
+        [flags](Ui& u) { *flags = toolkit::PickFlags(u, *flags); });
   };
   std::int32_t* level = &r.SecurityLevel;
   std::int16_t* max = &r.MaxFreqs;
@@ -176,22 +176,26 @@ void EditLimitRule(Ui& ui, LimitRule& r) {
   form.label_col = 14;
   form.help_on_status_bar = true;
   form.fields = {
-      Field(7, "Security", "Minimum Security Level Required", [level] { return Format("%-5ld", long(*level)); },
-            [level](Ui& u) { toolkit::EditNumber32(u, *level, 5); }),
+      Field(
+          7, "Security", "Minimum Security Level Required", [level] { return Format("%-5ld", long(*level)); },
+          [level](Ui& u) { toolkit::EditNumber32(u, *level, 5); }),
       flag_field(8, "A Flag  ", &r.FlagsA, "Flag A1 - A8 Setting"),
       flag_field(9, "B Flag  ", &r.FlagsB, "Flag B1 - B8 Setting"),
       flag_field(10, "C Flag  ", &r.FlagsC, "Flag C1 - C8 Setting"),
       flag_field(11, "D Flag  ", &r.FlagsD, "Flag D1 - D8 Setting"),
-      Field(12, "# Freqs ", "Number of FREQs allowed for this security level and flag setting (0=Default)",
-            [max] { return Format("%-4d", *max); }, [max](Ui& u) { toolkit::EditNumber16(u, *max, 4); }),
-      Field(13, "Chk Flag", "Should the flags be checked when matching the Security Level",
-            [check] { return std::string(*check == 1 ? "YES" : "NO "); },
-            [check](Ui& u) {
-              *check = *check == 1 ? 0 : 1;
-              u.screen().WriteAt(kValueCol, 13, *check == 1 ? "YES" : "NO ", toolkit::kValueAttr);
-            }),
-      Field(14, "Cost    ", "Number of Credits required for 100kb of file requests",
-            [cost] { return Format("%-3ld", long(*cost)); }, [cost](Ui& u) { toolkit::EditNumber32(u, *cost, 3); }),
+      Field(
+          12, "# Freqs ", "Number of FREQs allowed for this security level and flag setting (0=Default)",
+          [max] { return Format("%-4d", *max); }, [max](Ui& u) { toolkit::EditNumber16(u, *max, 4); }),
+      Field(
+          13, "Chk Flag", "Should the flags be checked when matching the Security Level",
+          [check] { return std::string(*check == 1 ? "YES" : "NO "); },
+          [check](Ui& u) {
+            *check = *check == 1 ? 0 : 1;
+            u.screen().WriteAt(kValueCol, 13, *check == 1 ? "YES" : "NO ", toolkit::kValueAttr);
+          }),
+      Field(
+          14, "Cost    ", "Number of Credits required for 100kb of file requests",
+          [cost] { return Format("%-3ld", long(*cost)); }, [cost](Ui& u) { toolkit::EditNumber32(u, *cost, 3); }),
   };
   toolkit::RunForm(ui, form);
 }
@@ -208,20 +212,23 @@ void EditUserAccount(Ui& ui, UserAccount& a) {
   form.label_col = 14;
   form.help_on_status_bar = true;
   form.fields = {
-      Field(8, "Name  ", "Full Name of the User (Must Match BBS User Record Exactly)",
-            [name] { return Format("%-35s", name->c_str()); }, [name](Ui& u) { toolkit::EditText(u, *name, 35); }),
-      Field(9, "Freqed", "Number of File requested on the day specified", [freqs] { return Format("%-4d", *freqs); },
-            [&a, draw_day](Ui& u) {
-              const std::int16_t before = a.FreqsToday;
-              toolkit::EditNumber16(u, a.FreqsToday, 4);
-              if (a.FreqsToday != before || a.FreqsToday == 0) {
-                a.FreqDay = static_cast<std::int16_t>(platform::DayOfYear());
-                draw_day(u.screen());
-              }
-            }),
-      Field(10, "Credit", "Number of File Requests Credit in account",
-            [credits] { return Format("%-5ld", long(*credits)); },
-            [credits](Ui& u) { toolkit::EditNumber32(u, *credits, 5); }),
+      Field(
+          8, "Name  ", "Full Name of the User (Must Match BBS User Record Exactly)",
+          [name] { return Format("%-35s", name->c_str()); }, [name](Ui& u) { toolkit::EditText(u, *name, 35); }),
+      Field(
+          9, "Freqed", "Number of File requested on the day specified", [freqs] { return Format("%-4d", *freqs); },
+          [&a, draw_day](Ui& u) {
+            const std::int16_t before = a.FreqsToday;
+            toolkit::EditNumber16(u, a.FreqsToday, 4);
+            if (a.FreqsToday != before || a.FreqsToday == 0) {
+              a.FreqDay = static_cast<std::int16_t>(platform::DayOfYear());
+              draw_day(u.screen());
+            }
+          }),
+      Field(
+          10, "Credit", "Number of File Requests Credit in account",
+          [credits] { return Format("%-5ld", long(*credits)); },
+          [credits](Ui& u) { toolkit::EditNumber32(u, *credits, 5); }),
   };
   toolkit::RunForm(ui, form);
 }

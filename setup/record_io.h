@@ -65,7 +65,8 @@ std::string PackRecords(std::string_view path, bool drop_marked) {
     kept.push_back(r);
   }
   std::string error;
-  if (!platform::ReplaceFileContents(path, records::EncodeRecords(kept), &error)) return error.empty() ? "write error" : error;
+  if (!platform::ReplaceFileContents(path, records::EncodeRecords(kept), &error))
+    return error.empty() ? "write error" : error;
   return {};
 }
 

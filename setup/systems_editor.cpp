@@ -27,7 +27,6 @@ constexpr std::uint16_t kFrequencies[3] = {records::kSysWeekly, records::kSysBiW
 constexpr const char* kFrequencyNames[3] = {"Weekly   ", "Bi-Weekly", "Monthly  "};
 constexpr std::uint16_t kFrequencyBits = records::kSysWeekly | records::kSysBiWeekly | records::kSysMonthly;
 
-
 std::string ListLine(const FreqSystem& system, int slot) {
   if (!system.SystemAddress.empty()) return system.SystemAddress;
   return "NOT USED " + std::to_string(slot + 1);
@@ -40,8 +39,7 @@ int FrequencyIndex(std::uint16_t flags) {
 }
 
 void DrawWindowOf(Screen& screen, const Box& box, const char* title) {
-  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack,
-                      title);
+  toolkit::DrawWindow(screen, toolkit::FrameStyle::kDouble, box, true, toolkit::kActiveFrameFg, cp437::kBlack, title);
 }
 
 void DayPicker(Ui& ui, std::uint16_t& flags) {
@@ -66,8 +64,10 @@ void DayPicker(Ui& ui, std::uint16_t& flags) {
     const toolkit::Key key = ui.ReadKey();
     if (toolkit::IsEscape(key)) break;
     draw(current, false);
-    if (toolkit::IsExt(key, toolkit::keys::kUp)) current = (current + 6) % 7;
-    else if (toolkit::IsExt(key, toolkit::keys::kDown)) current = (current + 1) % 7;
+    if (toolkit::IsExt(key, toolkit::keys::kUp))
+      current = (current + 6) % 7;
+    else if (toolkit::IsExt(key, toolkit::keys::kDown))
+      current = (current + 1) % 7;
     else if (toolkit::IsPlain(key, toolkit::keys::kEnter)) {
       if (weekly) {
         flags = static_cast<std::uint16_t>(flags ^ records::SystemDayBit(current));
@@ -98,8 +98,10 @@ void FrequencyPicker(Ui& ui, std::uint16_t& flags) {
       break;
     }
     screen.WriteAt(58, 10 + current, kFrequencyNames[current], 0x07);
-    if (toolkit::IsExt(key, toolkit::keys::kUp)) current = (current + 2) % 3;
-    else if (toolkit::IsExt(key, toolkit::keys::kDown)) current = (current + 1) % 3;
+    if (toolkit::IsExt(key, toolkit::keys::kUp))
+      current = (current + 2) % 3;
+    else if (toolkit::IsExt(key, toolkit::keys::kDown))
+      current = (current + 1) % 3;
     screen.WriteAt(58, 10 + current, kFrequencyNames[current], toolkit::kHighlight);
   }
   screen.Restore(saved);

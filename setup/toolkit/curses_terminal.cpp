@@ -44,8 +44,8 @@ void RestoreAtExit() {
 }
 
 // DOS colour order to curses colour numbers.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Key sequences that terminals send whatever their terminfo entry says:
@@ -59,13 +59,20 @@ struct KnownSequence {
   int code;
 };
 const KnownSequence kKnownSequences[] = {
-    {"\x1b[A", KEY_UP},     {"\x1bOA", KEY_UP},      {"\x1b[B", KEY_DOWN},        {"\x1bOB", KEY_DOWN},
-    {"\x1b[D", KEY_LEFT},   {"\x1bOD", KEY_LEFT},    {"\x1b[C", KEY_RIGHT},       {"\x1bOC", KEY_RIGHT},
-    {"\x1b[1~", KEY_HOME},  {"\x1b[7~", KEY_HOME},   {"\x1b[H", KEY_HOME},        {"\x1bOH", KEY_HOME},
-    {"\x1b[4~", KEY_END},   {"\x1b[8~", KEY_END},    {"\x1b[F", KEY_END},         {"\x1bOF", KEY_END},
-    {"\x1b[2~", KEY_IC},    {"\x1b[3~", KEY_DC},     {"\x1b[21~", KEY_F(10)},
-    {"\x1b[1;5D", kCodeCtrlLeft},  {"\x1bOd", kCodeCtrlLeft},  {"\x1b[1;5C", kCodeCtrlRight}, {"\x1bOc", kCodeCtrlRight},
-    {"\x1b[1;5H", kCodeCtrlHome},  {"\x1b[7^", kCodeCtrlHome}, {"\x1b[1;5F", kCodeCtrlEnd},   {"\x1b[8^", kCodeCtrlEnd},
+    {"\x1b[A", KEY_UP},         {"\x1bOA", KEY_UP},
+    {"\x1b[B", KEY_DOWN},       {"\x1bOB", KEY_DOWN},
+    {"\x1b[D", KEY_LEFT},       {"\x1bOD", KEY_LEFT},
+    {"\x1b[C", KEY_RIGHT},      {"\x1bOC", KEY_RIGHT},
+    {"\x1b[1~", KEY_HOME},      {"\x1b[7~", KEY_HOME},
+    {"\x1b[H", KEY_HOME},       {"\x1bOH", KEY_HOME},
+    {"\x1b[4~", KEY_END},       {"\x1b[8~", KEY_END},
+    {"\x1b[F", KEY_END},        {"\x1bOF", KEY_END},
+    {"\x1b[2~", KEY_IC},        {"\x1b[3~", KEY_DC},
+    {"\x1b[21~", KEY_F(10)},    {"\x1b[1;5D", kCodeCtrlLeft},
+    {"\x1bOd", kCodeCtrlLeft},  {"\x1b[1;5C", kCodeCtrlRight},
+    {"\x1bOc", kCodeCtrlRight}, {"\x1b[1;5H", kCodeCtrlHome},
+    {"\x1b[7^", kCodeCtrlHome}, {"\x1b[1;5F", kCodeCtrlEnd},
+    {"\x1b[8^", kCodeCtrlEnd},
 };
 
 // CP437 graphics that a locale without their glyphs (LANG=C, Latin-1)
@@ -77,18 +84,14 @@ struct LineDrawing {
   char ascii;
 };
 constexpr LineDrawing kLineDrawing[] = {
-    {0xB3, 'x', '|'}, {0xBA, 'x', '|'}, {0xC4, 'q', '-'}, {0xCD, 'q', '='},
-    {0xDA, 'l', '+'}, {0xC9, 'l', '+'}, {0xD5, 'l', '+'}, {0xD6, 'l', '+'},
-    {0xBF, 'k', '+'}, {0xBB, 'k', '+'}, {0xB8, 'k', '+'}, {0xB7, 'k', '+'},
-    {0xC0, 'm', '+'}, {0xC8, 'm', '+'}, {0xD4, 'm', '+'}, {0xD3, 'm', '+'},
-    {0xD9, 'j', '+'}, {0xBC, 'j', '+'}, {0xBE, 'j', '+'}, {0xBD, 'j', '+'},
-    {0xC3, 't', '+'}, {0xCC, 't', '+'}, {0xC6, 't', '+'}, {0xC7, 't', '+'},
-    {0xB4, 'u', '+'}, {0xB9, 'u', '+'}, {0xB5, 'u', '+'}, {0xB6, 'u', '+'},
-    {0xC2, 'w', '+'}, {0xCB, 'w', '+'}, {0xD1, 'w', '+'}, {0xD2, 'w', '+'},
-    {0xC1, 'v', '+'}, {0xCA, 'v', '+'}, {0xCF, 'v', '+'}, {0xD0, 'v', '+'},
-    {0xC5, 'n', '+'}, {0xCE, 'n', '+'}, {0xD8, 'n', '+'}, {0xD7, 'n', '+'},
-    {0xB0, 'h', '#'}, {0xB1, 'a', ':'}, {0xB2, 'a', '#'},
-    {0xDB, '0', '#'}, {0xDC, '0', '#'}, {0xDD, '0', '#'}, {0xDE, '0', '#'}, {0xDF, '0', '#'},
+    {0xB3, 'x', '|'}, {0xBA, 'x', '|'}, {0xC4, 'q', '-'}, {0xCD, 'q', '='}, {0xDA, 'l', '+'}, {0xC9, 'l', '+'},
+    {0xD5, 'l', '+'}, {0xD6, 'l', '+'}, {0xBF, 'k', '+'}, {0xBB, 'k', '+'}, {0xB8, 'k', '+'}, {0xB7, 'k', '+'},
+    {0xC0, 'm', '+'}, {0xC8, 'm', '+'}, {0xD4, 'm', '+'}, {0xD3, 'm', '+'}, {0xD9, 'j', '+'}, {0xBC, 'j', '+'},
+    {0xBE, 'j', '+'}, {0xBD, 'j', '+'}, {0xC3, 't', '+'}, {0xCC, 't', '+'}, {0xC6, 't', '+'}, {0xC7, 't', '+'},
+    {0xB4, 'u', '+'}, {0xB9, 'u', '+'}, {0xB5, 'u', '+'}, {0xB6, 'u', '+'}, {0xC2, 'w', '+'}, {0xCB, 'w', '+'},
+    {0xD1, 'w', '+'}, {0xD2, 'w', '+'}, {0xC1, 'v', '+'}, {0xCA, 'v', '+'}, {0xCF, 'v', '+'}, {0xD0, 'v', '+'},
+    {0xC5, 'n', '+'}, {0xCE, 'n', '+'}, {0xD8, 'n', '+'}, {0xD7, 'n', '+'}, {0xB0, 'h', '#'}, {0xB1, 'a', ':'},
+    {0xB2, 'a', '#'}, {0xDB, '0', '#'}, {0xDC, '0', '#'}, {0xDD, '0', '#'}, {0xDE, '0', '#'}, {0xDF, '0', '#'},
     {0xFE, '`', '*'}, {0xF9, '~', 'o'}, {0xFA, '~', 'o'}, {0x18, '-', '^'}, {0x19, '.', 'v'},
 };
 
@@ -281,8 +284,11 @@ Key CursesTerminal::Decode() {
         case KEY_DOWN: return keys::Ext(keys::kDown);
         case KEY_LEFT: return keys::Ext(keys::kLeft);
         case KEY_RIGHT: return keys::Ext(keys::kRight);
-        case KEY_HOME: case KEY_FIND: return keys::Ext(keys::kHome);
-        case KEY_END: case KEY_SELECT: case KEY_LL: return keys::Ext(keys::kEnd);
+        case KEY_HOME:
+        case KEY_FIND: return keys::Ext(keys::kHome);
+        case KEY_END:
+        case KEY_SELECT:
+        case KEY_LL: return keys::Ext(keys::kEnd);
         case KEY_IC: return keys::Ext(keys::kIns);
         case KEY_DC: return keys::Ext(keys::kDel);
         case KEY_F(10): return keys::Ext(keys::kF10);

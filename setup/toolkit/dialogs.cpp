@@ -22,8 +22,7 @@ bool AskYesNo(Ui& ui, std::string_view question, const Box* parent) {
     screen.WriteAt(m + 8, 14, "NO ", yes ? 0x07 : 0x70);
     screen.WriteAt(m + 16, 14, "YES ", yes ? 0x70 : 0x07);
     const Key key = ui.ReadKey();
-    if (IsExt(key, keys::kUp) || IsExt(key, keys::kDown) || IsExt(key, keys::kLeft) ||
-        IsExt(key, keys::kRight)) {
+    if (IsExt(key, keys::kUp) || IsExt(key, keys::kDown) || IsExt(key, keys::kLeft) || IsExt(key, keys::kRight)) {
       yes = !yes;
     } else if (IsPlain(key, keys::kEnter)) {
       answered = true;
@@ -52,10 +51,14 @@ bool PickColour(Ui& ui, int& fg, int& bg, const Box* parent) {
     screen.Set(56 + cur_fg, 9 + cur_bg, Cell{0xFE, static_cast<std::uint8_t>((cur_fg << 4) | cur_bg)});
     const Key key = ui.ReadKey();
     screen.Set(56 + cur_fg, 9 + cur_bg, Cell{0xFE, Attr(cur_fg, cur_bg)});
-    if (IsExt(key, keys::kLeft)) cur_fg = (cur_fg + 15) % 16;
-    else if (IsExt(key, keys::kRight)) cur_fg = (cur_fg + 1) % 16;
-    else if (IsExt(key, keys::kUp)) cur_bg = (cur_bg + 7) % 8;
-    else if (IsExt(key, keys::kDown)) cur_bg = (cur_bg + 1) % 8;
+    if (IsExt(key, keys::kLeft))
+      cur_fg = (cur_fg + 15) % 16;
+    else if (IsExt(key, keys::kRight))
+      cur_fg = (cur_fg + 1) % 16;
+    else if (IsExt(key, keys::kUp))
+      cur_bg = (cur_bg + 7) % 8;
+    else if (IsExt(key, keys::kDown))
+      cur_bg = (cur_bg + 1) % 8;
     else if (IsPlain(key, keys::kEnter)) {
       chosen = true;
       break;
@@ -90,9 +93,12 @@ std::uint8_t PickFlags(Ui& ui, std::uint8_t flags) {
     const Key key = ui.ReadKey();
     if (IsEscape(key)) break;
     draw_row(current, false);
-    if (IsExt(key, keys::kUp)) current = (current + 7) % 8;
-    else if (IsExt(key, keys::kDown)) current = (current + 1) % 8;
-    else if (IsPlain(key, keys::kEnter)) flags = static_cast<std::uint8_t>(flags ^ (1 << current));
+    if (IsExt(key, keys::kUp))
+      current = (current + 7) % 8;
+    else if (IsExt(key, keys::kDown))
+      current = (current + 1) % 8;
+    else if (IsPlain(key, keys::kEnter))
+      flags = static_cast<std::uint8_t>(flags ^ (1 << current));
     draw_row(current, true);
   }
   screen.Restore(saved);

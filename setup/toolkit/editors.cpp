@@ -45,8 +45,10 @@ bool EditLine(Ui& ui, std::string& value, int width, LineMode mode) {
         if (insert) {
           if (buf.size() < w) buf.insert(pos++, 1, c);
         } else {
-          if (pos < buf.size()) buf[pos] = c;
-          else buf += c;
+          if (pos < buf.size())
+            buf[pos] = c;
+          else
+            buf += c;
           ++pos;
         }
       }
@@ -54,8 +56,12 @@ bool EditLine(Ui& ui, std::string& value, int width, LineMode mode) {
       if (pos > 0 && pos <= buf.size()) buf.erase(--pos, 1);
     } else if (key.extended) {
       switch (key.code) {
-        case keys::kLeft: if (pos > 0) --pos; break;
-        case keys::kRight: if (pos < last) ++pos; break;
+        case keys::kLeft:
+          if (pos > 0) --pos;
+          break;
+        case keys::kRight:
+          if (pos < last) ++pos;
+          break;
         case keys::kHome: pos = 0; break;
         case keys::kEnd: pos = last; break;
         case keys::kCtrlRight:
@@ -70,9 +76,16 @@ bool EditLine(Ui& ui, std::string& value, int width, LineMode mode) {
           while (pos > 0 && buf[pos] != ' ') --pos;
           break;
         case keys::kIns: insert = !insert; break;
-        case keys::kDel: if (pos < buf.size()) buf.erase(pos, 1); break;
-        case keys::kCtrlEnd: if (pos < buf.size()) buf.erase(pos); break;
-        case keys::kCtrlHome: buf.erase(0, std::min(pos, buf.size())); pos = 0; break;
+        case keys::kDel:
+          if (pos < buf.size()) buf.erase(pos, 1);
+          break;
+        case keys::kCtrlEnd:
+          if (pos < buf.size()) buf.erase(pos);
+          break;
+        case keys::kCtrlHome:
+          buf.erase(0, std::min(pos, buf.size()));
+          pos = 0;
+          break;
         default: break;
       }
     }
@@ -119,14 +132,16 @@ bool EditTime(Ui& ui, std::string& value) {
     if (IsEscape(key)) break;
     if (key.extended) {
       switch (key.code) {
-        case keys::kLeft: if (k > 0) --k; break;
-        case keys::kRight: if (k < 3) ++k; break;
+        case keys::kLeft:
+          if (k > 0) --k;
+          break;
+        case keys::kRight:
+          if (k < 3) ++k;
+          break;
         case keys::kHome: k = 0; break;
         case keys::kEnd: k = 3; break;
         // Del zeroes the digit under the cursor: the value stays HH:MM.
-        case keys::kDel:
-          buf[kDigitAt[k]] = '0';
-          break;
+        case keys::kDel: buf[kDigitAt[k]] = '0'; break;
         default: break;
       }
       continue;

@@ -18,8 +18,10 @@ void RunForm(Ui& ui, const Form& form) {
   for (;;) {
     const FormField& field = form.fields[static_cast<std::size_t>(current)];
     screen.WriteAt(form.label_col, field.row, field.label, kHighlight);
-    if (form.help_on_status_bar) StatusBar(screen, field.help);
-    else HelpLine(screen, field.help);
+    if (form.help_on_status_bar)
+      StatusBar(screen, field.help);
+    else
+      HelpLine(screen, field.help);
     const Key key = ui.ReadKey();
     if (IsEscape(key)) return;
     if (IsPlain(key, keys::kEnter)) {
@@ -40,12 +42,8 @@ void RunForm(Ui& ui, const Form& form) {
 bool ListView::HandleKey(Key key) {
   if (!key.extended || count_ <= 0) return false;
   switch (key.code) {
-    case keys::kHome:
-      current_ = first_ = 0;
-      return true;
-    case keys::kEnd:
-      ShowLast();
-      return true;
+    case keys::kHome: current_ = first_ = 0; return true;
+    case keys::kEnd: ShowLast(); return true;
     case keys::kUp:
       if (current_ > 0) {
         if (current_ == first_) first_ = std::max(0, current_ - page_);
@@ -58,8 +56,7 @@ bool ListView::HandleKey(Key key) {
         if (current_ >= first_ + page_) first_ = current_;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -22,9 +22,8 @@ struct Key {
 
 namespace keys {
 constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
-constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82,
-              kDel = 83, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119,
-              kF10 = 68, kAltF = 33;
+constexpr int kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83,
+              kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119, kF10 = 68, kAltF = 33;
 constexpr Key Plain(int code) { return Key{code, false}; }
 constexpr Key Ext(int code) { return Key{code, true}; }
 // No more input (the terminal went away, a script ran out). Every screen

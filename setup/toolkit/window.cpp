@@ -65,8 +65,7 @@ void DrawShadow(Screen& screen, const Box& box) {
   for (int col = box.left + 2; col <= box.right; ++col) shade(col, box.bottom + 1);
 }
 
-void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, int fg, int bg,
-                std::string_view title) {
+void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, int fg, int bg, std::string_view title) {
   const std::uint8_t attr = cp437::Attr(fg, bg);
   screen.Fill(box, ' ', attr);
   DrawFrame(screen, style, box, fg, bg);

@@ -11,15 +11,14 @@ namespace vs::toolkit {
 enum class FrameStyle { kSingle = 0, kDouble = 1 };
 
 // Colours every window of the setup program uses.
-constexpr int kActiveFrameFg = 11;    // bright cyan on black
-constexpr int kInactiveFrameFg = 1;   // blue on black
+constexpr int kActiveFrameFg = 11;         // bright cyan on black
+constexpr int kInactiveFrameFg = 1;        // blue on black
 constexpr std::uint8_t kHighlight = 0x71;  // blue on light gray
 
 // Box filled with blanks in the colours, framed; a title in the top border
 // ending just left of the top-right corner; the shadow on request. Leaves
 // the cursor at (right, bottom) and the colours set.
-void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, int fg, int bg,
-                std::string_view title);
+void DrawWindow(Screen& screen, FrameStyle style, const Box& box, bool shadow, int fg, int bg, std::string_view title);
 
 // The column right of the box and the row under it turn dark gray on
 // black, keeping their characters; shade blocks there become a dark "▒".

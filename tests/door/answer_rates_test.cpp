@@ -30,10 +30,10 @@ void TwoSystemsWithHistory(DoorFixture& fixture) {
   fixture.Standard({Entry("ONE.ZIP", 10), Entry("TWO.ZIP", 10)});
   fixture.WriteSystems({System("TEST", "2:250/200", "Test System"), System("OTHER", "2:250/300", "Other System")});
   fixture.WriteList("OTHER", {Entry("THREE.ZIP", 10), Entry("FOUR.ZIP", 10)});
-  ASSERT_TRUE(history::History(fixture.Host("VSDHIST.DB"), {})
-                  .Record({DaysAgo(10, Event::kSent, "2:250/200", "A.ZIP"), DaysAgo(8, Event::kDelivered, "2:250/200", "A.ZIP"),
-                           DaysAgo(5, Event::kSent, "2:250/200", "B.ZIP"),
-                           DaysAgo(40, Event::kSent, "2:250/300", "C.ZIP")}));
+  ASSERT_TRUE(
+      history::History(fixture.Host("VSDHIST.DB"), {})
+          .Record({DaysAgo(10, Event::kSent, "2:250/200", "A.ZIP"), DaysAgo(8, Event::kDelivered, "2:250/200", "A.ZIP"),
+                   DaysAgo(5, Event::kSent, "2:250/200", "B.ZIP"), DaysAgo(40, Event::kSent, "2:250/300", "C.ZIP")}));
 }
 
 TEST(DoorAnswerRates, SelectionShowsRateAndWaitUnlessHidden) {
@@ -80,7 +80,8 @@ TEST(DoorAnswerRates, TaggingOnAQuietSystemWarnsOncePerSystem) {
   door->Send("v");
   ASSERT_TRUE(door->Expect(view_prompt));
   door->Send("1\r");
-  ASSERT_TRUE(door->Expect("NOTE: Other System has delivered nothing for 30 days or more; your file may never arrive."));
+  ASSERT_TRUE(
+      door->Expect("NOTE: Other System has delivered nothing for 30 days or more; your file may never arrive."));
   ASSERT_TRUE(door->Expect("press [AnyKey] to continue"));
   door->Send(" ");
   ASSERT_TRUE(door->Expect(view_prompt));

@@ -273,7 +273,7 @@ TEST(DoorSystems, SelectionPagesSkipsMissingListsAndHonoursSecurity) {
     systems.push_back(System(list, "2:250/" + std::to_string(i), "System " + std::to_string(i)));
     if (i != 3) fixture.WriteList(list, NumberedEntries(1));
   }
-  systems[21].MinSecurity = 21;  // System 22: above the caller's 20
+  systems[21].MinSecurity = 21;              // System 22: above the caller's 20
   systems.push_back(records::FreqSystem{});  // empty name: never loaded
   fixture.Standard({});
   fixture.WriteSystems(systems);
@@ -338,7 +338,8 @@ TEST(DoorSystems, SelectionPagesSkipsMissingListsAndHonoursSecurity) {
 TEST(DoorSystems, FiftyFirstAvailableSystemIsNeverLoaded) {
   DoorFixture fixture;
   std::vector<records::FreqSystem> systems;
-  for (int i = 1; i <= 51; ++i) systems.push_back(System("TEST", "2:250/" + std::to_string(i), "S" + std::to_string(i)));
+  for (int i = 1; i <= 51; ++i)
+    systems.push_back(System("TEST", "2:250/" + std::to_string(i), "S" + std::to_string(i)));
   fixture.Standard(NumberedEntries(1));
   fixture.WriteSystems(systems);
   auto door = fixture.Start();

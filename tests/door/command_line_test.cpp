@@ -30,7 +30,8 @@ TEST(DoorCommandLine, SwitchesLetterOptionsAndIgnoredWords) {
   EXPECT_FALSE(plain.has_name_choice);
 
   // Drop file kind, line and name: the last word of each kind counts.
-  const DoorOptions chosen = ParseCommandLine({"-doorsys", "/Socket", "-stdio", "-realname", "-S/srv/sbbs/node1/door.sys"});
+  const DoorOptions chosen =
+      ParseCommandLine({"-doorsys", "/Socket", "-stdio", "-realname", "-S/srv/sbbs/node1/door.sys"});
   EXPECT_EQ(chosen.drop_kind, doorkit::kDropDoorSys);
   EXPECT_EQ(chosen.line, doorkit::LineChoice::kStdio);
   EXPECT_TRUE(chosen.has_name_choice);
@@ -52,7 +53,7 @@ TEST(DoorCommandLine, NodeNumberBesideTheNWords) {
     const char* arg;
     int node;
     const char* unknown;
-  } cases[] = {{"/N12", 12, ""}, {"-N65535", 65535, ""}, {"-N0", 0, "-N0"}, {"-N65536", 0, "-N65536"},
+  } cases[] = {{"/N12", 12, ""}, {"-N65535", 65535, ""}, {"-N0", 0, "-N0"},  {"-N65536", 0, "-N65536"},
                {"-N", 0, "-N"},  {"-N1X", 0, "-N1X"},    {"-N-3", 0, "-N-3"}};
   for (const Case& c : cases) {
     const DoorOptions o = ParseCommandLine({c.arg});

@@ -44,7 +44,8 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.choice) + step.amount);
     door->Send(step.choice);
-    door->Expect(std::string(1, platform::UpperAsciiChar(*step.choice)) + "\n\r Enter Number of credits you wish to transfer > ");
+    door->Expect(std::string(1, platform::UpperAsciiChar(*step.choice)) +
+                 "\n\r Enter Number of credits you wish to transfer > ");
     door->Send(step.amount);
     door->Expect(step.message);
     // Read before the next round clears the screen.
@@ -67,8 +68,9 @@ TEST(DoorCredits, TransfersBothWaysWithWarningsAndSavedBalances) {
   AtMenu(*door);
   door->Send("t");
   door->Expect("Selection > ");
-  for (const auto& [amount, message] : {std::pair{"16\r", "\n\r WARNING:  Not enough Credits"},
-                                        std::pair{"15\r", "\n\r 15 Credits transferred to BBS from Vostrand account"}}) {
+  for (const auto& [amount, message] :
+       {std::pair{"16\r", "\n\r WARNING:  Not enough Credits"},
+        std::pair{"15\r", "\n\r 15 Credits transferred to BBS from Vostrand account"}}) {
     door->Send("b");
     door->Expect("transfer > ");
     door->Send(amount);

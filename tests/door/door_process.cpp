@@ -26,13 +26,16 @@ long long NowMs() {
 std::string Printable(std::string_view text) {
   std::string out;
   for (unsigned char c : text) {
-    if (c == '\n') out += "\\n\n";
-    else if (c == '\r') out += "\\r";
+    if (c == '\n')
+      out += "\\n\n";
+    else if (c == '\r')
+      out += "\\r";
     else if (c < 0x20 || c >= 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "<%02X>", c);
       out += hex;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -131,7 +134,9 @@ void DoorProcess::CloseInput() {
 
 bool DoorProcess::Pump(int timeout_ms) {
   if (output_ended_ || output_fd_ < 0) return false;
-  struct pollfd p {output_fd_, POLLIN, 0};
+  struct pollfd p {
+    output_fd_, POLLIN, 0
+  };
   if (poll(&p, 1, timeout_ms) <= 0) return true;
   char buffer[65536];
   const ssize_t n = read(output_fd_, buffer, sizeof buffer);

@@ -100,10 +100,10 @@ TEST(DoorGenerate, QueueCheckNetmailSemaphoreAccountAndQueue) {
   EXPECT_EQ(platform::GetText(header, 36), "Vostrand");
   EXPECT_EQ(platform::GetText(header + 36, 36), "Sysop");
   EXPECT_EQ(platform::GetText(header + 72, 72), "NEW1.ZIP");
-  EXPECT_EQ(GetU16(header + 166), 200);  // destination node
-  EXPECT_EQ(GetU16(header + 168), 100);  // origin node
-  EXPECT_EQ(GetU16(header + 174), 250);  // destination net
-  EXPECT_EQ(GetU16(header + 176), 2);    // destination zone
+  EXPECT_EQ(GetU16(header + 166), 200);                                // destination node
+  EXPECT_EQ(GetU16(header + 168), 100);                                // origin node
+  EXPECT_EQ(GetU16(header + 174), 250);                                // destination net
+  EXPECT_EQ(GetU16(header + 176), 2);                                  // destination zone
   EXPECT_EQ(GetU16(header + 186), 0x0100 | 0x0002 | 0x0800 | 0x0080);  // local, crash, file request, kill-sent
   EXPECT_EQ(message.back(), '\0');
   EXPECT_EQ(platform::GetText(reinterpret_cast<const platform::Byte*>(fixture.Read("NETMAIL/2.msg").data()) + 72, 72),
@@ -224,8 +224,9 @@ TEST(DoorGenerate, ForgottenTagsLeaveNoCommitmentAlsoAfterATransfer) {
   door->Send("q");
   AtMenu(*door);
   door->Send("g");
-  door->Expect("\n\r\n\r You still have some unprocessed FREQs, would you like to\n\r\n\r [A] Process the FREQs"
-               "\n\r [B] Forget about the FREQs\n\r\n\r    Your choice? > ");
+  door->Expect(
+      "\n\r\n\r You still have some unprocessed FREQs, would you like to\n\r\n\r [A] Process the FREQs"
+      "\n\r [B] Forget about the FREQs\n\r\n\r    Your choice? > ");
   door->Send("b");
   door->Expect("\n\rLogoff from: Test BBS...\n\r");
   EXPECT_EQ(door->Wait(), 11);
@@ -351,23 +352,39 @@ void DirectoryList(DoorFixture& fixture) {
 }
 
 const LocalCase kLocalCases[] = {
-    {"RemoteAccess index", records::kBbsRemoteAccess, "C:\\RA\\", RaIndex,
+    {"RemoteAccess index",
+     records::kBbsRemoteAccess,
+     "C:\\RA\\",
+     RaIndex,
      {"\n\r \xFE Checking if file already exists on local system      ",
       "\b\n\r \xFE KEEP.ZIP found in local file area #12    "},
      {"Check for duplicates in local RA's File database", "  - [KEEP.ZIP] exists locally"},
      true},
-    {"RemoteAccess without index files", records::kBbsRemoteAccess, "C:\\RA\\", [](DoorFixture&) {},
+    {"RemoteAccess without index files",
+     records::kBbsRemoteAccess,
+     "C:\\RA\\",
+     [](DoorFixture&) {},
      {"\n\r \xFE Checking if file already exists on local system      "},
      {"C:\\RA\\IDX\\*.IDX: Not Found"},
      false},
-    {"ProBoard areas", records::kBbsProBoard, "C:\\PB\\", ProBoardAreas,
+    {"ProBoard areas",
+     records::kBbsProBoard,
+     "C:\\PB\\",
+     ProBoardAreas,
      {"\b\\\b/\n\r \xFE KEEP.ZIP found in local file area\n\r [Utilities]    "},
      {"  - [KEEP.ZIP] exists locally"},
      true},
-    {"ProBoard without FILECFG.PRO", records::kBbsProBoard, "C:\\PB\\", [](DoorFixture&) {}, {},
+    {"ProBoard without FILECFG.PRO",
+     records::kBbsProBoard,
+     "C:\\PB\\",
+     [](DoorFixture&) {},
+     {},
      {"C:\\PB\\FILECFG.PRO: Unable to open"},
      false},
-    {"directory list", records::kBbsOthers, "C:\\DIRS.LST", DirectoryList,
+    {"directory list",
+     records::kBbsOthers,
+     "C:\\DIRS.LST",
+     DirectoryList,
      {"\n\r \xFE Checking if file already exists on local system    ",
       "\n\r \xFE KEEP.ZIP found in local file area   "},
      {"Check for duplicates in Local File database", "  - [KEEP.ZIP] exists locally"},

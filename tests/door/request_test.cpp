@@ -12,10 +12,16 @@ namespace {
 TEST(DoorTryTag, CostIsOneUnitPerWhole100KbAtLeastOne) {
   const struct {
     std::int32_t kb, per_100k, cost;
-  } cases[] = {{0, 10, 10}, {99, 10, 10}, {150, 10, 10}, {250, 10, 20}, {1000, 3, 30}, {250, 0, 0},
+  } cases[] = {{0, 10, 10},
+               {99, 10, 10},
+               {150, 10, 10},
+               {250, 10, 20},
+               {1000, 3, 30},
+               {250, 0, 0},
                // A listing's size at the top of the field: the cost stays the
                // highest there is, never wraps to a negative (crediting) one.
-               {INT32_MAX, 1000, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX}};
+               {INT32_MAX, 1000, INT32_MAX},
+               {INT32_MAX, INT32_MAX, INT32_MAX}};
   for (const auto& c : cases) EXPECT_EQ(door::FileCost(c.kb, c.per_100k), c.cost) << c.kb;
 }
 
@@ -61,8 +67,7 @@ TEST(DoorTryTag, LimitCreditFullListAndSysopAccess) {
   EXPECT_EQ(state.TaggedCount, 100);
 }
 
-records::UserAccount Account(const std::string& name, std::int16_t sent, std::int32_t credits,
-                             std::int32_t committed) {
+records::UserAccount Account(const std::string& name, std::int16_t sent, std::int32_t credits, std::int32_t committed) {
   records::UserAccount account;
   account.UserName = name;
   account.FreqsToday = sent;
@@ -116,7 +121,8 @@ TEST(DoorRequests, DailyLimitDeleteAndUndelete) {
   door->Send("u");
   door->Expect("\n\r Undelete FILE0001.ZIP? [y/N] ");
   door->Send("y");
-  door->Expect("\n\r ERROR: Undelete Failed, reached allowed Daily FREQ limit of 5\n\r        press [AnyKey] to continue");
+  door->Expect(
+      "\n\r ERROR: Undelete Failed, reached allowed Daily FREQ limit of 5\n\r        press [AnyKey] to continue");
   door->Send(" ");
   AtMenu(*door);
   EXPECT_TRUE(Has(door->output().substr(door->output().rfind("TAGGED:")), "TAGGED: 2 "));
@@ -141,7 +147,8 @@ TEST(DoorRequests, CreditRefusalAndDeleteYesNoYes) {
   TagByNumber(*door, "3");  // 10: 0 KB is one unit
   TagByNumber(*door, "4");  // 10
   door->Send("2\r");        // 20 more than the 10 left
-  door->Expect("\n\r ERROR: Not Enough Credit for FREQ -> 10 Available 20 required\n\r        press [AnyKey] to continue");
+  door->Expect(
+      "\n\r ERROR: Not Enough Credit for FREQ -> 10 Available 20 required\n\r        press [AnyKey] to continue");
   door->Send(" ");
   door->Expect(kViewPrompt);
   door->Send("0\r");
@@ -153,7 +160,9 @@ TEST(DoorRequests, CreditRefusalAndDeleteYesNoYes) {
   }
   AtMenu(*door);
   const std::string screen = door->output().substr(door->output().rfind("Delete A150.ZIP"));
-  EXPECT_TRUE(Has(screen, "Delete A150.ZIP? [y/N]  ... Deleted\n\r  Delete C0.ZIP? [y/N] \n\r  Delete D50.ZIP? [y/N]  ... Deleted"));
+  EXPECT_TRUE(
+      Has(screen,
+          "Delete A150.ZIP? [y/N]  ... Deleted\n\r  Delete C0.ZIP? [y/N] \n\r  Delete D50.ZIP? [y/N]  ... Deleted"));
   EXPECT_TRUE(Has(screen, "TAGGED: 1 "));
   // Released credits make room again: B250 (20) fits beside C0 (10).
   door->Send("v");
@@ -190,7 +199,8 @@ TEST(DoorRequests, FullListRefusesTheHundredFirstTag) {
   door->Expect(kViewPrompt);
   for (int n = 1; n <= 100; ++n) TagByNumber(*door, std::to_string(n));
   door->Send("101\r");
-  door->Expect("\n\r ERROR: FREQ list is full, no more than 100 files in one call\n\r        press [AnyKey] to continue");
+  door->Expect(
+      "\n\r ERROR: FREQ list is full, no more than 100 files in one call\n\r        press [AnyKey] to continue");
   door->Send(" ");
   door->Expect(kViewPrompt);
   door->Send("0\r");

@@ -152,7 +152,7 @@ TEST(KeywordFinder, FindsTheFirstPlaceAtAnyOffsetWithoutRegardToLetterCase) {
       {"`x `X @x", "@X", 6},                              // @ and ` differ by the letter-case bit only
       {"[z{Z", "{Z", 2},
       {"xxxxxxxxxxxxxxxxxxxxxxxxq", "Q", 24},
-      {"\xae \x8e", "\x8e", 2},                           // bytes above 0x7F keep their case
+      {"\xae \x8e", "\x8e", 2},  // bytes above 0x7F keep their case
       {"short", "LONGER THAN TEXT", -1},
   };
   for (const Case& c : cases) {

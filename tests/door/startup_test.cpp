@@ -54,8 +54,8 @@ const FailureCase kFailures[] = {
        unnamed.MinSecurity = 0;
        f.WriteSystems({unnamed, System("B", "2:250/2", "Too High", 21)});
      },
-     "SORRY: NO FREQ system available to you\n\r\n\rReturn to Main Board", "No FREQ system available to the user",
-     13, true, true},
+     "SORRY: NO FREQ system available to you\n\r\n\rReturn to Main Board", "No FREQ system available to the user", 13,
+     true, true},
     {"account file full",
      [](DoorFixture& f) {
        f.Standard({});
@@ -163,8 +163,16 @@ TEST(DoorMenu, OptionalLinesFollowTheirConditions) {
       {"-np", {"-DC:\\", "-np"}, 0, 0, false, true, false, false, false, true},
       {"/NP", {"-DC:\\", "/NP"}, 0, 0, false, true, false, false, false, true},
       {"NOPAGE without dash is ignored", {"-DC:\\", "NOPAGE"}, 0, 0, false, true, true, false, false, true},
-      {"setup NoPaging and NoLogoff", {"-DC:\\"}, records::kNoPaging | records::kNoLogoff, 0, false, true, false,
-       false, false, false},
+      {"setup NoPaging and NoLogoff",
+       {"-DC:\\"},
+       records::kNoPaging | records::kNoLogoff,
+       0,
+       false,
+       true,
+       false,
+       false,
+       false,
+       false},
       {"-NOOFF", {"-DC:\\", "-NOOFF"}, 0, 0, false, true, true, false, false, false},
       {"today without paging hours", {"-DC:\\"}, 0, 0, false, false, false, false, false, true},
       {"costs and two systems", {"-DC:\\"}, 0, 10, true, true, true, true, true, true},
@@ -199,7 +207,8 @@ TEST(DoorMenu, OptionalLinesFollowTheirConditions) {
     if (!c.t_line) {
       door->Send("t");
       AtMenu(*door);
-      EXPECT_FALSE(Has(door->output().substr(door->cursor() > 3000 ? door->cursor() - 3000 : 0), "Account Information"));
+      EXPECT_FALSE(
+          Has(door->output().substr(door->cursor() > 3000 ? door->cursor() - 3000 : 0), "Account Information"));
     }
     if (!c.p_line) {
       door->Send("p");
@@ -250,14 +259,26 @@ TEST(DoorStartup, LimitRulesMatchExactLevelFirstRowWins) {
     return r;
   };
   const LimitCase cases[] = {
-      {"exact level only", {rule(50, 3), rule(60, 7)}, 0, "MAX FREQ: 7    ",
+      {"exact level only",
+       {rule(50, 3), rule(60, 7)},
+       0,
+       "MAX FREQ: 7    ",
        "Adopt User level specified Max File Request Limit 7"},
-      {"first of two rows", {rule(60, 4), rule(60, 9)}, 0, "MAX FREQ: 4    ",
+      {"first of two rows",
+       {rule(60, 4), rule(60, 9)},
+       0,
+       "MAX FREQ: 4    ",
        "Adopt User level specified Max File Request Limit 4"},
-      {"row with 0 logs and takes the default", {rule(60, 0)}, 12, "MAX FREQ: 12   ",
+      {"row with 0 logs and takes the default",
+       {rule(60, 0)},
+       12,
+       "MAX FREQ: 12   ",
        "Adopt User level specified Max File Request Limit 0"},
       {"no fitting row", {rule(50, 3), rule(61, 3)}, 0, "MAX FREQ: 50   ", nullptr},
-      {"flags must match (DOOR32.SYS has none)", {rule(60, 8, 1, 1), rule(60, 2, 1, 0)}, 0, "MAX FREQ: 2    ",
+      {"flags must match (DOOR32.SYS has none)",
+       {rule(60, 8, 1, 1), rule(60, 2, 1, 0)},
+       0,
+       "MAX FREQ: 2    ",
        "Adopt User level specified Max File Request Limit 2"},
   };
   for (const LimitCase& c : cases) {
@@ -291,8 +312,9 @@ TEST(DoorStartup, CommandLineDirectoriesAndDropFiles) {
   for (const char* name : {"VSDSETUP.CFG", "SYSTEM.DAT", "TEST.DAT", "VOSTRAND.CFG"})
     std::filesystem::copy_file(door_dir.Host(name), fixture.Host(std::string("door/") + name));
   std::string door_sys;
-  const char* lines[] = {"COM0:", "38400", "8", "3", "38400", "Y", "Y", "Y", "Y", "Sam Sysop", "Town", "555",
-                         "555", "secret", "120", "17", "01/01/99", "3600", "60", "GR", "23"};
+  const char* lines[] = {"COM0:", "38400", "8",         "3",    "38400", "Y",   "Y",
+                         "Y",     "Y",     "Sam Sysop", "Town", "555",   "555", "secret",
+                         "120",   "17",    "01/01/99",  "3600", "60",    "GR",  "23"};
   for (const char* line : lines) door_sys += std::string(line) + "\r\n";
   fixture.WriteFile("DOOR.SYS", door_sys);
   auto door = fixture.Start({"-Dc:\\door", "-ND"});

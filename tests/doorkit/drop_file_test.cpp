@@ -134,7 +134,8 @@ TEST(DropFile, ExitInfoBothLayoutsAndCreditWriteBack) {
     const char* alias;
   } cases[] = {
       {kExitInfoClassic, 1006, kDropExitInfo, 1234, 0, 40000, 40000, 365, 2, "Erin Exit"},
-      {kExitInfoClassic, 1006, kDropExitInfo, 7, 0, 70000, 0xFFFF, 365, 2, "Erin Exit"},  // a 16-bit field keeps the most it can
+      {kExitInfoClassic, 1006, kDropExitInfo, 7, 0, 70000, 0xFFFF, 365, 2,
+       "Erin Exit"},  // a 16-bit field keeps the most it can
       // Synchronet: 16-bit credit 0, the credit in bytes after the user record.
       {kExitInfoClassic, 1006, kDropExitInfo, 0, 10485760, 10485000, 10485000, kExitInfoLongCredit, 4, "Erin Exit"},
       {kExitInfoClassic, 1006, kDropExitInfo, 0, 0, 5, 5, kExitInfoLongCredit, 4, "Erin Exit"},
@@ -144,7 +145,8 @@ TEST(DropFile, ExitInfoBothLayoutsAndCreditWriteBack) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     std::string original = ExitInfo(c.layout, c.size, c.credit);
-    if (c.long_credit != 0) platform::PutU32(reinterpret_cast<platform::Byte*>(&original[kExitInfoLongCredit]), c.long_credit);
+    if (c.long_credit != 0)
+      platform::PutU32(reinterpret_cast<platform::Byte*>(&original[kExitInfoLongCredit]), c.long_credit);
     dir.Write("exitinfo.bbs", original);
     const DropResult r = ReadDropFile({dir.path()});
     ASSERT_TRUE(r.ok) << r.error;
@@ -191,10 +193,34 @@ TEST(DropFile, NewestDropFileWins) {
     int expected_kind;
     int expected_node;
   } cases[] = {
-      {"fresh DOOR32.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 3600000}, {"door32.sys", 0}}, "", kDropNone, 0, kDropDoor32, 3},
-      {"fresh EXITINFO.BBS, old DOOR32.SYS", {{"EXITINFO.BBS", 0}, {"door32.sys", 3600000}}, "", kDropNone, 0, kDropExitInfo, 0},
-      {"fresh DOOR.SYS, old EXITINFO.BBS", {{"EXITINFO.BBS", 600000}, {"Door.Sys", 0}}, "", kDropNone, 0, kDropDoorSys, 2},
-      {"written together", {{"EXITINFO.BBS", 40}, {"door32.sys", 0}, {"DOOR.SYS", 0}}, "", kDropNone, 0, kDropExitInfo, 0},
+      {"fresh DOOR32.SYS, old EXITINFO.BBS",
+       {{"EXITINFO.BBS", 3600000}, {"door32.sys", 0}},
+       "",
+       kDropNone,
+       0,
+       kDropDoor32,
+       3},
+      {"fresh EXITINFO.BBS, old DOOR32.SYS",
+       {{"EXITINFO.BBS", 0}, {"door32.sys", 3600000}},
+       "",
+       kDropNone,
+       0,
+       kDropExitInfo,
+       0},
+      {"fresh DOOR.SYS, old EXITINFO.BBS",
+       {{"EXITINFO.BBS", 600000}, {"Door.Sys", 0}},
+       "",
+       kDropNone,
+       0,
+       kDropDoorSys,
+       2},
+      {"written together",
+       {{"EXITINFO.BBS", 40}, {"door32.sys", 0}, {"DOOR.SYS", 0}},
+       "",
+       kDropNone,
+       0,
+       kDropExitInfo,
+       0},
       {"next caller 1.3 s later", {{"EXITINFO.BBS", 1300}, {"door32.sys", 0}}, "", kDropNone, 0, kDropDoor32, 3},
       {"last caller's 1.3 s older", {{"EXITINFO.BBS", 0}, {"door32.sys", 1300}}, "", kDropNone, 0, kDropExitInfo, 0},
       {"DORINFO1 and 4 together", {{"DORINFO4.DEF", 0}, {"dorinfo1.def", 10}}, "", kDropNone, 0, kDropDorInfo, 1},
@@ -202,7 +228,13 @@ TEST(DropFile, NewestDropFileWins) {
       {"node 4 reads its own", {{"DORINFO4.DEF", 60000}, {"dorinfo1.def", 0}}, "", kDropNone, 4, kDropDorInfo, 4},
       {"node 11 reads DORINFOB", {{"DORINFOB.DEF", 60000}, {"dorinfo1.def", 0}}, "", kDropNone, 11, kDropDorInfo, 11},
       {"kind named by option", {{"DOOR.SYS", 600000}, {"door32.sys", 0}}, "", kDropDoorSys, 0, kDropDoorSys, 2},
-      {"file named by -S", {{"EXITINFO.BBS", 600000}, {"door32.sys", 0}}, "EXITINFO.BBS", kDropNone, 0, kDropExitInfo, 0},
+      {"file named by -S",
+       {{"EXITINFO.BBS", 600000}, {"door32.sys", 0}},
+       "EXITINFO.BBS",
+       kDropNone,
+       0,
+       kDropExitInfo,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -292,7 +324,11 @@ TEST(DropFile, BrokenFilesGiveClearErrors) {
       {"DOOR32.SYS", std::string(door32).replace(door32.find("100\n"), 3, "70000"), "line 8 (security level)"},
       {"DOOR32.SYS", "2\n5\n0\nX\n1\n\n\n10\n10\n1\n1\n", "holds no caller name"},
       {"DOOR32.SYS", "2\n5\n0\nX\n1\n\x1b[2JEve\n\n10\n10\n1\n1\n", "has a damaged name field"},
-      {"DOOR.SYS", std::string(doorsys).replace(doorsys.find("Bob"), 3, "B\x07" "b"), "has a damaged name field"},
+      {"DOOR.SYS",
+       std::string(doorsys).replace(doorsys.find("Bob"), 3,
+                                    "B\x07"
+                                    "b"),
+       "has a damaged name field"},
       {"DOOR32.SYS", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "lines, 11 are needed"},
       {"DOOR.SYS", doorsys.substr(0, doorsys.find("GR\r\n")), "has 19 lines, 20 are needed"},
       {"DOOR.SYS", std::string(doorsys).replace(doorsys.find("GR\r\n"), 2, "XX"),
@@ -303,8 +339,7 @@ TEST(DropFile, BrokenFilesGiveClearErrors) {
        "has a damaged name field"},
       {"EXITINFO.BBS", ExitInfo(kExitInfoClassic, 1006, 0).replace(kExitInfoName, 3, "\x02\x1b[", 3),
        "has a damaged name field"},
-      {"EXITINFO.BBS", ExitInfo(kExitInfoClassic, 1006, 0).replace(kExitInfoName, 1, 1, '\0'),
-       "holds no caller name"},
+      {"EXITINFO.BBS", ExitInfo(kExitInfoClassic, 1006, 0).replace(kExitInfoName, 1, 1, '\0'), "holds no caller name"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;

@@ -29,7 +29,8 @@ enum class Screen {
 std::string CursorReport(Screen screen, std::string_view shown) {
   std::string line(shown.substr(shown.rfind('\r') + 1));
   for (std::size_t csi; (csi = line.find("\x1b[")) != std::string::npos;) {
-    line.erase(csi, line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", csi + 2) + 1 - csi);
+    line.erase(
+        csi, line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", csi + 2) + 1 - csi);
   }
   if (screen == Screen::kTranslatingBbs) line = cp437::Cp437ToUtf8(line);
   int columns = 0;
@@ -65,8 +66,7 @@ class Line {
   ~Line() {
     for (int fd : {kit_in_, kit_out_, peer_in_, peer_out_}) close(fd);
   }
-  void Start(const testing::TempDir& dir, int emulation,
-             std::optional<Charset> charset = Charset::kCp437) {
+  void Start(const testing::TempDir& dir, int emulation, std::optional<Charset> charset = Charset::kCp437) {
     dir.Write("DOOR32.SYS", Door32(emulation));
     KitSettings settings;
     settings.charset = charset;
@@ -84,7 +84,9 @@ class Line {
   void AnswerProbe(Screen screen, std::string* shown) {
     char buf[256];
     const long long until = platform::MonotonicMs() + 5000;
-    struct pollfd p {peer_in_, POLLIN, 0};
+    struct pollfd p {
+      peer_in_, POLLIN, 0
+    };
     while (shown->find("\x1b[6n") == std::string::npos && platform::MonotonicMs() < until) {
       if (poll(&p, 1, 100) <= 0) continue;
       const ssize_t n = read(peer_in_, buf, sizeof buf);
@@ -97,7 +99,9 @@ class Line {
   }
   void Send(std::string_view bytes) { ASSERT_EQ(write(peer_out_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   bool Pending() const {
-    struct pollfd p {peer_in_, POLLIN, 0};
+    struct pollfd p {
+      peer_in_, POLLIN, 0
+    };
     return poll(&p, 1, 0) > 0;
   }
   // What the kit sent; the kit flushes when it waits or idles.
@@ -105,7 +109,9 @@ class Line {
     KitIdle();
     std::string got;
     char buf[4096];
-    struct pollfd p {peer_in_, POLLIN, 0};
+    struct pollfd p {
+      peer_in_, POLLIN, 0
+    };
     while (poll(&p, 1, 50) > 0) {
       const ssize_t n = read(peer_in_, buf, sizeof buf);
       if (n <= 0) break;
@@ -154,15 +160,23 @@ TEST(KitIo, TelnetDoublesIacOnlyOnSockets) {
   {
     Line line(true);
     line.Start(dir, 0);
-    KitPrint("a\xff" "b");
+    KitPrint(
+        "a\xff"
+        "b");
     KitPutChar('\xff');
-    EXPECT_EQ(line.Received(), "a\xff\xff" "b\xff\xff");
+    EXPECT_EQ(line.Received(),
+              "a\xff\xff"
+              "b\xff\xff");
   }
   {
     Line line(false);
     line.Start(dir, 0);
-    KitPrint("a\xff" "b");
-    EXPECT_EQ(line.Received(), "a\xff" "b");
+    KitPrint(
+        "a\xff"
+        "b");
+    EXPECT_EQ(line.Received(),
+              "a\xff"
+              "b");
   }
 }
 
@@ -172,7 +186,10 @@ TEST(KitIo, KeysFromTheLine) {
   line.Start(dir, 1);
   // Telnet negotiation around the keys, a cursor key, Enter as CR LF.
   using namespace std::string_literals;
-  line.Send("\xff\xfb\x18" "a\x1b[A\xff\xfa\x18\x00" "xterm\xff\xf0\r\nB\xff\xff"s);
+  line.Send(
+      "\xff\xfb\x18"
+      "a\x1b[A\xff\xfa\x18\x00"
+      "xterm\xff\xf0\r\nB\xff\xff"s);
   EXPECT_EQ(KitGetKey(), 'a');
   EXPECT_EQ(KitGetKey(), 0);
   EXPECT_EQ(KitGetKey(), 0x48);
@@ -227,7 +244,7 @@ TEST(KitIo, DisplayFileSuitsTheCaller) {
     line.Start(dir, 1);
     EXPECT_TRUE(KitSendFile(base));
     EXPECT_EQ(line.Received(), "\x1b[1;33m\xdb\xdb ANSI\r\n");  // up to the end-of-file byte
-    KitSetColour(0x07);  // the picture left the colour unknown: sent again
+    KitSetColour(0x07);                                         // the picture left the colour unknown: sent again
     EXPECT_EQ(line.Received(), "\x1b[0;37;40m");
     EXPECT_TRUE(KitSendFile(dir / "HELP"));  // no .ANS: .ASC
     EXPECT_EQ(line.Received(), "help");
@@ -252,7 +269,8 @@ TEST(KitIo, Door32SocketHandle) {
   testing::TempDir dir;
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  dir.Write("DOOR32.SYS", "2\r\n" + std::to_string(sv[0]) + "\r\n57600\r\nX\r\n1\r\nLee\r\nlee\r\n10\r\n5\r\n1\r\n2\r\n");
+  dir.Write("DOOR32.SYS",
+            "2\r\n" + std::to_string(sv[0]) + "\r\n57600\r\nX\r\n1\r\nLee\r\nlee\r\n10\r\n5\r\n1\r\n2\r\n");
   KitSettings settings;
   settings.config_file = dir / "VOSTRAND.CFG";
   settings.drop_dir = dir.path();
@@ -301,8 +319,9 @@ TEST(KitIo, PageWithinPagingHours) {
   line.Start(dir, 0);
   line.Send("x");  // the caller stops the paging after the first beep
   KitPage();
-  EXPECT_EQ(line.Received(),
-            "\n\rPaging the sysop, press any key to stop \a.\n\rThe sysop does not answer. Please try again later.\n\r");
+  EXPECT_EQ(
+      line.Received(),
+      "\n\rPaging the sysop, press any key to stop \a.\n\rThe sysop does not answer. Please try again later.\n\r");
 }
 
 // The probe measures what the door's bytes do on the caller's screen, so a

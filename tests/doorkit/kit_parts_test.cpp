@@ -23,10 +23,22 @@ TEST(ColourDirective, WordsGiveAttribute) {
     const char* words;
     int attribute;
   } cases[] = {
-      {"bright white", 0x0F},  {"BRIGHT YELLOW", 0x0E},  {"bright red", 0x0C},   {"gray", 0x07},
-      {"grey", 0x07},          {"brown", 0x06},          {"yellow", 0x06},       {"white", 0x07},
-      {"", 0x07},              {"blue on red", 0x41},    {"red blue", 0x14},     {"Flashing Cyan", 0x83},
-      {"green bright", 0x0A},  {"purple", 0x07},         {"red green blue", 0x24}, {"bright  magenta ", 0x0D},
+      {"bright white", 0x0F},
+      {"BRIGHT YELLOW", 0x0E},
+      {"bright red", 0x0C},
+      {"gray", 0x07},
+      {"grey", 0x07},
+      {"brown", 0x06},
+      {"yellow", 0x06},
+      {"white", 0x07},
+      {"", 0x07},
+      {"blue on red", 0x41},
+      {"red blue", 0x14},
+      {"Flashing Cyan", 0x83},
+      {"green bright", 0x0A},
+      {"purple", 0x07},
+      {"red green blue", 0x24},
+      {"bright  magenta ", 0x0D},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectiveAttribute(c.words), c.attribute) << c.words;
 }
@@ -55,11 +67,19 @@ TEST(Telnet, StripsCommandsAcrossReads) {
   TelnetDecoder decoder;
   // DO ECHO, a subnegotiation (NAWS 80x24) and NOP around data; IAC IAC is 0xFF.
   using namespace std::string_literals;
-  EXPECT_EQ(decoder.Decode("a\xff\xfd\x01" "b\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "c\xff\xf1" "d\xff\xff" "e"s),
-            std::string("abcd\xff" "e"));
+  EXPECT_EQ(decoder.Decode("a\xff\xfd\x01"
+                           "b\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
+                           "c\xff\xf1"
+                           "d\xff\xff"
+                           "e"s),
+            std::string("abcd\xff"
+                        "e"));
   EXPECT_EQ(decoder.Decode("x\xff"), "x");  // command split over two reads
   EXPECT_EQ(decoder.Decode("\xfb\x03y"), "y");
-  EXPECT_EQ(TelnetEncode("a\xff" "b"), std::string("a\xff\xff" "b"));
+  EXPECT_EQ(TelnetEncode("a\xff"
+                         "b"),
+            std::string("a\xff\xff"
+                        "b"));
 
   // Junk that opens a subnegotiation never closed: keys typed later still come through.
   TelnetDecoder junk;
@@ -80,24 +100,34 @@ TEST(KeyDecoder, CursorAndFunctionKeys) {
     std::string bytes;
     std::vector<int> keys;
   } cases[] = {
-      {"\x1b[A", {0, kScanUp}},           {"\x1b[B", {0, kScanDown}},
-      {"\x1b[C", {0, kScanRight}},        {"\x1b[D", {0, kScanLeft}},
-      {"\x1bOA", {0, kScanUp}},           {"\x1b[1;5D", {0, kScanLeft}},
-      {"\x1b[H", {0, kScanHome}},         {"\x1b[4~", {0, kScanEnd}},
-      {"\x1b[5~", {0, kScanPageUp}},      {"\x1b[6~", {0, kScanPageDown}},
-      {"\x1b[2~", {0, kScanInsert}},      {"\x1b[3~", {0, kScanDelete}},
-      {"\x1bOP", {0, 0x3B}},              {"\x1b[15~", {0, 0x3F}},
-      {"\x1b[21~", {0, 0x44}},            {"\x1b[24~", {0, kScanF12}},
+      {"\x1b[A", {0, kScanUp}},
+      {"\x1b[B", {0, kScanDown}},
+      {"\x1b[C", {0, kScanRight}},
+      {"\x1b[D", {0, kScanLeft}},
+      {"\x1bOA", {0, kScanUp}},
+      {"\x1b[1;5D", {0, kScanLeft}},
+      {"\x1b[H", {0, kScanHome}},
+      {"\x1b[4~", {0, kScanEnd}},
+      {"\x1b[5~", {0, kScanPageUp}},
+      {"\x1b[6~", {0, kScanPageDown}},
+      {"\x1b[2~", {0, kScanInsert}},
+      {"\x1b[3~", {0, kScanDelete}},
+      {"\x1bOP", {0, 0x3B}},
+      {"\x1b[15~", {0, 0x3F}},
+      {"\x1b[21~", {0, 0x44}},
+      {"\x1b[24~", {0, kScanF12}},
       {"a\x1b[Ab", {'a', 0, kScanUp, 'b'}},
-      {"\x1b[?25hx", {'x'}},                       // not a key: dropped
-      {"\x1b[99999999999999999999A" "z", {'z'}},   // over-long: dropped
-      {"\r\n\r\0\r\r"s, {13, 13, 13, 13}},        // Enter as CR LF, CR NUL or CR
-      {"\0q\0\0\x1b[A"s, {'q', 0, kScanUp}},      // a stray NUL announces no extended key
-      {"\n", {10}},                               // a lone LF stays a key
-      {"\x7f", {8}},                              // DEL is backspace
+      {"\x1b[?25hx", {'x'}},  // not a key: dropped
+      {"\x1b[99999999999999999999A"
+       "z",
+       {'z'}},                                // over-long: dropped
+      {"\r\n\r\0\r\r"s, {13, 13, 13, 13}},    // Enter as CR LF, CR NUL or CR
+      {"\0q\0\0\x1b[A"s, {'q', 0, kScanUp}},  // a stray NUL announces no extended key
+      {"\n", {10}},                           // a lone LF stays a key
+      {"\x7f", {8}},                          // DEL is backspace
       {"\x1b\x1b[B", {27, 0, kScanDown}},
       {"\x1b[1\r\x1b[2\x1b[A\x1bO\r", {13, 0, kScanUp, 13}},  // broken sequences keep the key that broke them
-      {"\xfe\xff", {0xFE, 0xFF}},                 // CP437 bytes stay unsigned
+      {"\xfe\xff", {0xFE, 0xFF}},                             // CP437 bytes stay unsigned
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -155,7 +185,11 @@ TEST(Utf8Decoder, HostileAndForeignBytes) {
       {"glyphs of control bytes", {"\xE2\x86\x90\xE2\x98\xBA\xE2\x8C\x82"}, "???"},
       {"stray continuation and invalid leads", {"\x80\xBF\xC0\xC1\xF5\xFF"}, "??????"},
       {"overlong, surrogate, beyond U+10FFFF", {"\xE0\x80\xAF\xED\xA0\x80\xF4\x90\x80\x80"}, "???"},
-      {"cut short by a key or Esc", {"\xC3" "A", "\xE2\x94\x1b[A"}, "?A?\x1b[A"},
+      {"cut short by a key or Esc",
+       {"\xC3"
+        "A",
+        "\xE2\x94\x1b[A"},
+       "?A?\x1b[A"},
   };
   for (const Case& c : cases) {
     Utf8Decoder decoder;
@@ -177,7 +211,12 @@ TEST(Cp437InputDecoder, Utf8OfCp437CharactersOnly) {
       {"letters and a box glyph", {"caf\xC3\xA9 \xE2\x94\x80"}, "caf\x82 \xC4"},
       {"a character split over reads", {"\xC3", "\xA9", "\xE2\x94", "\x80"}, "\x82\xC4"},
       {"CP437 typed as CP437", {"\x82\xC4\xC4\xDB\xB0\xFE"}, "\x82\xC4\xC4\xDB\xB0\xFE"},
-      {"a lead byte without its sequence", {"\xC9\xCD\xBB", "\xC3" "A"}, "\xC9\xCD\xBB\xC3" "A"},
+      {"a lead byte without its sequence",
+       {"\xC9\xCD\xBB",
+        "\xC3"
+        "A"},
+       "\xC9\xCD\xBB\xC3"
+       "A"},
       {"not in CP437, or a control glyph", {"\xE2\x82\xAC\xE2\x86\x90"}, "\xE2\x82\xAC\xE2\x86\x90"},
       {"overlong and surrogate", {"\xE0\x81\xA9\xED\xA0\x80"}, "\xE0\x81\xA9\xED\xA0\x80"},
   };
@@ -239,8 +278,8 @@ TEST(KitConfig, ReadsEveryKeywordTheSetupWrites) {
   struct Case {
     int day, minute;
     bool open;
-  } cases[] = {{0, 8 * 60, true},   {0, 22 * 60, false},  {0, 7 * 60 + 59, false}, {1, 23 * 60, true},
-               {1, 5 * 60, true},   {1, 12 * 60, false},  {2, 12 * 60, false},     {4, 0, true},
+  } cases[] = {{0, 8 * 60, true},       {0, 22 * 60, false}, {0, 7 * 60 + 59, false}, {1, 23 * 60, true},
+               {1, 5 * 60, true},       {1, 12 * 60, false}, {2, 12 * 60, false},     {4, 0, true},
                {4, 23 * 60 + 59, true}, {5, 10 * 60, false}};
   for (const Case& k : cases) {
     EXPECT_EQ(WithinPagingHours(c.paging[k.day], k.minute), k.open) << k.day << " " << k.minute;
@@ -331,8 +370,9 @@ TEST(KitLog, FileIsUtf8WithLfUnlessTheDosFormIsAsked) {
       ASSERT_TRUE(log.Open(dir / "NODE1.LOG", "V", when));
       log.Write("\xFE [A.ZIP] exists locally", when);
     }
-    const std::string expected = dos ? "\r\n----------  Sun 00 Jan 26, V\r\n>  9:00:00  \xFE [A.ZIP] exists locally\r\n"
-                                     : "\n----------  Sun 00 Jan 26, V\n>  9:00:00  \xE2\x96\xA0 [A.ZIP] exists locally\n";
+    const std::string expected =
+        dos ? "\r\n----------  Sun 00 Jan 26, V\r\n>  9:00:00  \xFE [A.ZIP] exists locally\r\n"
+            : "\n----------  Sun 00 Jan 26, V\n>  9:00:00  \xE2\x96\xA0 [A.ZIP] exists locally\n";
     EXPECT_EQ(dir.Read("NODE1.LOG"), expected) << dos;
   }
 }

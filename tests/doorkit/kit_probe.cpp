@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
       case 'g': KitExit(11, true);
       case 'x': exit_in_hook = true; KitExit(10, false);
       case 'c': KitUser().credit += 5; break;
-      case 'a': KitPrint("Choice? "); KitPrint("answer %c\n\r", KitGetAnswer("ABQ")); break;
+      case 'a':
+        KitPrint("Choice? ");
+        KitPrint("answer %c\n\r", KitGetAnswer("ABQ"));
+        break;
       case 'p': KitPage(); break;
       case 'b':
         KitPrint("busy\n\r");

@@ -115,7 +115,9 @@ class Probe {
   // One read of output within timeout_ms; false at its end.
   bool ReadSome(int timeout_ms) {
     if (from_ < 0) return false;
-    struct pollfd p {from_, POLLIN, 0};
+    struct pollfd p {
+      from_, POLLIN, 0
+    };
     if (poll(&p, 1, timeout_ms) <= 0) return true;
     char buf[4096];
     const ssize_t n = read(from_, buf, sizeof buf);
@@ -132,7 +134,7 @@ class Probe {
       ReadSome(10);
     }
     pid_ = -1;
-    for (struct pollfd p {from_, POLLIN, 0}; from_ >= 0 && poll(&p, 1, 0) > 0 && ReadSome(0);) {
+    for (struct pollfd p{from_, POLLIN, 0}; from_ >= 0 && poll(&p, 1, 0) > 0 && ReadSome(0);) {
     }
     char buf[4096];
     for (ssize_t n; (n = read(err_, buf, sizeof buf)) > 0;) stderr_.append(buf, static_cast<std::size_t>(n));
@@ -210,18 +212,66 @@ TEST(KitProcess, EveryExitRunsTheHookOnce) {
       {"exit inside the hook", kKeys, "x", 0, 60, "", {}, 12, "hook ran", "Updating File Requests"},
       {"end of input", kEof, "", 0, 60, "", {}, kKitExitCarrierLost, "Carrier lost, exiting door", ""},
       {"broken pipe", kBrokenPipe, "k", 0, 60, "", {}, kKitExitCarrierLost, "Carrier lost, exiting door", ""},
-      {"SIGHUP in a prompt", kSignalInPrompt, "a", SIGHUP, 60, "", {}, kKitExitCarrierLost,
-       "Carrier lost, exiting door", "Updating File Requests"},
-      {"SIGTERM in a prompt", kSignalInPrompt, "a", SIGTERM, 60, "", {}, kKitExitCarrierLost,
-       "Carrier lost, exiting door", "Updating File Requests"},
-      {"time limit", kWait, "", 0, 1, "", {"--scale", "120"}, kKitExitTimeLimit, "User time expired, exiting door",
+      {"SIGHUP in a prompt",
+       kSignalInPrompt,
+       "a",
+       SIGHUP,
+       60,
+       "",
+       {},
+       kKitExitCarrierLost,
+       "Carrier lost, exiting door",
+       "Updating File Requests"},
+      {"SIGTERM in a prompt",
+       kSignalInPrompt,
+       "a",
+       SIGTERM,
+       60,
+       "",
+       {},
+       kKitExitCarrierLost,
+       "Carrier lost, exiting door",
+       "Updating File Requests"},
+      {"time limit",
+       kWait,
+       "",
+       0,
+       1,
+       "",
+       {"--scale", "120"},
+       kKitExitTimeLimit,
+       "User time expired, exiting door",
        "only 1 minute(s) left"},
-      {"time limit while busy", kKeys, "b", 0, 1, "", {"--scale", "120"}, kKitExitTimeLimit,
-       "User time expired, exiting door", "time for this call is used up"},
-      {"MaximumDoorTime", kWait, "", 0, 60, "MaximumDoorTime 1", {"--scale", "120"}, kKitExitTimeLimit,
-       "User time expired, exiting door", "time for this call is used up"},
-      {"inactivity", kWait, "", 0, 60, "InactivityTimeout 60", {"--scale", "60"}, kKitExitInactivity,
-       "Inactivity timeout, exiting door", "Are you still there?"},
+      {"time limit while busy",
+       kKeys,
+       "b",
+       0,
+       1,
+       "",
+       {"--scale", "120"},
+       kKitExitTimeLimit,
+       "User time expired, exiting door",
+       "time for this call is used up"},
+      {"MaximumDoorTime",
+       kWait,
+       "",
+       0,
+       60,
+       "MaximumDoorTime 1",
+       {"--scale", "120"},
+       kKitExitTimeLimit,
+       "User time expired, exiting door",
+       "time for this call is used up"},
+      {"inactivity",
+       kWait,
+       "",
+       0,
+       60,
+       "InactivityTimeout 60",
+       {"--scale", "60"},
+       kKitExitInactivity,
+       "Inactivity timeout, exiting door",
+       "Are you still there?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,7 +365,9 @@ std::string ReadUntil(int fd, std::string_view text, bool* ended = nullptr) {
   std::string seen;
   const long long until = platform::MonotonicMs() + 10000;
   while (seen.find(text) == std::string::npos && platform::MonotonicMs() < until) {
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     if (poll(&p, 1, 100) <= 0) continue;
     char buf[512];
     const ssize_t n = read(fd, buf, sizeof buf);
@@ -367,12 +419,15 @@ TEST(KitProcess, OneConnectionChosenSoundly) {
       if (c.on_socket) {
         EXPECT_EQ(probe.output().find("Ready"), std::string::npos) << "standard output got output too";
       } else {
-        struct pollfd p {pair[0], POLLIN, 0};
+        struct pollfd p {
+          pair[0], POLLIN, 0
+        };
         EXPECT_EQ(poll(&p, 1, 0), 0) << "the socket got output too";
       }
       const std::string log = dir.Read("PROBE7.LOG");
       EXPECT_NE(log.find(c.on_socket ? ", caller on socket 200" : ", caller on standard input/output"),
-                std::string::npos) << log;
+                std::string::npos)
+          << log;
     }
     close(pair[0]);
     close(pair[1]);
@@ -409,12 +464,13 @@ TEST(KitProcess, LogOffEndsTheCallTheBbsWay) {
       EXPECT_EQ(std::filesystem::exists(dir / "node1/hangup.now"), logoff);
       // The test still holds the socket: only a shutdown ends its input.
       bool ended = false;
-      struct pollfd p {pair[0], POLLIN, 0};
+      struct pollfd p {
+        pair[0], POLLIN, 0
+      };
       if (poll(&p, 1, 0) > 0) ReadUntil(pair[0], "never", &ended);
       EXPECT_EQ(ended, logoff);
       const std::string log = dir.Read("PROBE7.LOG");
-      EXPECT_EQ(log.find("Asked the BBS to end the call (" + (dir / "node1") + "/hangup.now)") !=
-                    std::string::npos,
+      EXPECT_EQ(log.find("Asked the BBS to end the call (" + (dir / "node1") + "/hangup.now)") != std::string::npos,
                 logoff)
           << log;
     }
@@ -437,10 +493,12 @@ TEST(KitProcess, LocalModeInATerminal) {
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 Running Local Mode"), std::string::npos);  // 0xFE as UTF-8
     probe.Send("S\xC3\xA4m Sysop\r");  // typed in UTF-8, kept in CP437
     // Local console lines show here; colours and CP437 come out as ANSI and UTF-8.
-    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m S\xC3\xA4m Sysop 60 min")) << probe.output();
+    ASSERT_TRUE(probe.WaitFor("\x1b[0;1;33;40mReady \xE2\x96\xA0\x1b[0;37;40m S\xC3\xA4m Sysop 60 min"))
+        << probe.output();
     EXPECT_NE(probe.output().find("\xE2\x96\xA0 LOG FILE name PROBE0.LOG"), std::string::npos);
     // The local status: the terminal's title, in the RemoteAccess style.
-    EXPECT_NE(probe.output().find("\x1b]2;S\xC3\xA4m Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"), std::string::npos);
+    EXPECT_NE(probe.output().find("\x1b]2;S\xC3\xA4m Sysop  Sec: 255  Time: 60  Probe(TM) V1.01\x07"),
+              std::string::npos);
     struct termios raw {};
     ASSERT_EQ(tcgetattr(slave, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);

@@ -65,15 +65,30 @@ std::string ReadText(const std::string& path) {
 
 std::string BinkdConfig(const std::string& dir, const std::string& outbound, const std::string& inbound,
                         const std::string& address, int port, const std::string& peer, int peer_port) {
-  return "domain fidonet " + outbound + " 2\n"
-         "address " + address + "@fidonet\n"
-         "sysname \"Node " + address + "\"\nlocation \"Loopback\"\nsysop \"Test Sysop\"\n"
+  return "domain fidonet " + outbound +
+         " 2\n"
+         "address " +
+         address +
+         "@fidonet\n"
+         "sysname \"Node " +
+         address +
+         "\"\nlocation \"Loopback\"\nsysop \"Test Sysop\"\n"
          "nodeinfo 115200,TCP,BINKP\n"
-         "iport " + std::to_string(port) + "\n"
-         "log " + dir + "/binkd.log\nloglevel 4\nconlog 0\n"
-         "pid-file " + dir + "/binkd.pid\n"
-         "inbound " + inbound + "\ninbound-nonsecure " + inbound + "\ntemp-inbound " + dir + "/tmp\n"
-         "node " + peer + "@fidonet 127.0.0.1:" + std::to_string(peer_port) + " -\n"
+         "iport " +
+         std::to_string(port) +
+         "\n"
+         "log " +
+         dir +
+         "/binkd.log\nloglevel 4\nconlog 0\n"
+         "pid-file " +
+         dir +
+         "/binkd.pid\n"
+         "inbound " +
+         inbound + "\ninbound-nonsecure " + inbound + "\ntemp-inbound " + dir +
+         "/tmp\n"
+         "node " +
+         peer + "@fidonet 127.0.0.1:" + std::to_string(peer_port) +
+         " -\n"
          "try 1\n";
 }
 
@@ -265,8 +280,8 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   WaitFor(server, 10000);
   ASSERT_EQ(client_exit, 0) << ReadText(a + "/binkd.log");
   EXPECT_FALSE(site.Exists("OUTB/00fa00c8.req"));  // sent and removed by binkd
-  ASSERT_EQ(site.Read("RECV/HELLO.ZIP"), "the requested file\n") << ReadText(a + "/binkd.log") << site.Log()
-                                                                << ReadText(b + "/binkd.log");
+  ASSERT_EQ(site.Read("RECV/HELLO.ZIP"), "the requested file\n")
+      << ReadText(a + "/binkd.log") << site.Log() << ReadText(b + "/binkd.log");
   if (users.binkd().other_user) {
     // What vsdscan wrote as binkd's user stays the BBS's to write.
     for (const char* name : {"FREQFILE.DAT", "MSG/FREQ.JHR", "RECV/HELLO.ZIP", "VSD001.LOG"}) {
@@ -292,24 +307,26 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
   records::FreqSystem b_system = System("TEST", "2:250/200", "Test System");
   b_system.AllFilesName = "ALLFILES.ZIP";
   site.WriteSystems({b_system});
-  WriteText(b + "/files/ALLFILES.ZIP",
-            Zip({{"ALLFILES.TXT", "HELLO.ZIP        1000  01-02-26  Greetings from node B\r\n"
-                                  "FRESH.ZIP       54321  01-02-26  Only in the new list\r\n"}}));
+  WriteText(b + "/files/ALLFILES.ZIP", Zip({{"ALLFILES.TXT",
+                                             "HELLO.ZIP        1000  01-02-26  Greetings from node B\r\n"
+                                             "FRESH.ZIP       54321  01-02-26  Only in the new list\r\n"}}));
   const std::vector<std::string> env = {"VOSTRAND_DRIVES=C=" + site.path(), "Vostr=C:\\",
                                         "PATH=" + site.Host("BIN") + ":/usr/bin:/bin"};
-  ProcessResult freq = RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site.Host("WORK"),
-                                  site.Host("freq.txt"));
+  ProcessResult freq =
+      RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site.Host("WORK"), site.Host("freq.txt"));
   ASSERT_EQ(freq.exit_code, 0) << freq.output;
   EXPECT_EQ(site.Read("OUTB/00fa00c8.req"), "ALLFILES.ZIP\r\n");
 
   // 6. binkd brings it; its exec line runs vsdmaint ARRIVED with the address and the file.
-  WriteText(a + "/arrived.sh", "#!/bin/sh\nexport VOSTRAND_DRIVES='C=" + site.path() + "' Vostr='C:\\' PATH='" +
-                               VS_BIN_DIR + ":/usr/bin:/bin'\n"
-                               "cd '" + site.Host("WORK") + "' && exec '" + VS_BIN_DIR + "/vsdmaint' ARRIVED \"$1\" \"$2\"\n");
+  WriteText(a + "/arrived.sh",
+            "#!/bin/sh\nexport VOSTRAND_DRIVES='C=" + site.path() + "' Vostr='C:\\' PATH='" + VS_BIN_DIR +
+                ":/usr/bin:/bin'\n"
+                "cd '" +
+                site.Host("WORK") + "' && exec '" + VS_BIN_DIR + "/vsdmaint' ARRIVED \"$1\" \"$2\"\n");
   chmod((a + "/arrived.sh").c_str(), 0755);
   WriteText(a + "/binkd.cfg",
-            BinkdConfig(a, site.Host("OUTB"), site.Host("INB"), "2:250/100", port_a, "2:250/200", port_b) +
-                "exec \"" + a + "/arrived.sh *A0 *F\" *.zip *.ZIP\n");
+            BinkdConfig(a, site.Host("OUTB"), site.Host("INB"), "2:250/100", port_a, "2:250/200", port_b) + "exec \"" +
+                a + "/arrived.sh *A0 *F\" *.zip *.ZIP\n");
   server = Start({binkd, "-s", b + "/binkd.cfg"}, b + "/console2.txt");
   ASSERT_GT(server, 0);
   for (int i = 0; i < 100 && !Listening(port_b); ++i) platform::SleepMs(50);
@@ -339,7 +356,8 @@ TEST(BinkdExamples, StockDebianConfigTakesTheLinesToChange) {
     GTEST_SKIP() << "Debian's binkd is not installed (scripts/install-deps installs it)";
   DoorFixture scratch;
   const std::string root = scratch.Host("srv-bbs");
-  for (const char* dir : {"binkd/inbound/secure", "binkd/outbound", "binkd/temp"}) fs::create_directories(root + "/" + dir);
+  for (const char* dir : {"binkd/inbound/secure", "binkd/outbound", "binkd/temp"})
+    fs::create_directories(root + "/" + dir);
   const std::string example = std::string(VS_SOURCE_DIR) + "/doc/examples/binkd.cfg.sed";
   WriteText(scratch.Host("vostrand.sed"), "s|/srv/bbs|" + root + "|g\n");
   ASSERT_EQ(Shell("sed -f " + scratch.Host("vostrand.sed") + " " + example + " > " + scratch.Host("binkd.sed") +
@@ -351,9 +369,9 @@ TEST(BinkdExamples, StockDebianConfigTakesTheLinesToChange) {
   EXPECT_EQ(dump.output.find("error"), std::string::npos) << dump.output;
   for (const std::string& line : std::vector<std::string>{
            "    fidonet " + root + "/binkd/outbound 2\n", "    2:250/100@fidonet\n",
-        "inbound                  \"" + root + "/binkd/inbound/secure\"\n",
-        "inbound-nonsecure        \"" + root + "/binkd/inbound\"\n",
-        std::string("exec                     \n    \"/usr/local/bin/vsdscan-after-session\" on \"*.*\"\n")}) {
+           "inbound                  \"" + root + "/binkd/inbound/secure\"\n",
+           "inbound-nonsecure        \"" + root + "/binkd/inbound\"\n",
+           std::string("exec                     \n    \"/usr/local/bin/vsdscan-after-session\" on \"*.*\"\n")}) {
     EXPECT_NE(dump.output.find(line), std::string::npos) << line << dump.output;
   }
   EXPECT_EQ(dump.output.find("[Imm]"), std::string::npos);

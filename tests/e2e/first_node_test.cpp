@@ -63,8 +63,9 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
   DoorFixture scratch;  // only for its directory and helpers
   const std::string root = scratch.Host("root");
   const std::string prefix = root + "/usr";
-  ProcessResult install = RunProcess("/usr/bin/cmake", {"--install", std::string(VS_BIN_DIR) + "/..", "--prefix", prefix},
-                                     {"PATH=/usr/bin:/bin"}, scratch.path(), scratch.Host("install.txt"));
+  ProcessResult install =
+      RunProcess("/usr/bin/cmake", {"--install", std::string(VS_BIN_DIR) + "/..", "--prefix", prefix},
+                 {"PATH=/usr/bin:/bin"}, scratch.path(), scratch.Host("install.txt"));
   ASSERT_EQ(install.exit_code, 0) << install.output;
 
   const std::string readme = ReadText(prefix + "/share/doc/vostrand/README.md");
@@ -75,7 +76,8 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
   ASSERT_EQ(steps.size(), 3u) << "the BBS user's blocks: lay out, door, delivery";
 
   // What the root block does, in the scratch root.
-  const std::string bbs = root + "/srv/bbs", work = root + "/var/lib/vostrand", env_file = root + "/etc/default/vostrand";
+  const std::string bbs = root + "/srv/bbs", work = root + "/var/lib/vostrand",
+                    env_file = root + "/etc/default/vostrand";
   auto moved = [&](const std::string& text) {
     return ReplaceAll(ReplaceAll(ReplaceAll(text, "/srv/bbs", bbs), "/etc/default/vostrand", env_file),
                       "/var/lib/vostrand", work);
@@ -84,8 +86,9 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
   fs::create_directories(work);
   WriteText(env_file, moved(ReadText(prefix + "/share/doc/vostrand/examples/vostrand.env")));
   // The remote's file listing, as the sysop got it.
-  WriteText(bbs + "/NODEB.TXT", "HELLO.ZIP        1000  01-02-26  Greetings from node B\r\n"
-                                "OTHER.ZIP        2000  01-02-26  Something else\r\n");
+  WriteText(bbs + "/NODEB.TXT",
+            "HELLO.ZIP        1000  01-02-26  Greetings from node B\r\n"
+            "OTHER.ZIP        2000  01-02-26  Something else\r\n");
   const std::vector<std::string> clean_env = {"PATH=" + prefix + "/bin:/usr/bin:/bin", "HOME=" + bbs};
   auto run_step = [&](int index) {
     const std::string script = scratch.Host("step" + std::to_string(index) + ".sh");
@@ -104,11 +107,11 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
   const std::string door_script = scratch.Host("door.sh");
   WriteText(door_script, moved(steps[1]));
   {
-    DoorProcess door(bbs,
-                     {"-qfec", "exec /usr/bin/env -i " + clean_env[0] + " " + clean_env[1] + " TERM=vt100 /bin/sh -e " +
-                                   door_script,
-                      "/dev/null"},
-                     {}, "/usr/bin/script");
+    DoorProcess door(
+        bbs,
+        {"-qfec", "exec /usr/bin/env -i " + clean_env[0] + " " + clean_env[1] + " TERM=vt100 /bin/sh -e " + door_script,
+         "/dev/null"},
+        {}, "/usr/bin/script");
     ASSERT_TRUE(door.Expect("Enter to Sysop] > "));
     door.Send("\r");
     ASSERT_TRUE(door.Expect("Online File Requests for FidoNet"));  // the installed logon screen

@@ -26,7 +26,7 @@ struct Outcome {
 
 // program with exactly env, in cwd; standard output and error apart.
 Outcome RunApart(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& cwd, const TempDir& scratch) {
+                 const std::string& cwd, const TempDir& scratch) {
   const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -49,12 +49,9 @@ TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {
     int unknown_code;
     std::string unknown_text;
   } programs[] = {
-      {"vostrand", 2, "vostrand: unknown option --bogus\n"},
-      {"vsdscan", 2, "vsdscan: unknown option --bogus\n"},
-      {"vsdmaint", 1, "vsdmaint: unknown option --bogus\n"},
-      {"vsdimprt", 2, "Invalid cmd line param: --bogus\n"},
-      {"vsdsetup", 2, "vsdsetup: unknown option --bogus\n"},
-      {"polyxarc", 1, "polyxarc: unknown option --bogus\n"},
+      {"vostrand", 2, "vostrand: unknown option --bogus\n"}, {"vsdscan", 2, "vsdscan: unknown option --bogus\n"},
+      {"vsdmaint", 1, "vsdmaint: unknown option --bogus\n"}, {"vsdimprt", 2, "Invalid cmd line param: --bogus\n"},
+      {"vsdsetup", 2, "vsdsetup: unknown option --bogus\n"}, {"polyxarc", 1, "polyxarc: unknown option --bogus\n"},
   };
   TempDir scratch;
   TempDir work;  // stays empty: no program may create a file here
@@ -99,8 +96,8 @@ TEST(Programs, DemoDirectoryIsComplete) {
     EXPECT_EQ(demo.Read(screen), std::string(std::istreambuf_iterator<char>(in), {})) << screen;
   }
   demo.Write("VOSTRAND.TMP", "Your file has arrived.\r\n");
-  const Outcome posted = RunApart(Bin("vsdimprt"), {"VOSTRAND.TMP", "/TDemo_Caller", "/AJC:\\MSGS\\FREQ"}, env,
-                                  demo.path(), scratch);
+  const Outcome posted =
+      RunApart(Bin("vsdimprt"), {"VOSTRAND.TMP", "/TDemo_Caller", "/AJC:\\MSGS\\FREQ"}, env, demo.path(), scratch);
   EXPECT_EQ(posted.exit_code, 0) << posted.out << posted.err;
   EXPECT_EQ(demo.Read("MSGS/FREQ.JDX").size(), 8u);  // one message's index record
   // A display directory without the screens is an error, not a half demo.
@@ -197,13 +194,14 @@ TEST(Programs, HostPathsOnCommandLines) {
   site.Write("WORK/B.TMP", "second\r\n");
   TempDir scratch;
   // The text file pattern as a host path, the area switch with one inside.
-  const Outcome posted = RunApart(Bin("vsdimprt"), {"/AF" + (site / "MSG"), site / "WORK/*.TMP"}, {"PATH=/usr/bin:/bin"},
-                             "/", scratch);
+  const Outcome posted =
+      RunApart(Bin("vsdimprt"), {"/AF" + (site / "MSG"), site / "WORK/*.TMP"}, {"PATH=/usr/bin:/bin"}, "/", scratch);
   EXPECT_EQ(posted.exit_code, 0) << posted.err;
   EXPECT_FALSE(std::filesystem::exists(site / "WORK/A.TMP"));
   EXPECT_FALSE(std::filesystem::exists(site / "WORK/B.TMP"));
   int messages = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(site / "MSG")) messages += entry.path().extension() == ".MSG" || entry.path().extension() == ".msg";
+  for (const auto& entry : std::filesystem::directory_iterator(site / "MSG"))
+    messages += entry.path().extension() == ".MSG" || entry.path().extension() == ".msg";
   EXPECT_EQ(messages, 2);
 
   // CONVERT reads a listing named by its host path.
@@ -211,7 +209,7 @@ TEST(Programs, HostPathsOnCommandLines) {
   site.Write("lists/Remote.txt", "NODELIST.ZIP  100K  Nodelist\r\n");
   const Outcome converted =
       RunApart(Bin("vsdmaint"), {"CONVERT", site / "lists/Remote.txt", "REMOTE"},
-          {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + site / "", "Vostr=C:\\DOOR"}, site / "WORK", scratch);
+               {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + site / "", "Vostr=C:\\DOOR"}, site / "WORK", scratch);
   EXPECT_EQ(converted.exit_code, 0) << converted.out;
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/REMOTE.DAT"));
 }

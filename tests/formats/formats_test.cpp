@@ -117,7 +117,7 @@ TEST(JamHeaders, SubfieldRoomAndDamagedLengths) {
   two.AddSubfield(jam::kSubject, "Files");
   const std::vector<std::uint8_t> damaged = [&] {
     std::vector<std::uint8_t> b = two.Encode();
-    b[8] = 0xFF;  // SubfieldLen claims far more
+    b[8] = 0xFF;            // SubfieldLen claims far more
     b[76 + 11 + 4] = 0x70;  // the second DatLen runs past the end
     return b;
   }();

@@ -28,7 +28,7 @@ Row At(double day, Event event, const std::string& system, const std::string& fi
 struct Expected {
   std::string system;
   int sent, delivered, expired, percent;
-  double median, p90;  // days, -1 = none
+  double median, p90;        // days, -1 = none
   double last_delivery_day;  // -1 = never
 };
 
@@ -53,7 +53,8 @@ TEST(HistoryStatistics, FiguresPerSystem) {
       {"median and 90th percentile by nearest rank",
        {At(0, Event::kSent, a, "1.ZIP"), At(0, Event::kSent, a, "2.ZIP"), At(0, Event::kSent, a, "3.ZIP"),
         At(0, Event::kSent, a, "4.ZIP"), At(0, Event::kSent, a, "5.ZIP"), At(1, Event::kDelivered, a, "1.ZIP"),
-        At(2, Event::kDelivered, a, "2.ZIP"), At(3, Event::kDelivered, a, "3.ZIP"), At(10, Event::kDelivered, a, "4.ZIP")},
+        At(2, Event::kDelivered, a, "2.ZIP"), At(3, Event::kDelivered, a, "3.ZIP"),
+        At(10, Event::kDelivered, a, "4.ZIP")},
        {{a, 5, 4, 0, 80, 2, 10, 10}}},
       {"a file requested again after its delivery waits from the new sending",
        {At(0, Event::kSent, a, "A.ZIP"), At(1, Event::kDelivered, a, "A.ZIP"), At(20, Event::kSent, a, "A.ZIP"),
@@ -91,7 +92,8 @@ TEST(HistoryStatistics, FiguresPerSystem) {
       EXPECT_EQ(history::AnswerPercent(got), want.percent);
       EXPECT_DOUBLE_EQ(history::WaitPercentile(got, 50), want.median);
       EXPECT_DOUBLE_EQ(history::WaitPercentile(got, 90), want.p90);
-      EXPECT_EQ(got.last_delivery, want.last_delivery_day < 0 ? 0 : At(want.last_delivery_day, Event::kSent, "", "").time);
+      EXPECT_EQ(got.last_delivery,
+                want.last_delivery_day < 0 ? 0 : At(want.last_delivery_day, Event::kSent, "", "").time);
     }
   }
 }

@@ -23,8 +23,8 @@ class BsoRequestTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(dir_ / "outb"); }
 
-  RequestOutcome Request(const std::string& destination, const std::string& file, bool crash = false,
-                         bool hold = false, int busy_wait_ms = 20000) {
+  RequestOutcome Request(const std::string& destination, const std::string& file, bool crash = false, bool hold = false,
+                         int busy_wait_ms = 20000) {
     BsoRequest r;
     r.outbound_dir = dir_ / "OUTB\\";  // DOS text; the directory is lower case
     r.own_zone = 2;
@@ -126,7 +126,9 @@ TEST_F(BsoRequestTest, StaleBusyFlagIsBrokenForOneRunOnly) {
         (void)!read(start[0], &go, 1);  // every run starts when the pipe closes
         // The pause between finding the flag stale and breaking it is where
         // another run may break it and take a fresh one.
-        if (!TakeBusyFlag(flag, [] { platform::SleepMs(20); }, 10000)) _exit(2);
+        if (!TakeBusyFlag(
+                flag, [] { platform::SleepMs(20); }, 10000))
+          _exit(2);
         platform::SleepMs(30);
         const bool still_ours = dir_.Read("outb/00fa0065.bsy") == std::to_string(getpid()) + "\n";
         unlink(flag.c_str());

@@ -15,14 +15,29 @@ namespace {
 
 std::string Prefs(const std::string& dir, const char* aka, const char* node) {
   return "SYSOP \"Test Sysop\"\n"
-         "LOGFILE \"" + dir + "crashmail.log\"\nLOGLEVEL 6\n"
-         "DUPEFILE \"" + dir + "dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
-         "INBOUND \"" + dir + "inb\"\nOUTBOUND \"" + dir + "outb\"\nTEMPDIR \"" + dir + "tmp\"\n"
-         "CREATEPKTDIR \"" + dir + "tmp\"\nPACKETDIR \"" + dir + "pkt\"\nSTATSFILE \"" + dir + "stats\"\n"
-         "AKA " + aka + "\nDOMAIN \"FidoNet\"\n"
-         "NODE " + node + " \"\" \"\" PACKNETMAIL\n"
-         "ROUTE \"*:*/*.*\" \"" + node + "\" " + aka + "\n"
-         "NETMAIL \"NETMAIL\" " + aka + " MSG \"" + dir + "netmail\"\n";
+         "LOGFILE \"" +
+         dir +
+         "crashmail.log\"\nLOGLEVEL 6\n"
+         "DUPEFILE \"" +
+         dir +
+         "dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
+         "INBOUND \"" +
+         dir + "inb\"\nOUTBOUND \"" + dir + "outb\"\nTEMPDIR \"" + dir +
+         "tmp\"\n"
+         "CREATEPKTDIR \"" +
+         dir + "tmp\"\nPACKETDIR \"" + dir + "pkt\"\nSTATSFILE \"" + dir +
+         "stats\"\n"
+         "AKA " +
+         aka +
+         "\nDOMAIN \"FidoNet\"\n"
+         "NODE " +
+         node +
+         " \"\" \"\" PACKNETMAIL\n"
+         "ROUTE \"*:*/*.*\" \"" +
+         node + "\" " + aka +
+         "\n"
+         "NETMAIL \"NETMAIL\" " +
+         aka + " MSG \"" + dir + "netmail\"\n";
 }
 
 TEST(FidoNetInterop, CrashMailExportsTheRequest) {

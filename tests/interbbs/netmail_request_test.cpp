@@ -51,10 +51,10 @@ class NetmailTest : public ::testing::Test {
 };
 
 // The FTS-0001 stored-message header, field by field in its order.
-testing::Golden Header(const char* from, const char* to, const char* subject, const char* date,
-                       std::uint16_t dest_node, std::uint16_t orig_node, std::uint16_t orig_net,
-                       std::uint16_t dest_net, std::uint16_t dest_zone, std::uint16_t orig_zone,
-                       std::uint16_t dest_point, std::uint16_t orig_point, std::uint16_t attribute) {
+testing::Golden Header(const char* from, const char* to, const char* subject, const char* date, std::uint16_t dest_node,
+                       std::uint16_t orig_node, std::uint16_t orig_net, std::uint16_t dest_net, std::uint16_t dest_zone,
+                       std::uint16_t orig_zone, std::uint16_t dest_point, std::uint16_t orig_point,
+                       std::uint16_t attribute) {
   testing::Golden g(190);
   g.Text(0, from).Text(36, to).Text(72, subject).Text(144, date);
   g.U16(164, 0).U16(166, dest_node).U16(168, orig_node).U16(170, 0).U16(172, orig_net).U16(174, dest_net);
@@ -66,8 +66,8 @@ testing::Golden Header(const char* from, const char* to, const char* subject, co
 TEST_F(NetmailTest, SameZoneMessageIsByteForByte) {
   const std::string message =
       BuildNetmailMessage(Request("2:250/123", "2:250/456"), Utc(1996, 3, 9, 7, 5, 3), 0x1a2b3c4d);
-  const testing::Golden header = Header("Vostrand", "Sysop", "TOOLS204.ZIP", "09 Mar 96  07:05:03", 456, 123, 250,
-                                        250, 2, 2, 0, 0, 0x0100 | 0x0800 | 0x0080);
+  const testing::Golden header = Header("Vostrand", "Sysop", "TOOLS204.ZIP", "09 Mar 96  07:05:03", 456, 123, 250, 250,
+                                        2, 2, 0, 0, 0x0100 | 0x0800 | 0x0080);
   // No TOPT, FMPT or INTL: the MSGID line, the PID line, a CR and the NUL.
   const std::string text = std::string("\x01MSGID: 2:250/123 1a2b3c4d\r\x01PID: Vostran 1.00\r\r") + '\0';
   EXPECT_EQ(message, header.bytes() + text);
@@ -76,9 +76,11 @@ TEST_F(NetmailTest, SameZoneMessageIsByteForByte) {
 TEST_F(NetmailTest, PointsAndZonesGiveKludgesInOrder) {
   const std::string message =
       BuildNetmailMessage(Request("1:100/200.5", "2:300/400.7"), Utc(2000, 12, 31, 23, 59, 58), 0xbeef);
-  const testing::Golden header = Header("Vostrand", "Sysop", "TOOLS204.ZIP", "31 Dec 00  23:59:58", 400, 200, 100,
-                                        300, 2, 1, 7, 5, 0x0980);
-  const std::string text = std::string("\x01TOPT 7\r\x01" "FMPT 5\r\x01INTL 2:300/400 1:100/200\r") +
+  const testing::Golden header =
+      Header("Vostrand", "Sysop", "TOOLS204.ZIP", "31 Dec 00  23:59:58", 400, 200, 100, 300, 2, 1, 7, 5, 0x0980);
+  const std::string text = std::string(
+                               "\x01TOPT 7\r\x01"
+                               "FMPT 5\r\x01INTL 2:300/400 1:100/200\r") +
                            "\x01MSGID: 1:100/200.5 beef\r\x01PID: Vostran 1.00\r\r" + '\0';
   EXPECT_EQ(message, header.bytes() + text);
 }
@@ -102,8 +104,8 @@ TEST_F(NetmailTest, AttributeSwitches) {
     r.private_message = c.private_message;
     r.kill_sent = c.kill_sent;
     const std::string m = BuildNetmailMessage(r, 0, 1);
-    const auto attribute = static_cast<std::uint16_t>(static_cast<unsigned char>(m[186]) |
-                                                      static_cast<unsigned char>(m[187]) << 8);
+    const auto attribute =
+        static_cast<std::uint16_t>(static_cast<unsigned char>(m[186]) | static_cast<unsigned char>(m[187]) << 8);
     EXPECT_EQ(attribute, c.attribute);
   }
 }
@@ -187,7 +189,9 @@ TEST_F(NetmailTest, EntryPointTakesSetupAndMapsDosPaths) {
   EXPECT_EQ(m.substr(72, 13), std::string("ALLFILES.ZIP") + '\0');
   EXPECT_EQ(static_cast<unsigned char>(m[186]), 0x82);  // crash, kill-sent
   EXPECT_EQ(static_cast<unsigned char>(m[187]), 0x09);  // local, file request
-  EXPECT_NE(m.find("\x01" "FMPT 4\r"), std::string::npos);
+  EXPECT_NE(m.find("\x01"
+                   "FMPT 4\r"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -94,15 +94,21 @@ std::string Words(int count) {
 INSTANTIATE_TEST_SUITE_P(
     Listings, ConvertCases,
     ::testing::Values(
-        ParseCase{"description after a blank at index 32 starts at 33", kTools, {},
+        ParseCase{"description after a blank at index 32 starts at 33",
+                  kTools,
+                  {},
                   {E("TOOLS204.EXE", 202, {"Archive tools "})}},
         ParseCase{"no blank at index 32: the description is read from index 36",
-                  "TOOLS204.EXE    202574  02-01-1993  Archive tools\n", {},
+                  "TOOLS204.EXE    202574  02-01-1993  Archive tools\n",
+                  {},
                   {E("TOOLS204.EXE", 202, {"Archive tools "})}},
-        ParseCase{"size forms by the switches' columns", "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n", {"/F1"},
+        ParseCase{"size forms by the switches' columns",
+                  "A1.ZIP  1,234,567\nA2.ZIP  120K\nA3.ZIP  1.2M\n",
+                  {"/F1"},
                   {E("A1.ZIP", 1234), E("A2.ZIP", 120), E("A3.ZIP", 0)}},
         ParseCase{"a size beyond 13 digits is cut, a huge one held at the 32-bit maximum",
-                  "A4.ZIP  123456789012345678\nA5.ZIP  99999999999999999999\n", {"/K2147483647"},
+                  "A4.ZIP  123456789012345678\nA5.ZIP  99999999999999999999\n",
+                  {"/K2147483647"},
                   {E("A4.ZIP", 1234567890), E("A5.ZIP", 2147483647)}},
         ParseCase{"120 characters wrap into three lines, each cut after a blank",
                   Line("LONG.ZIP", "1000", Words(17).substr(0, 49)) + More(Words(17).substr(49, 49)) +
@@ -110,14 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {E("LONG.ZIP", 1,
                      {"word01 word02 word03 word04 word05 word06 word07 ",
-                      "word08 word09 word10 word11 word12 word13 word14 ",
-                      "word15 word16 word17 "})}},
+                      "word08 word09 word10 word11 word12 word13 word14 ", "word15 word16 word17 "})}},
         ParseCase{"continuation lines join, blank runs and controls collapse",
                   Line("FOO.ZIP", "5000", "First   part\tof it") + More("and the   rest") + "\n" + "BAR.ZIP    1000\n",
                   {},
                   {E("FOO.ZIP", 5, {"First partof it and the rest "}), E("BAR.ZIP", 1)}},
         ParseCase{"a tab or other control character ends the name and the size like a blank",
-                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n", {"/F1"},
+                  "TAB.ZIP\t202,574\t02-01-93\tdesc\nESC\x1b[1m.ZIP 1000\n",
+                  {"/F1"},
                   {E("TAB.ZIP", 202), E("ESC", 0)}},
         ParseCase{"/C0 takes the lines below and not the file line's own text",
                   "FILE1.ZIP 100 own text that is not used\n"
@@ -139,26 +145,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/F1"},
                   {E("------------", 0, {"------ "}), E("GOOD.ZIP", 3)}},
         ParseCase{"/L2 /B3 examine the third to fifth lines",
-                  "L1.ZIP\nL2.ZIP\nL3.ZIP\nL4.ZIP\nL5.ZIP\nL6.ZIP\n", {"/L2", "/B3"},
+                  "L1.ZIP\nL2.ZIP\nL3.ZIP\nL4.ZIP\nL5.ZIP\nL6.ZIP\n",
+                  {"/L2", "/B3"},
                   {E("L3.ZIP", 0), E("L4.ZIP", 0), E("L5.ZIP", 0)}},
         ParseCase{"/12 reads twelve columns and drops the blanks inside",
-                  "MY FILE.ZIP 4000 ok\n", {"/12", "/c17"}, {E("MYFILE.ZIP", 4, {"ok "})}},
+                  "MY FILE.ZIP 4000 ok\n",
+                  {"/12", "/c17"},
+                  {E("MYFILE.ZIP", 4, {"ok "})}},
         ParseCase{"/F names the file-name column", "0001 FOO.ZIP 7000\n", {"/F6"}, {E("FOO.ZIP", 7)}},
         ParseCase{"column F reads as a blank also behind text that stands before it",
-                  "0001 FOO.ZIP 7000\n0002 |more text\n", {"/F6", "/D|", "/C0"},
+                  "0001 FOO.ZIP 7000\n0002 |more text\n",
+                  {"/F6", "/D|", "/C0"},
                   {E("FOO.ZIP", 7, {"0002 more text "})}},
         ParseCase{"/NOHIGH drops CP437 bytes 128-255 from descriptions",
-                  Line("HI.ZIP", "1000", "Caf\x82 \xB0\xB1 ok"), {"/NOHIGH"},
+                  Line("HI.ZIP", "1000", "Caf\x82 \xB0\xB1 ok"),
+                  {"/NOHIGH"},
                   {E("HI.ZIP", 1, {"Caf ok "})}},
         ParseCase{"high characters stay without /NOHIGH",
-                  Line("HI.ZIP", "1000", "Caf\x82 ok"), {}, {E("HI.ZIP", 1, {"Caf\x82 ok "})}},
-        ParseCase{"a name of high characters only is dropped", "\xB0\xB1\xB2 1000\nOK.ZIP\n", {},
-                  {E("OK.ZIP", 0)}},
+                  Line("HI.ZIP", "1000", "Caf\x82 ok"),
+                  {},
+                  {E("HI.ZIP", 1, {"Caf\x82 ok "})}},
+        ParseCase{"a name of high characters only is dropped", "\xB0\xB1\xB2 1000\nOK.ZIP\n", {}, {E("OK.ZIP", 0)}},
         ParseCase{"a line of 89 characters and more is read as several lines",
-                  std::string("FIRST.ZIP 1000") + std::string(75, ' ') + "SECOND.ZIP 2000\n", {"/C0"},
+                  std::string("FIRST.ZIP 1000") + std::string(75, ' ') + "SECOND.ZIP 2000\n",
+                  {"/C0"},
                   {E("FIRST.ZIP", 1), E("SECOND.ZIP", 2)}},
         ParseCase{"the last line without a line end keeps its last character",
-                  Line("LAST.ZIP", "1000", "Final words").substr(0, 44), {}, {E("LAST.ZIP", 1, {"Final words "})}}),
+                  Line("LAST.ZIP", "1000", "Final words").substr(0, 44),
+                  {},
+                  {E("LAST.ZIP", 1, {"Final words "})}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return "case" + std::to_string(info.index); });
 
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
@@ -172,8 +187,9 @@ TEST(Convert, ReportsOnTheConsoleAndInTheLog) {
   EXPECT_TRUE(Has(console, "\n * Output to Database file [C:\\DOOR\\OUT.DAT]")) << console;
   EXPECT_TRUE(Has(console, "\n * Total 3 lines detected"));
   EXPECT_TRUE(Has(console, "\n * Adopting: [            ]"));
-  EXPECT_TRUE(Has(console, "\n * Total 2 file record(s) were read\n * Total 0 file record(s) detected as "
-                           "BADFILE\n * Total 2 file record(s) converted"));
+  EXPECT_TRUE(Has(console,
+                  "\n * Total 2 file record(s) were read\n * Total 0 file record(s) detected as "
+                  "BADFILE\n * Total 2 file record(s) converted"));
   EXPECT_FALSE(Has(console, "over"));
   EXPECT_FALSE(Has(console, "BADFILE [")) << "no BADFILE.VSD";
   EXPECT_TRUE(Has(out.log, " - VSDMaint 1.01\r\n"));
@@ -192,8 +208,9 @@ TEST(Convert, BadFilePatternsExcludeAndUpperCase) {
   EXPECT_TRUE(Has(out.run.output, "Total 4 file record(s) were read\n * Total 2 file record(s) detected as BADFILE"));
   EXPECT_TRUE(Has(out.run.output, "Total 2 file record(s) converted"));
   // The shown entry of a bad file, and its log entry with /BADLOG.
-  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
-                                  " *  Desc #1: Bad File: Ignored\n *  Desc #2: \n"));
+  EXPECT_TRUE(Has(out.run.output,
+                  "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
+                  " *  Desc #1: Bad File: Ignored\n *  Desc #2: \n"));
   EXPECT_TRUE(Has(out.log, "  Bad File: TOOLS204.EXE"));
   EXPECT_TRUE(Has(out.log, "  Bad File: ABC.ZIP"));
 }
@@ -249,8 +266,9 @@ TEST(Convert, SettingMessagesForTheSwitches) {
   MaintSite site;
   Converted out = Convert(site, "A.ZIP\nB1.ZIP\nC1.ZIP\n", {"/L1", "/B2", "/C40"});
   ASSERT_EQ(out.run.exit_code, 0);
-  EXPECT_TRUE(Has(out.run.output, "\n * Starting Reading List on Line #1\n * End Reading at Line #2\n"
-                                  " * Starting Reading Description on Column #39"));
+  EXPECT_TRUE(Has(out.run.output,
+                  "\n * Starting Reading List on Line #1\n * End Reading at Line #2\n"
+                  " * Starting Reading Description on Column #39"));
   // /B beyond the line total reads to the end, without its line.
   Converted all = Convert(site, "A1.ZIP\nB1.ZIP\n", {"/B9", "/Bx"});
   EXPECT_FALSE(Has(all.run.output, "End Reading"));
@@ -260,10 +278,12 @@ TEST(Convert, SettingMessagesForTheSwitches) {
 TEST(Convert, ShowPrintsEachAcceptedEntry) {
   MaintSite site;
   Converted out = Convert(site, kTools, {"/SHOW"});
-  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [            ]\n * FileSize:            KiloBytes\n"
-                                  " *  Desc #1: \n *  Desc #2: \n *  Desc #3: \n *  Desc #4: "));
-  EXPECT_TRUE(Has(out.run.output, "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
-                                  " *  Desc #1: Archive tools \n"));
+  EXPECT_TRUE(Has(out.run.output,
+                  "\n * Adopting: [            ]\n * FileSize:            KiloBytes\n"
+                  " *  Desc #1: \n *  Desc #2: \n *  Desc #3: \n *  Desc #4: "));
+  EXPECT_TRUE(Has(out.run.output,
+                  "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
+                  " *  Desc #1: Archive tools \n"));
 }
 
 TEST(Convert, FailuresEndWithTheirExitCodes) {
@@ -302,8 +322,9 @@ TEST(Convert, AListingOfMostlyOtherLinesIsRefusedAndTheDatabaseKept) {
     Converted out = Convert(site, readme, switches);
     EXPECT_EQ(out.run.exit_code, 20) << out.run.output;
     EXPECT_EQ(out.database, old);
-    EXPECT_TRUE(Has(out.run.output, "ERROR: [LIST.TXT] does not read as a file listing (4 of 5 lines that are not "
-                                    "blank are no file lines), [C:\\DOOR\\OUT.DAT] kept as it was"))
+    EXPECT_TRUE(Has(out.run.output,
+                    "ERROR: [LIST.TXT] does not read as a file listing (4 of 5 lines that are not "
+                    "blank are no file lines), [C:\\DOOR\\OUT.DAT] kept as it was"))
         << out.run.output;
     EXPECT_TRUE(Has(out.log, "Not a file listing: [LIST.TXT]"));
     EXPECT_FALSE(Has(out.run.output, "converted"));
@@ -319,7 +340,8 @@ TEST(Convert, TestRunShowsTheLayoutAndWritesNothing) {
   MaintSite site;
   const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
   site.Write("DOOR/OUT.DAT", old);
-  Converted out = Convert(site, "Files\r\n" + kTools + "README.TXT      1000    02-01-93 Read me\r\n", {"/TEST", "/SAVE"});
+  Converted out =
+      Convert(site, "Files\r\n" + kTools + "README.TXT      1000    02-01-93 Read me\r\n", {"/TEST", "/SAVE"});
   EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
   EXPECT_EQ(out.database, old);
   EXPECT_FALSE(site.Exists("DOOR/OUT.CVT"));
@@ -356,8 +378,8 @@ TEST(Maint, MissingSetupEndsWithFour) {
   MaintSite site;
   std::vector<std::string> env = site.Environment();
   env[1] = "Vostr=C:\\NOWHERE";
-  ProcessResult r = RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site / "WORK",
-                               site / "console.txt");
+  ProcessResult r =
+      RunProcess(std::string(VS_BIN_DIR) + "/vsdmaint", {"FREQ"}, env, site / "WORK", site / "console.txt");
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_TRUE(Has(r.output, "Error Opening Configuration file C:\\NOWHERE\\VSDSETUP.CFG ("));
 }

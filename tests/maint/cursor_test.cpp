@@ -19,7 +19,10 @@ namespace vs::testing {
 namespace {
 
 constexpr std::string_view kHidden = "\x1b[?25l";
-constexpr std::string_view kGivenBack = "\x1b[?25h\x1b[0m\x1b" "7\x1b[r\x1b" "8";
+constexpr std::string_view kGivenBack =
+    "\x1b[?25h\x1b[0m\x1b"
+    "7\x1b[r\x1b"
+    "8";
 
 struct TerminalRun {
   std::string output;
@@ -84,8 +87,8 @@ TEST(MaintTerminal, CursorComesBackAtTheEndAndOnInterrupt) {
     // The listing is a FIFO without a writer: CONVERT waits in its open
     // until the signal comes.
     ASSERT_EQ(mkfifo((site / "WORK/LIST.TXT").c_str(), 0600), 0);
-    const std::vector<std::string> args =
-        c.signal_number == 0 ? std::vector<std::string>{"HELP"} : std::vector<std::string>{"CONVERT", "LIST.TXT", "OUT"};
+    const std::vector<std::string> args = c.signal_number == 0 ? std::vector<std::string>{"HELP"}
+                                                               : std::vector<std::string>{"CONVERT", "LIST.TXT", "OUT"};
     TerminalRun run = RunOnTerminal(site, args, c.signal_number);
     const std::size_t hidden = run.output.find(kHidden);
     ASSERT_NE(hidden, std::string::npos) << run.output;

@@ -34,13 +34,17 @@ std::string Listing(const std::vector<std::string>& names) {
 
 const std::string kNewList = "Files of Node B\r\n" + Listing({"NEWFILE1.ZIP", "NEWFILE2.ZIP"});
 const std::string kReadme = "Read me first: lists are updated weekly.\r\n";
-const std::string kHeadedList = "=====================================\r\n  Node B  \r\nFiles of Node B\r\n"
-                                "-------------------------------------\r\n" +
-                                Listing({"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP",
-                                         "NEWFILE5.ZIP", "NEWFILE6.ZIP"}) +
-                                "Total 6 files, 74070 bytes\r\n";
+const std::string kHeadedList =
+    "=====================================\r\n  Node B  \r\nFiles of Node B\r\n"
+    "-------------------------------------\r\n" +
+    Listing({"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP", "NEWFILE5.ZIP", "NEWFILE6.ZIP"}) +
+    "Total 6 files, 74070 bytes\r\n";
 // Larger than any listing here, so only its bytes keep it from being chosen.
-const std::string kBinary = std::string("\x7F" "ELF\x02\x01\x01", 7) + std::string(3000, '\0');
+const std::string kBinary = std::string(
+                                "\x7F"
+                                "ELF\x02\x01\x01",
+                                7) +
+                            std::string(3000, '\0');
 
 class Arrival : public ::testing::Test {
  protected:
@@ -102,21 +106,34 @@ TEST_F(Arrival, ArrivalCases) {
       {"exact name, text listing, the system's switches", "ALLFILES.TXT", "/L1", false, "allfiles.txt", kNewList, 0,
        fresh, true},
       {"archive: the largest text member", "ALLFILES.ZIP", "/L1", false, "ALLFILES.ZIP", archive, 0, fresh, true},
-      {"archive: the member the settings name", "ALLFILES.ZIP", "MEMBER=readme.txt", false, "ALLFILES.ZIP",
-       Zip({{"README.TXT", Listing({"ONLYONE.ZIP"})}, {"ALLFILES.TXT", kNewList}}), 0, {"ONLYONE.ZIP"}, true},
+      {"archive: the member the settings name",
+       "ALLFILES.ZIP",
+       "MEMBER=readme.txt",
+       false,
+       "ALLFILES.ZIP",
+       Zip({{"README.TXT", Listing({"ONLYONE.ZIP"})}, {"ALLFILES.TXT", kNewList}}),
+       0,
+       {"ONLYONE.ZIP"},
+       true},
       {"magic-name answer to an open request", "FILES", "/L1", true, "NODEB.ZIP", archive, 0, fresh, true},
       {"another name without an open request", "FILES", "/L1", false, "NODEB.ZIP", archive, 10, old, false},
       {"a mail bundle is never a list", "FILES", "", true, "0000FFFF.MO0", archive, 10, old, false},
-      {"open request, but no listing in the archive", "FILES", "", true, "NODEB.ZIP", Zip({{"LOGO.EXE", kBinary}}),
-       10, old, false},
+      {"open request, but no listing in the archive", "FILES", "", true, "NODEB.ZIP", Zip({{"LOGO.EXE", kBinary}}), 10,
+       old, false},
       {"damaged archive", "ALLFILES.ZIP", "", false, "ALLFILES.ZIP", archive.substr(0, 60) + kBinary, 12, old, true},
       {"archive without a text member", "ALLFILES.ZIP", "", false, "ALLFILES.ZIP", Zip({{"LOGO.EXE", kBinary}}), 12,
        old, true},
       {"empty listing", "ALLFILES.TXT", "", false, "ALLFILES.TXT", "", 13, old, true},
       {"listing without a file line", "ALLFILES.TXT", "", false, "ALLFILES.TXT", "\r\n   ---\r\n\r\n", 13, old, true},
-      {"headings, rules and totals without switches: only the files", "ALLFILES.TXT", "", false, "ALLFILES.TXT",
-       kHeadedList, 0,
-       {"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP", "NEWFILE5.ZIP", "NEWFILE6.ZIP"}, true},
+      {"headings, rules and totals without switches: only the files",
+       "ALLFILES.TXT",
+       "",
+       false,
+       "ALLFILES.TXT",
+       kHeadedList,
+       0,
+       {"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP", "NEWFILE5.ZIP", "NEWFILE6.ZIP"},
+       true},
       {"mostly no file lines: refused", "ALLFILES.TXT", "", false, "ALLFILES.TXT",
        kReadme + kReadme + kReadme + Listing({"NEWFILE1.ZIP"}), 20, old, true},
   };
@@ -134,8 +151,7 @@ TEST_F(Arrival, ArrivalCases) {
       EXPECT_EQ(site_.Read("DOOR/LISTS/" + c.file), c.bytes);
     }
     if (c.exit_code == 0) {
-      EXPECT_NE(site_.Log().find("New file list of Node B: " + std::to_string(c.names.size()) +
-                                 " file record(s) in "),
+      EXPECT_NE(site_.Log().find("New file list of Node B: " + std::to_string(c.names.size()) + " file record(s) in "),
                 std::string::npos);
       EXPECT_EQ(site_.Read("DOOR/LISTREQ.VSD"), "") << "the request is answered";
     }
@@ -239,13 +255,12 @@ TEST_F(Arrival, OutsidePathsAreRefused) {
     int exit_code;
   };
   const Refusal refusals[] = {
-      {"2:250/200", site_ / "INB/ALLFILES.TXT", 11},           // a link into another directory
-      {"2:250/200", site_ / "ELSE/ALLFILES.TXT", 11},          // not in an inbound
-      {"2:250/200", site_ / "INB/../ELSE/ALLFILES.TXT", 11},   // climbs out
-      {"2:250/200", "C:\\INB\\..\\ELSE\\ALLFILES.TXT", 11},    // the same in DOS text
-      {"2:250/200", site_ / "INB/BAD\x01.TXT", 11},            // control byte
-      {"not an address", site_ / "ELSE/ALLFILES.TXT", 11},
-      {"2:250/999", site_ / "INB/BAD\x01.TXT", 11},
+      {"2:250/200", site_ / "INB/ALLFILES.TXT", 11},          // a link into another directory
+      {"2:250/200", site_ / "ELSE/ALLFILES.TXT", 11},         // not in an inbound
+      {"2:250/200", site_ / "INB/../ELSE/ALLFILES.TXT", 11},  // climbs out
+      {"2:250/200", "C:\\INB\\..\\ELSE\\ALLFILES.TXT", 11},   // the same in DOS text
+      {"2:250/200", site_ / "INB/BAD\x01.TXT", 11},           // control byte
+      {"not an address", site_ / "ELSE/ALLFILES.TXT", 11},   {"2:250/999", site_ / "INB/BAD\x01.TXT", 11},
   };
   for (const Refusal& refusal : refusals) {
     ProcessResult r = site_.Run({"ARRIVED", refusal.address, refusal.file});

@@ -53,7 +53,7 @@ std::string Indent(int column, const std::string& text) { return std::string(col
 struct LayoutCase {
   const char* layout;
   std::string listing;
-  std::string switches;  // as printed
+  std::string switches;    // as printed
   bool switches_force_it;  // converting with them gives the same database
   std::vector<std::string> names;
   std::vector<std::string> descriptions;  // first description line of each
@@ -61,7 +61,8 @@ struct LayoutCase {
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.layout; }
 
-const std::string kBox = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n\xBA Files \xBA\r\n\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n";
+const std::string kBox =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n\xBA Files \xBA\r\n\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n";
 
 class LayoutCases : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -108,9 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "\r\n"
                    "Area 1: Utilities\r\n"
                    "TOOLS.LZH    Archive tools\r\n",
-                   "/C13", false,
+                   "/C13",
+                   false,
                    {"FOO.ZIP", "BARGAME.ARJ", "README", "TOOLS.LZH"},
-                   {"Foo utility for DOS ", "Bar game, shareware with sound ", "Read this first ", "Archive tools "}, {}},
+                   {"Foo utility for DOS ", "Bar game, shareware with sound ", "Read this first ", "Archive tools "},
+                   {}},
         LayoutCase{"name, size, date, description at index 31, amid headings, banners, rules and totals",
                    kBox + "\r\n=== Utilities ===\r\n" + Row31("FOO.ZIP", "12345", "01-02-93", "Foo utility for DOS") +
                        Indent(31, "second line of foo") + Row31("BAR.ZIP", "123,456", "12-31-92", "Bar game") +
@@ -119,22 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "-------------------------------------------\r\n"
                        "Total: 3 files, 135,801 bytes\r\n"
                        "Total 3 files 135801 bytes\r\n",
-                   "/C31", false,
+                   "/C31",
+                   false,
                    {"FOO.ZIP", "BAR.ZIP", "README", "A1.ZIP", "A2.ZIP", "A3.ZIP"},
                    {"Foo utility for DOS second line of foo ", "Bar game ", "Read me ", "One ", "Two ", "Three "},
                    {12, 123, 0, 1, 2, 3}},
         LayoutCase{"the automatic column 33 of the switches",
                    "TOOLS204.EXE    202574  02-01-93 Archive tools\r\n" + Indent(33, "for DOS") +
                        "PKZ204G.EXE     202574  02-01-93 PKZIP 2.04g\r\n",
-                   "/C33", true,
+                   "/C33",
+                   true,
                    {"TOOLS204.EXE", "PKZ204G.EXE"},
-                   {"Archive tools for DOS ", "PKZIP 2.04g "}, {}},
+                   {"Archive tools for DOS ", "PKZIP 2.04g "},
+                   {}},
         LayoutCase{"the automatic column 36 of the switches",
                    "TOOLS204.EXE    202574  02-01-1993  Archive tools\r\n" + Indent(36, "for DOS") +
                        "PKZ204G.EXE     202574  02-01-1993  PKZIP 2.04g\r\n",
-                   "/C36", true,
+                   "/C36",
+                   true,
                    {"TOOLS204.EXE", "PKZ204G.EXE"},
-                   {"Archive tools for DOS ", "PKZIP 2.04g "}, {}},
+                   {"Archive tools for DOS ", "PKZIP 2.04g "},
+                   {}},
         LayoutCase{"descriptions on the lines below, sizes with separators and M",
                    "Utilities\r\n"
                    "FOO.ZIP      12,345  01-02-93\r\n"
@@ -142,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "   for DOS\r\n"
                    "BAR.ZIP        1.2M  2026-12-13\r\n"
                    "   Bar game\r\n",
-                   "/C0", false,
+                   "/C0",
+                   false,
                    {"FOO.ZIP", "BAR.ZIP"},
                    {"The foo utility for DOS ", "Bar game "},
                    {12, 1200}},
@@ -153,14 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "               | with sound\r\n"
                    "               | and music\r\n"
                    "BAZ.ZIP    [0] Baz\r\n",
-                   "/C15", false,
+                   "/C15",
+                   false,
                    {"FOO.ZIP", "BAR.ZIP", "BAZ.ZIP"},
-                   {"Foo utility for DOS ", "Bar game with sound and music ", "Baz "}, {}},
+                   {"Foo utility for DOS ", "Bar game with sound and music ", "Baz "},
+                   {}},
         LayoutCase{"a + mark in the name column, K and decimal-comma M sizes, dd.mm.yy dates",
                    "FOO.ZIP    120K 13.12.26 Foo utility\r\n"
                    "+ for DOS\r\n"
                    "BAR.ZIP    1,5M 01.01.27 Bar game\r\n",
-                   "/C25 /D+", false,
+                   "/C25 /D+",
+                   false,
                    {"FOO.ZIP", "BAR.ZIP"},
                    {"Foo utility for DOS ", "Bar game "},
                    {120, 1500}},
@@ -170,20 +182,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "FOO.ZIP                12345    26/12/13  Foo\r\n"
                    "a-very-long-name.zip   12345  2026-12-13  Long\r\n"
                    "SHORT.TXT               1234  2026-12-13  Short one\r\n",
-                   "/C42", false,
+                   "/C42",
+                   false,
                    {"FOO.ZIP", "SHORT.TXT"},
-                   {"Foo ", "Short one "}, {}},
+                   {"Foo ", "Short one "},
+                   {}},
         LayoutCase{"tabs between the fields",
-                   "TAB.ZIP\t202,574\t02-01-93\tTabbed\r\nTAB2.ZIP\t1,000\t02-01-93\tMore\r\n", "/C24", false,
+                   "TAB.ZIP\t202,574\t02-01-93\tTabbed\r\nTAB2.ZIP\t1,000\t02-01-93\tMore\r\n",
+                   "/C24",
+                   false,
                    {"TAB.ZIP", "TAB2.ZIP"},
                    {"Tabbed ", "More "},
                    {202, 1}},
         LayoutCase{"a description line longer than the reader's pieces goes on without a break",
                    "LONG.ZIP" + std::string(37, ' ') + "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa bbbbbbbb cc\r\n" +
                        "NEXT.ZIP" + std::string(37, ' ') + "next\r\n",
-                   "/C45", false,
+                   "/C45",
+                   false,
                    {"LONG.ZIP", "NEXT.ZIP"},
-                   {"aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa bbbbbbbb ", "next "}, {}}),
+                   {"aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa bbbbbbbb ", "next "},
+                   {}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(ListingLayout, ReportsCountsAndFirstEntriesAndLogsNamesLeftOut) {

@@ -28,7 +28,7 @@ TEST(MaintCommands, ManualAndHelpListEveryCommand) {
     const std::string word(command.word);
     SCOPED_TRACE(word);
     EXPECT_TRUE(Has(manual, "\n*vsdmaint* *" + word + "*"));  // synopsis
-    EXPECT_TRUE(Has(manual, "\n*" + word + "*"));              // description
+    EXPECT_TRUE(Has(manual, "\n*" + word + "*"));             // description
     EXPECT_TRUE(Has(help, "vsdmaint [-q] " + word));
     EXPECT_TRUE(Has(help, "\n" + word + " "));
   }

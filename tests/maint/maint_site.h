@@ -61,8 +61,8 @@ class MaintSite {
   }
 
   std::vector<std::string> Environment() const {
-    return {"VOSTRAND_DRIVES=C=" + dir_.path(), "Vostr=C:\\DOOR", "PATH=" + (dir_ / "STUB") + ":/usr/bin:/bin",
-            "VS_STUB_LOG=" + (dir_ / "posted.txt"), "LANG=C", "VOSTRAND_LOG_FORM=dos"};
+    return {"VOSTRAND_DRIVES=C=" + dir_.path(),     "Vostr=C:\\DOOR", "PATH=" + (dir_ / "STUB") + ":/usr/bin:/bin",
+            "VS_STUB_LOG=" + (dir_ / "posted.txt"), "LANG=C",         "VOSTRAND_LOG_FORM=dos"};
   }
 
   // vsdmaint with the arguments, in WORK; console is stdout and stderr.
@@ -87,7 +87,8 @@ class MaintSite {
     std::FILE* out = std::fopen((dir_ / "console.txt").c_str(), "wb");
     int exit_code = -1;
     {
-      frame::BatchFrame frame(frame::BatchProgram::kMaintenance, frame::Console(out, false, frame::ConsoleText::kCp437));
+      frame::BatchFrame frame(frame::BatchProgram::kMaintenance,
+                              frame::Console(out, false, frame::ConsoleText::kCp437));
       frame.run_program = [this](const std::string& program, const std::vector<std::string>& args) {
         posted_args.push_back(args);
         posted_texts.push_back(Read("WORK/VOSTRAND.TMP"));

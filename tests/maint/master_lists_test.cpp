@@ -59,24 +59,25 @@ constexpr std::uint16_t kFriday = records::SystemDayBit(5);
 
 TEST(Freq, RequestsEveryListWithCrashAndHold) {
   MaintSite site;
-  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
-                                    System("Crashy", "CRASH.ZIP", records::kSysCrash),
-                                    System("Plain", "PLAIN.ZIP", 0),
-                                    System("Nolist", "", records::kSysCrash),
-                                    System("Both", "BOTH.ZIP", records::kSysCrash | records::kSysHold),
-                                    System("Holdy", "HOLD.ZIP", records::kSysHold)}));
+  site.Write("DOOR/SYSTEM.DAT",
+             Encoded(std::vector<FreqSystem>{System("Crashy", "CRASH.ZIP", records::kSysCrash),
+                                             System("Plain", "PLAIN.ZIP", 0), System("Nolist", "", records::kSysCrash),
+                                             System("Both", "BOTH.ZIP", records::kSysCrash | records::kSysHold),
+                                             System("Holdy", "HOLD.ZIP", records::kSysHold)}));
   ProcessResult r = site.Run({"freq"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   const std::vector<Message> mail = Netmail(site);
   ASSERT_EQ(mail.size(), 4u);
-  const std::uint16_t base = formats::stored_message::kLocal | formats::stored_message::kFileRequest | formats::stored_message::kKillSent;
+  const std::uint16_t base =
+      formats::stored_message::kLocal | formats::stored_message::kFileRequest | formats::stored_message::kKillSent;
   EXPECT_EQ(mail[0].subject, "CRASH.ZIP");
   EXPECT_EQ(mail[0].attribute, base | formats::stored_message::kCrash);
   EXPECT_EQ(mail[1].attribute, base);
   EXPECT_EQ(mail[2].attribute, base | formats::stored_message::kCrash) << "crash only";
   EXPECT_EQ(mail[3].attribute, base | formats::stored_message::kHold);
-  EXPECT_TRUE(Has(r.output, "\n * Generating All File list requests \n * Generating request to Crashy for "
-                            "CRASH.ZIP\n * Generating request to Plain for PLAIN.ZIP"));
+  EXPECT_TRUE(Has(r.output,
+                  "\n * Generating All File list requests \n * Generating request to Crashy for "
+                  "CRASH.ZIP\n * Generating request to Plain for PLAIN.ZIP"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating All File List requests\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Generating request to Holdy for HOLD.ZIP"));
   EXPECT_TRUE(site.Exists("NET/RESCAN.NOW"));
@@ -111,12 +112,12 @@ TEST(Freq, EveryFailureIsReportedAndEndsNonZero) {
        "  \xFE ERROR: Netmail directory C:\\NOSUCH\\ (", false},
       {"outbound missing", [](MaintSite& site) { site.setup.OutboundDir = "C:\\NOSUCH\\"; }, 21,
        "  \xFE ERROR: Outbound directory C:\\NOSUCH\\ (", false},
-      {"netmail directory a file", [](MaintSite& site) {
-         site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\";
-       }, 21, "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
+      {"netmail directory a file", [](MaintSite& site) { site.setup.NetmailDir = "C:\\DOOR\\SYSTEM.DAT\\"; }, 21,
+       "  \xFE ERROR: Netmail directory C:\\DOOR\\SYSTEM.DAT\\ (", false},
       {"no SYSTEM.DAT", [](MaintSite& site) { std::filesystem::remove(site / "DOOR/SYSTEM.DAT"); }, 15,
        "  \xFE ERROR: Unable to open ", false},
-      {"LISTREQ.VSD not writable", [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,
+      {"LISTREQ.VSD not writable",
+       [](MaintSite& site) { std::filesystem::create_directory(site / "DOOR/LISTREQ.VSD"); }, 17,
        "  \xFE ERROR: Unable to update ", true},
       {"semaphore directory missing", [](MaintSite& site) { site.setup.RescanSemaphore = "C:\\NOSUCH\\RESCAN.NOW"; },
        17, "  \xFE ERROR: Unable to create C:\\NOSUCH\\RESCAN.NOW", true},
@@ -166,8 +167,8 @@ TEST_F(Schedule, WeeklyOncePerSelectedDay) {
 }
 
 TEST_F(Schedule, MonthlyOnTheFirstSelectedDayOfEachMonth) {
-  site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
-                                     System("Monthly", "M.ZIP", records::kSysMonthly | kFriday, 0, 2)}));
+  site_.Write("DOOR/SYSTEM.DAT",
+              Encoded(std::vector<FreqSystem>{System("Monthly", "M.ZIP", records::kSysMonthly | kFriday, 0, 2)}));
   RunOn(2026, 4, 3);  // first Friday of April
   EXPECT_EQ(Requests(), 1u);
   RunOn(2026, 4, 10);
@@ -179,8 +180,8 @@ TEST_F(Schedule, MonthlyOnTheFirstSelectedDayOfEachMonth) {
 
 TEST_F(Schedule, BiWeeklyFourteenDaysAfterTheLast) {
   // 2030: day 20 (21 January) and day 34 (4 February) are Mondays.
-  site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<FreqSystem>{
-                                     System("Biweekly", "B.ZIP", records::kSysBiWeekly | kMonday, 20)}));
+  site_.Write("DOOR/SYSTEM.DAT",
+              Encoded(std::vector<FreqSystem>{System("Biweekly", "B.ZIP", records::kSysBiWeekly | kMonday, 20)}));
   RunOn(2030, 1, 28);
   EXPECT_EQ(Requests(), 0u);
   std::vector<FreqSystem> after = RunOn(2030, 2, 4);
@@ -199,7 +200,7 @@ TEST(ScheduleRule, DueDays) {
   const std::uint16_t bi_monday = records::kSysBiWeekly | kMonday;
   for (const Case& c : {
            Case{records::kSysWeekly | records::kSysMonthly | records::kSysBiWeekly, 0, 5, 1, 3, 95, 2026, false},
-           Case{bi_monday, 20, 0, 1, 1, 41, 2026, true},   // a missed run: still due a week later
+           Case{bi_monday, 20, 0, 1, 1, 41, 2026, true},  // a missed run: still due a week later
            Case{bi_monday, 20, 0, 1, 0, 27, 2026, false},
            Case{bi_monday, 358, 11, 1, 0, 7, 2026, true},  // across the new year
            // 31 Dec 2024 is day 365 of a leap year: 13 days before 13 Jan 2025.

@@ -59,18 +59,18 @@ TEST(Pack, ExpiresPerCallerWithOneNoticeAndOneRelease) {
   MaintSite site;
   site.setup.KeepDays = 0;  // counts as 2
   const std::vector<QueuedRequest> queue = {
-      Queued("A.ZIP", "John Smith", kSen, 96, 10),   // 3 days: expired
-      Queued("B.ZIP", "Mary Jones", kSen, 97, 7),    // 2 days: kept
-      Queued("C.ZIP", "Mary Jones", kDel, 99, 5),    // finished: removed
-      Queued("D.ZIP", "john smith", kSen, 90, 20),   // same caller, other case
-      Queued("E.ZIP", "Mary Jones", kSen, 50, 4),    // expired
-      Queued("F.ZIP", "John Smith", kNew, 1, 1),     // never sent: kept
-      Queued("G.ZIP", "John Smith", kRec, 1, 1),     // kept
-      Queued("H.ZIP", "JOHN SMITH", kSen, 10, 30),   // expired
+      Queued("A.ZIP", "John Smith", kSen, 96, 10),  // 3 days: expired
+      Queued("B.ZIP", "Mary Jones", kSen, 97, 7),   // 2 days: kept
+      Queued("C.ZIP", "Mary Jones", kDel, 99, 5),   // finished: removed
+      Queued("D.ZIP", "john smith", kSen, 90, 20),  // same caller, other case
+      Queued("E.ZIP", "Mary Jones", kSen, 50, 4),   // expired
+      Queued("F.ZIP", "John Smith", kNew, 1, 1),    // never sent: kept
+      Queued("G.ZIP", "John Smith", kRec, 1, 1),    // kept
+      Queued("H.ZIP", "JOHN SMITH", kSen, 10, 30),  // expired
   };
   site.Write("DOOR/FREQFILE.DAT", Encoded(queue));
-  site.Write("DOOR/VOSTRAND.USR", Encoded(std::vector<UserAccount>{
-                                      Account("Mary Jones", 100, 11), Account("John Smith", 100, 61)}));
+  site.Write("DOOR/VOSTRAND.USR",
+             Encoded(std::vector<UserAccount>{Account("Mary Jones", 100, 11), Account("John Smith", 100, 61)}));
   site.Write("WORK/vsdimprt", "");
   std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
 
@@ -99,11 +99,12 @@ TEST(Pack, ExpiresPerCallerWithOneNoticeAndOneRelease) {
   EXPECT_EQ(Decoded<UserAccount>(site.Read("DOOR/VOSTRAND.USR")),
             (std::vector<UserAccount>{Account("Mary Jones", 100, 7), Account("John Smith", 100, 1)}));
 
-  EXPECT_TRUE(Has(console, "\n \xFE Reading FREQ queue database\n \xFE 8 FREQs read from database\n"
-                           " \xFE Scanning FREQ database for out dated FREQs\n"
-                           " \xFE Importing Message Completed\n \xFE Importing Message Completed\n"
-                           " \xFE Updating/Packing FREQ list database\n \xFE 5 FREQs removed\n"
-                           " \xFE 4 OLD FREQs removed"))
+  EXPECT_TRUE(Has(console,
+                  "\n \xFE Reading FREQ queue database\n \xFE 8 FREQs read from database\n"
+                  " \xFE Scanning FREQ database for out dated FREQs\n"
+                  " \xFE Importing Message Completed\n \xFE Importing Message Completed\n"
+                  " \xFE Updating/Packing FREQ list database\n \xFE 5 FREQs removed\n"
+                  " \xFE 4 OLD FREQs removed"))
       << console;
   const std::string log = site.Log();
   EXPECT_TRUE(Has(log, "  \xFE Performing FREQ database packing/purging\r\n"));
@@ -121,15 +122,14 @@ TEST(Pack, AgeUsesKeepDaysAcrossTheYearEnd) {
     std::int16_t queued_day;
     bool expired;
   };
-  const std::time_t jan2 = LocalDate(2027, 1, 2);           // day 1
-  const std::time_t jan20 = LocalDate(2027, 1, 20);         // day 19, after 365 days of 2026
-  const std::time_t jan20_leap = LocalDate(2025, 1, 20);    // day 19, after 366 days of 2024
+  const std::time_t jan2 = LocalDate(2027, 1, 2);         // day 1
+  const std::time_t jan20 = LocalDate(2027, 1, 20);       // day 19, after 365 days of 2026
+  const std::time_t jan20_leap = LocalDate(2025, 1, 20);  // day 19, after 366 days of 2024
   for (const Case& c : {Case{kApril10, 5, 93, true}, Case{kApril10, 5, 94, false}, Case{jan2, 0, 0, false},
-                        Case{jan2, 2, 360, true},          // 27 December: 6 days
-                        Case{jan2, 0, 364, false},         // 31 December: 2 days
-                        Case{jan20, 5, 353, true},         // 20 December: 31 days
-                        Case{jan20, 31, 353, false},
-                        Case{jan20_leap, 31, 353, true},   // 19 December 2024: 32 days
+                        Case{jan2, 2, 360, true},                                      // 27 December: 6 days
+                        Case{jan2, 0, 364, false},                                     // 31 December: 2 days
+                        Case{jan20, 5, 353, true},                                     // 20 December: 31 days
+                        Case{jan20, 31, 353, false}, Case{jan20_leap, 31, 353, true},  // 19 December 2024: 32 days
                         Case{jan20_leap, 32, 353, false}}) {
     FixedClock clock(c.today);
     MaintSite site;
@@ -195,7 +195,8 @@ TEST(Pack, RecordsBeyondTheTableSurvive) {
   MaintSite site;
   std::vector<QueuedRequest> queue;
   queue.push_back(Queued("GONE.ZIP", "Ann", kDel, 1));
-  for (int i = 1; i < 650; ++i) queue.push_back(Queued("F" + std::to_string(i) + ".ZIP", "Ann", i >= 600 ? kDel : kNew, 1));
+  for (int i = 1; i < 650; ++i)
+    queue.push_back(Queued("F" + std::to_string(i) + ".ZIP", "Ann", i >= 600 ? kDel : kNew, 1));
   site.Write("DOOR/FREQFILE.DAT", Encoded(queue));
   site.Write("WORK/vsdimprt", "");
   std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
@@ -261,9 +262,11 @@ TEST(PackProcess, NewAndReceivedRequestsAreKeptAsTheyAre) {
   ProcessResult r = site.Run({"pack"});
   EXPECT_EQ(r.exit_code, 15) << r.output;
   EXPECT_EQ(site.Read("DOOR/FREQFILE.DAT"), before);
-  EXPECT_TRUE(Has(r.output, "\n * Generating All File list requests \n * **** ERROR **** Unable to open "
-                            "C:\\DOOR\\SYSTEM.DAT (" + site / "DOOR/SYSTEM.DAT)\n"
-                            " * Searching for external utility file VSDIMPRT.EXE\n"))
+  EXPECT_TRUE(Has(r.output,
+                  "\n * Generating All File list requests \n * **** ERROR **** Unable to open "
+                  "C:\\DOOR\\SYSTEM.DAT (" +
+                      site / "DOOR/SYSTEM.DAT)\n"
+                             " * Searching for external utility file VSDIMPRT.EXE\n"))
       << r.output;
   EXPECT_TRUE(Has(r.output, "\n * 0 FREQs removed\n * 0 OLD FREQs removed"));
   EXPECT_FALSE(site.Exists("posted.txt"));
@@ -275,8 +278,7 @@ TEST(PackProcess, MissingPosterEndsWithThree) {
   std::vector<std::string> env = site.Environment();
   env[2] = "PATH=/usr/bin:/bin";
   site.WriteSetup();
-  ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK",
-                               site / "console.txt");
+  ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK", site / "console.txt");
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_TRUE(Has(r.output, "\n * Unable to locate VSDIMPRT.EXE, program terminated\n\n"));
 }

@@ -50,7 +50,8 @@ TEST(HistoryFromMaint, FreqPackAndArrivedWriteTheirRows) {
   fs::create_symlink(std::string(VS_BIN_DIR) + "/polyxarc", site / "STUB/polyxarc");
   site.setup.InboundDir = "C:\\INB\\";
   site.setup.KeepDays = 1;
-  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B", "ALLFILES.TXT")}));
+  site.Write("DOOR/SYSTEM.DAT",
+             Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B", "ALLFILES.TXT")}));
   records::QueuedRequest old = Request("OLD.ZIP", "Ann Caller", records::kStateSent, 30);
   old.SystemAddress = "2:250/200";
   old.QueuedDay = static_cast<std::int16_t>(today - 3);
@@ -107,9 +108,8 @@ class Stats : public ::testing::Test {
   // Two systems in SYSTEM.DAT (Node B answers, Node C never does), one gone
   // from it; Node B's list is 3 days old, Node C has none.
   void SmallHistory() {
-    site_.Write("DOOR/SYSTEM.DAT",
-                Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B"),
-                                                         System("NODEC", "2:250/300", "Node C")}));
+    site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B"),
+                                                                            System("NODEC", "2:250/300", "Node C")}));
     site_.Write("DOOR/NODEB.DAT", "");
     const std::time_t list_time = kNow - 3 * kDay;
     const struct utimbuf times = {list_time, list_time};
@@ -123,7 +123,8 @@ class Stats : public ::testing::Test {
       rows.push_back(At(60 - i, Event::kSent, b, files[i]));
       rows.push_back(At(60 - i - waits[i], Event::kDelivered, b, files[i]));
     }
-    for (const char* file : {"NODELIST.ZIP", "NODELIST.ZIP", "DOOM.ZIP"}) rows.push_back(At(2, Event::kQueued, b, file));
+    for (const char* file : {"NODELIST.ZIP", "NODELIST.ZIP", "DOOM.ZIP"})
+      rows.push_back(At(2, Event::kQueued, b, file));
     rows.push_back(At(10, Event::kSent, c, "GAME.ZIP"));
     rows.push_back(At(2, Event::kQueued, c, "GAME.ZIP", "Bob Caller"));
     rows.push_back(At(3, Event::kExpired, c, "GAME.ZIP"));
@@ -151,8 +152,9 @@ TEST_F(Stats, ReportAndBulletinOfASmallHistory) {
       << console;
   EXPECT_TRUE(Has(console, "\n1:1/1              1:1/1             1     0     0     0%      -     - never       none"))
       << console;
-  EXPECT_TRUE(Has(console, "\n  NODELIST.ZIP Node B               2\n  DOOM.ZIP     Node B               1\n"
-                           "  GAME.ZIP     Node C               1\n"))
+  EXPECT_TRUE(Has(console,
+                  "\n  NODELIST.ZIP Node B               2\n  DOOM.ZIP     Node B               1\n"
+                  "  GAME.ZIP     Node C               1\n"))
       << console;
   const std::string golden = std::string(VS_FIXTURE_DIR) + "/stats/";
   EXPECT_EQ(site_.Read("DOOR/VSDSTATS.ANS"), FileBytes(golden + "VSDSTATS.ANS"));

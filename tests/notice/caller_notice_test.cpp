@@ -62,14 +62,15 @@ TEST_F(CallerNoticeTest, OnlyExitCodeZeroCountsAsPostedAndNoCopyIsLeft) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "VOSTRAND.TMP"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "VOSTRAND.TMP.unposted")) << c.exit_code;
   }
-  EXPECT_EQ(PosterFailureText(Post(records::kBaseJam, "x", 4).run), "exit code 4: the message base could not be opened");
+  EXPECT_EQ(PosterFailureText(Post(records::kBaseJam, "x", 4).run),
+            "exit code 4: the message base could not be opened");
 }
 
 TEST_F(CallerNoticeTest, NoticeLongerThanTheBaseHoldsIsKnownToBeCut) {
   const std::string long_notice(20000, 'x');
-  EXPECT_TRUE(Post(0, long_notice, 0).cut());                     // Hudson: 16,320 characters
-  EXPECT_TRUE(Post(records::kBaseEzycom, long_notice, 0).cut());  // 16,001
-  EXPECT_FALSE(Post(records::kBaseSquish, long_notice, 0).cut()); // 34,000
+  EXPECT_TRUE(Post(0, long_notice, 0).cut());                      // Hudson: 16,320 characters
+  EXPECT_TRUE(Post(records::kBaseEzycom, long_notice, 0).cut());   // 16,001
+  EXPECT_FALSE(Post(records::kBaseSquish, long_notice, 0).cut());  // 34,000
   EXPECT_FALSE(Post(records::kBaseJam, long_notice, 0).cut());
 }
 

@@ -2,8 +2,8 @@
 // moments, each kill followed by a clean run: the end state must be the one
 // an uninterrupted run leaves (queue and accounts byte for byte, each file
 // registered once, the same online messages), and every notice of that run
-// must have been posted at least once, none that it does not post. A full door directory and a poster that cannot post: a failure
-// code, nothing lost, and the next good run completes the work.
+// must have been posted at least once, none that it does not post. A full door directory and a poster that cannot post:
+// a failure code, nothing lost, and the next good run completes the work.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -100,7 +100,8 @@ class Trial {
     outcome.queue = ReadFile("DOOR/FREQFILE.DAT");
     outcome.accounts = ReadFile("DOOR/VOSTRAND.USR");
     for (const auto& entry : std::filesystem::directory_iterator(Root() + "/POSTED")) {
-      if (entry.path().filename().string()[0] != '.') outcome.notices.insert(ReadFile("POSTED/" + entry.path().filename().string()));
+      if (entry.path().filename().string()[0] != '.')
+        outcome.notices.insert(ReadFile("POSTED/" + entry.path().filename().string()));
     }
     outcome.pending_left = std::filesystem::exists(Root() + "/DOOR/PENDING.VSD");
     const std::string index = ReadFile("FDB/IDX/fdb5.idx");
@@ -218,14 +219,15 @@ class ScanTrial : public Trial {
     const std::string lone = site_ / "LONE/vsdscan";
     std::error_code ec;
     std::filesystem::create_directories(site_ / "LONE", ec);
-    if (!std::filesystem::exists(lone)) std::filesystem::create_hard_link(std::string(VS_BIN_DIR) + "/vsdscan", lone, ec);
+    if (!std::filesystem::exists(lone))
+      std::filesystem::create_hard_link(std::string(VS_BIN_DIR) + "/vsdscan", lone, ec);
     if (ec) std::filesystem::copy_file(std::string(VS_BIN_DIR) + "/vsdscan", lone, ec);
     return lone;
   }
   std::vector<std::string> Arguments() const override { return {}; }
   std::vector<std::string> Environment() const override {
     return {"VOSTRAND_DRIVES=C=" + (site_ / ""), "Vostr=C:\\DOOR", "PATH=" + (site_ / "STUB") + ":/usr/bin:/bin",
-            "VS_POSTED=" + (site_ / "POSTED"), "RA=C:\\RA", "LANG=C"};
+            "VS_POSTED=" + (site_ / "POSTED"),   "RA=C:\\RA",      "LANG=C"};
   }
 
  private:
@@ -317,10 +319,11 @@ TEST_P(BadDay, NoticeThePosterCannotPostWaitsForTheNextRun) {
   EXPECT_FALSE(outcome.pending_left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, BadDay,
-                         ::testing::Values(ProgramCase{"PACK", [] { return std::unique_ptr<Trial>(new PackTrial); }},
-                                           ProgramCase{"vsdscan", [] { return std::unique_ptr<Trial>(new ScanTrial); }}),
-                         [](const auto& info) { return std::string(info.param.name == std::string("PACK") ? "Pack" : "Scan"); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BadDay,
+    ::testing::Values(ProgramCase{"PACK", [] { return std::unique_ptr<Trial>(new PackTrial); }},
+                      ProgramCase{"vsdscan", [] { return std::unique_ptr<Trial>(new ScanTrial); }}),
+    [](const auto& info) { return std::string(info.param.name == std::string("PACK") ? "Pack" : "Scan"); });
 
 }  // namespace
 }  // namespace vs::testing

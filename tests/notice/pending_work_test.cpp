@@ -156,9 +156,9 @@ TEST_F(PendingWorkTest, RequestsCountForTheirOwnDay) {
     std::int16_t day_after, count_after;
   };
   const records::UserAccount start = Account();
-  for (const Case& c : {Case{"same day", today, 2, today, today, 5},
-                        Case{"first requests of the day", yesterday, 2, today, today, 3},
-                        Case{"completed the day after", today, 1, yesterday, today, 1}}) {
+  for (const Case& c :
+       {Case{"same day", today, 2, today, today, 5}, Case{"first requests of the day", yesterday, 2, today, today, 3},
+        Case{"completed the day after", today, 1, yesterday, today, 1}}) {
     SCOPED_TRACE(c.name);
     records::UserAccount account = start;
     account.FreqDay = c.account_day;

@@ -28,8 +28,8 @@ class TurkishLocales : public ::testing::Test {
     locales_ = new TempDir;
     for (const char* charset : {"ISO-8859-9", "UTF-8"}) {
       const std::string name = std::string("tr_TR.") + charset;
-      const std::string command = "localedef -i tr_TR -f " + std::string(charset) + " '" + (*locales_ / name) +
-                                  "' >/dev/null 2>&1";
+      const std::string command =
+          "localedef -i tr_TR -f " + std::string(charset) + " '" + (*locales_ / name) + "' >/dev/null 2>&1";
       if (std::system(command.c_str()) == 0) made_.push_back(name);
     }
   }

@@ -72,7 +72,9 @@ TEST(File, OpenSharedWaitsForTheHolderAndGivesUp) {
 
   int idle_calls = 0;
   File waiter;
-  EXPECT_EQ(OpenShared(waiter, path, FlagsForMode("rb"), [&] { ++idle_calls; }, 300), kDosAccessDenied);
+  EXPECT_EQ(OpenShared(
+                waiter, path, FlagsForMode("rb"), [&] { ++idle_calls; }, 300),
+            kDosAccessDenied);
   EXPECT_GT(idle_calls, 0);
 
   std::thread release([&] {

@@ -14,10 +14,18 @@ TEST(DosPattern, Rules) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},      {"*.*", "a.b", true},         {"*", "README", true},
-      {"*", "a.msg", false},        {"*.MSG", "17.msg", true},    {"*.MSG", "17.MSGX", false},
-      {"1?.MSG", "17.MSG", true},   {"FILE????.*", "FILE1.TXT", true}, {"TOOLS*.*", "tools204.exe", true},
-      {"TOOLS*.*", "xtools.exe", false}, {"A.B", "a.b", true},    {"A.B", "a.bc", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b", true},
+      {"*", "README", true},
+      {"*", "a.msg", false},
+      {"*.MSG", "17.msg", true},
+      {"*.MSG", "17.MSGX", false},
+      {"1?.MSG", "17.MSG", true},
+      {"FILE????.*", "FILE1.TXT", true},
+      {"TOOLS*.*", "tools204.exe", true},
+      {"TOOLS*.*", "xtools.exe", false},
+      {"A.B", "a.b", true},
+      {"A.B", "a.bc", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosPatternMatches(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

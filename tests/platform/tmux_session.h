@@ -28,8 +28,8 @@ class Tmux {
   Tmux(const std::string& dir, const std::string& program_command, int cols = 80, int rows = 24,
        const std::string& term = "xterm-256color", const std::string& locale = "C.UTF-8")
       : socket_("vs_test_" + std::to_string(::getpid()) + "_" + std::to_string(++instances_)) {
-    const std::string inner = "cd " + dir + " && unset Vostr COMSPEC IM FD RA; echo BEFORE-START; " +
-                              program_command + "; echo EXIT=\\$?; sleep 60";
+    const std::string inner = "cd " + dir + " && unset Vostr COMSPEC IM FD RA; echo BEFORE-START; " + program_command +
+                              "; echo EXIT=\\$?; sleep 60";
     Shell(Base() + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
           " -s t \"env TERM=" + term + " LANG=" + locale + " LC_ALL=" + locale + " sh -c '" + inner + "'\"");
   }

@@ -57,9 +57,8 @@ TEST(EzycomBase, FailedHeaderWriteLeavesTheAreaFilesAsTheyWere) {
   const std::string header = ReadFile(dir / "AREA1/MsgH001.BBS");
   const std::string text = ReadFile(dir / "AREA1/MsgT001.BBS");
   // The text fits; only part of the header record does.
-  EXPECT_FALSE(testing::SucceedsWithFileSizeLimit(header.size() + 50, [&] {
-    return static_cast<int>(PostNotice(*OpenEzycom(1, dir)));
-  }));
+  EXPECT_FALSE(testing::SucceedsWithFileSizeLimit(header.size() + 50,
+                                                  [&] { return static_cast<int>(PostNotice(*OpenEzycom(1, dir))); }));
   EXPECT_EQ(ReadFile(dir / "AREA1/MsgH001.BBS"), header);
   EXPECT_EQ(ReadFile(dir / "AREA1/MsgT001.BBS"), text);
 
@@ -78,8 +77,11 @@ TEST(EzycomBase, AreaDirectoriesAndFileNames) {
     int area;
     const char* header;
   };
-  const Case cases[] = {{1, "AREA1/MsgH001.BBS"}, {100, "AREA1/MsgH100.BBS"}, {101, "AREA2/MsgH101.BBS"},
-                        {150, "AREA2/MsgH150.BBS"}, {999, "AREA10/MsgH999.BBS"}};
+  const Case cases[] = {{1, "AREA1/MsgH001.BBS"},
+                        {100, "AREA1/MsgH100.BBS"},
+                        {101, "AREA2/MsgH101.BBS"},
+                        {150, "AREA2/MsgH150.BBS"},
+                        {999, "AREA10/MsgH999.BBS"}};
   ScratchDir dir;
   for (const Case& c : cases) {
     auto base = OpenEzycom(c.area, dir);

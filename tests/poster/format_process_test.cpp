@@ -38,7 +38,8 @@ void PostFromTwoProcesses(const ScratchDir& dir, const std::string& area_switch)
     for (int i = 0; i < kEach; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "%04d.TMP", i);
-      WriteFile(dir / writer + "/" + name, "%T" + writer + "\r\nmessage " + std::to_string(i) + " of " + writer + "\r\n");
+      WriteFile(dir / writer + "/" + name,
+                "%T" + writer + "\r\nmessage " + std::to_string(i) + " of " + writer + "\r\n");
     }
   }
   const std::string poster = std::string(VS_BIN_DIR) + "/vsdimprt";
@@ -51,7 +52,9 @@ void PostFromTwoProcesses(const ScratchDir& dir, const std::string& area_switch)
   ::dup2(null_fd, 1);
   std::vector<std::thread> threads;
   for (std::size_t w = 0; w < kWriters.size(); ++w) {
-    threads.emplace_back([&, w] { results[w] = platform::RunProgram(poster, {area_switch, "*.TMP"}, dir / kWriters[w]); });
+    threads.emplace_back([&, w] {
+      results[w] = platform::RunProgram(poster, {area_switch, "*.TMP"}, dir / kWriters[w]);
+    });
   }
   for (std::thread& thread : threads) thread.join();
   ::dup2(saved_stdout, 1);

@@ -50,8 +50,8 @@ TEST(HudsonBase, NoticeIntoFreshDirectoryCreatesBaseWithGoldenRecords) {
   EXPECT_EQ(ReadFile(dir / "MSGINFO.BBS"), info);
 
   const std::string header = U16(1) + U16(0) + U16(0) + U16(0) + U16(0) + U16(1) +  // num .. NumBlocks
-                             U16(250) + U16(101) + U16(250) + U16(101) + "\x02\x02" + U16(0) +
-                             "\x48" + std::string(1, '\0') + "\x05" + Pascal("14:07", 5) + Pascal("03-05-95", 8) +
+                             U16(250) + U16(101) + U16(250) + U16(101) + "\x02\x02" + U16(0) + "\x48" +
+                             std::string(1, '\0') + "\x05" + Pascal("14:07", 5) + Pascal("03-05-95", 8) +
                              Pascal("John Smith", 35) + Pascal("Vostrand", 35) +
                              Pascal("Your File Request Has Arrived", 72);
   ASSERT_EQ(header.size(), kHudsonHeaderSize);
@@ -205,7 +205,8 @@ TEST(HudsonBase, ExportListsAndKindBits) {
     const char* list;
     unsigned char attr;
   };
-  const Case cases[] = {{kEchomailArea, "ECHOMAIL.BBS", 0x48 | 0x20}, {kNetmailArea, "NETMAIL.BBS", 0x48 | 0x04 | 0x02}};
+  const Case cases[] = {{kEchomailArea, "ECHOMAIL.BBS", 0x48 | 0x20},
+                        {kNetmailArea, "NETMAIL.BBS", 0x48 | 0x04 | 0x02}};
   for (const Case& c : cases) {
     ScratchDir dir;
     auto base = OpenHudson(2, dir);
@@ -249,7 +250,9 @@ TEST(HudsonBase, ReadsBackThroughItsOwnOperations) {
   EXPECT_EQ(base->TakeTime(), "14:07");
   EXPECT_TRUE(base->TestPrivate());
   EXPECT_TRUE(base->TestLocal());
-  EXPECT_EQ(testing::ReadLines(*base), (std::vector<std::string>{"First line", "Second line", "\x01" "FMPT 5"}));
+  EXPECT_EQ(testing::ReadLines(*base), (std::vector<std::string>{"First line", "Second line",
+                                                                 "\x01"
+                                                                 "FMPT 5"}));
 
   base->FindAddressedFirst("jane doe", "nobody");
   ASSERT_TRUE(base->AddressedFound());

@@ -64,9 +64,10 @@ class JamBaseTest : public ::testing::Test {
 };
 
 TEST_F(JamBaseTest, NoticeIntoFreshBaseGivesTheGoldenBytes) {
-  const std::string text = "Your file ABC.ZIP has arrived.\r\n\x01MSGID: 2:250/101 1a2b3c4d\r\n"
-                           "\x01INTL 2:250/101 2:250/100\r\n\x01PID: Vostrand\r\n%TJOHN_smith\r\n"
-                           "%O2:250/101\r\n%D2:250/100\r\n%Zebra line\r\n";
+  const std::string text =
+      "Your file ABC.ZIP has arrived.\r\n\x01MSGID: 2:250/101 1a2b3c4d\r\n"
+      "\x01INTL 2:250/101 2:250/100\r\n\x01PID: Vostrand\r\n%TJOHN_smith\r\n"
+      "%O2:250/101\r\n%D2:250/100\r\n%Zebra line\r\n";
   WriteFile(dir_ / "VOSTRAND.TMP", text);
   PostSettings settings;
   settings.area_spec = "J" + base_path_;
@@ -79,13 +80,12 @@ TEST_F(JamBaseTest, NoticeIntoFreshBaseGivesTheGoldenBytes) {
                                 Subfield(6, "Your File Request Has Arrived") + Subfield(1, "2:250/101") +
                                 Subfield(0, "2:250/100");
   const std::string body = "Your file ABC.ZIP has arrived.\r%Zebra line\r";
-  const std::string header = std::string("JAM\0", 4) + U16(1) + U16(0) +
-                             U32(static_cast<std::uint32_t>(subfields.size())) + U32(0) + U32(0x6671D602) +
-                             U32(0xFFFFFFFF) + U32(0) + U32(0) + U32(0) + U32(794412420) + U32(0) +
-                             U32(794412429) + U32(1) + U32(0x00800005) + U32(0) + U32(0) +
-                             U32(static_cast<std::uint32_t>(body.size())) + U32(0xFFFFFFFF) + U32(0);
-  const std::string base_header = std::string("JAM\0", 4) + U32(794412429) + U32(1) + U32(1) + U32(0xFFFFFFFF) +
-                                  U32(1) + Zeros(1000);
+  const std::string header =
+      std::string("JAM\0", 4) + U16(1) + U16(0) + U32(static_cast<std::uint32_t>(subfields.size())) + U32(0) +
+      U32(0x6671D602) + U32(0xFFFFFFFF) + U32(0) + U32(0) + U32(0) + U32(794412420) + U32(0) + U32(794412429) + U32(1) +
+      U32(0x00800005) + U32(0) + U32(0) + U32(static_cast<std::uint32_t>(body.size())) + U32(0xFFFFFFFF) + U32(0);
+  const std::string base_header =
+      std::string("JAM\0", 4) + U32(794412429) + U32(1) + U32(1) + U32(0xFFFFFFFF) + U32(1) + Zeros(1000);
   EXPECT_EQ(File(".jhr"), base_header + header + subfields);
   EXPECT_EQ(File(".jdx"), U32(0xBE43D433) + U32(1024));
   EXPECT_EQ(File(".jdt"), body);
@@ -102,8 +102,8 @@ TEST_F(JamBaseTest, NoticeIntoFreshBaseGivesTheGoldenBytes) {
   ASSERT_EQ(jdx.size(), 16u);
   const std::uint32_t second = GetU32At(jdx, 12);
   EXPECT_EQ(second, 1024 + header.size() + subfields.size());
-  EXPECT_EQ(GetU32At(jhr, second + 48), 2u);                // MessageNumber
-  EXPECT_EQ(GetU32At(jhr, second + 60), body.size());        // Offset
+  EXPECT_EQ(GetU32At(jhr, second + 48), 2u);           // MessageNumber
+  EXPECT_EQ(GetU32At(jhr, second + 60), body.size());  // Offset
 }
 
 TEST_F(JamBaseTest, ReadingBackGivesWhatWasWritten) {
@@ -111,7 +111,9 @@ TEST_F(JamBaseTest, ReadingBackGivesWhatWasWritten) {
   base->StartNew();
   base->AddLine("First line of the notice.");
   base->AddKludge("\x01MSGID: 2:250/101 0badcafe");
-  base->AddKludge("\x01" "CHRS: CP437 2");
+  base->AddKludge(
+      "\x01"
+      "CHRS: CP437 2");
   base->AddLine("Second line.");
   base->PutFrom("Vostrand");
   base->PutTo("John Smith");
@@ -148,7 +150,9 @@ TEST_F(JamBaseTest, ReadingBackGivesWhatWasWritten) {
   base->StartTextRead();
   std::vector<std::string> lines;
   while (!base->TextEnded()) lines.push_back(base->NextLine(79));
-  const std::vector<std::string> expected = {"\x01MSGID: 2:250/101 0badcafe", "\x01" "CHRS: CP437 2",
+  const std::vector<std::string> expected = {"\x01MSGID: 2:250/101 0badcafe",
+                                             "\x01"
+                                             "CHRS: CP437 2",
                                              "First line of the notice.", "Second line."};
   EXPECT_EQ(lines, expected);
   base->StepNext();
@@ -206,8 +210,8 @@ TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
   ASSERT_EQ(base->SaveNew(), 0);
   EXPECT_EQ(File(".jdt"), long_text + "\r\n");
   const std::string jhr = File(".jhr");
-  EXPECT_EQ(GetU32At(jhr, 1024 + 36), 1015337220u);  // DateWritten in 2002
-  EXPECT_EQ(GetU32At(jhr, 1024 + 8), 0u);            // no names, no subfields
+  EXPECT_EQ(GetU32At(jhr, 1024 + 36), 1015337220u);   // DateWritten in 2002
+  EXPECT_EQ(GetU32At(jhr, 1024 + 8), 0u);             // no names, no subfields
   EXPECT_EQ(GetU32At(File(".jdx"), 0), 0xFFFFFFFFu);  // CRC of the empty name
 
   // Word wrapping over the text read back.
@@ -225,7 +229,11 @@ TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
 
   // A full subfield area drops further kludges without an error.
   base->StartNew();
-  for (int i = 0; i < 100; ++i) base->AddKludge("\x01" "FOO: " + std::string(60, 'k'));
+  for (int i = 0; i < 100; ++i)
+    base->AddKludge(
+        "\x01"
+        "FOO: " +
+        std::string(60, 'k'));
   base->PutTo("Someone");
   ASSERT_EQ(base->SaveNew(), 0);
   base->SetCurrent(base->HighNumber());
@@ -238,9 +246,11 @@ TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
 TEST_F(JamBaseTest, KludgesBecomeSubfields) {
   auto base = Open();
   base->StartNew();
-  for (const char* kludge : {"\x01MSGID: 2:250/101 1a2b3c4d", "\x01REPLY: 2:250/9 77", "\x01PID: Tool 1",
-                             "\x01INTL 2:250/101 2:250/100", "\x01" "FMPT 3", "\x01TOPT 4", "\x01PATH: 250/100",
-                             "\x01TZUTC: 0100 "}) {
+  for (const char* kludge :
+       {"\x01MSGID: 2:250/101 1a2b3c4d", "\x01REPLY: 2:250/9 77", "\x01PID: Tool 1", "\x01INTL 2:250/101 2:250/100",
+        "\x01"
+        "FMPT 3",
+        "\x01TOPT 4", "\x01PATH: 250/100", "\x01TZUTC: 0100 "}) {
     base->AddKludge(kludge);
   }
   ASSERT_EQ(base->SaveNew(), 0);

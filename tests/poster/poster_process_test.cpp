@@ -130,15 +130,23 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
     std::string kept_as;  // empty: posted and deleted
   };
   const Case cases[] = {
-      {{"/TJohn"}, 4, "\n" + kSquare + "Unable to open msg base: no area given (/A)\n" + kSquare + "Text kept as " + kept + "\n", kept},
-      {{"/AJ" + dir.path() + "/NODIR/NONE"}, 4,
-       "\n" + kSquare + "Unable to open msg base: JAM base " + dir.path() + "/NODIR/NONE\n" + kSquare + "cannot create " +
-           dir.path() + "/NODIR/NONE.jhr: its directory does not exist\n" + kSquare + "Text kept as " + kept + ".2\n",
+      {{"/TJohn"},
+       4,
+       "\n" + kSquare + "Unable to open msg base: no area given (/A)\n" + kSquare + "Text kept as " + kept + "\n",
+       kept},
+      {{"/AJ" + dir.path() + "/NODIR/NONE"},
+       4,
+       "\n" + kSquare + "Unable to open msg base: JAM base " + dir.path() + "/NODIR/NONE\n" + kSquare +
+           "cannot create " + dir.path() + "/NODIR/NONE.jhr: its directory does not exist\n" + kSquare +
+           "Text kept as " + kept + ".2\n",
        kept + ".2"},
-      {{"/AX" + dir.path()}, 4,
-       "\n" + kSquare + "Unable to open msg base: unknown area type X in /AX" + dir.path() + "\n" + kSquare + "Text kept as " + kept + ".3\n",
+      {{"/AX" + dir.path()},
+       4,
+       "\n" + kSquare + "Unable to open msg base: unknown area type X in /AX" + dir.path() + "\n" + kSquare +
+           "Text kept as " + kept + ".3\n",
        kept + ".3"},
-      {{"/AF" + dir.path() + "/NODIR/SUB"}, 4,
+      {{"/AF" + dir.path() + "/NODIR/SUB"},
+       4,
        "\n" + kSquare + "Unable to open msg base: *.MSG directory " + dir.path() + "/NODIR/SUB\n" + kSquare +
            "cannot create the directory " + dir.path() + "/NODIR/SUB/\n" + kSquare + "Text kept as " + kept + ".4\n",
        kept + ".4"},
@@ -155,8 +163,8 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
   }
   // An unknown switch (or a bare "-") is a usage error: nothing is posted
   // or deleted, and the console stays empty (the complaint goes to stderr).
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"/Q", "/AF" + dir.path()},
-                                               std::vector<std::string>{"-", "/AF" + dir.path()}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/Q", "/AF" + dir.path()}, std::vector<std::string>{"-", "/AF" + dir.path()}}) {
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
     const Outcome refused = Poster(args, dir.path());
     EXPECT_EQ(refused.exit_code, 2) << args[0];
@@ -197,7 +205,7 @@ TEST(PosterProcess, MissingBaseIsCreatedOnFirstUseAndAPartialOneLeftAlone) {
   EXPECT_EQ(GetU32At(jhr, 16), 0xFFFFFFFFu);  // PasswordCRC
   EXPECT_EQ(GetU32At(jhr, 20), 1u);           // BaseMsgNum
   EXPECT_EQ(jhr.substr(24, 1000), Zeros(1000));
-  EXPECT_EQ(GetU32At(jhr, 1024 + 48), 1u);    // MessageNumber
+  EXPECT_EQ(GetU32At(jhr, 1024 + 48), 1u);  // MessageNumber
   EXPECT_EQ(ReadFile(dir / "NOTICE.jdx").substr(4), U32(1024));
   EXPECT_EQ(ReadFile(dir / "NOTICE.jdt"), "Your file has arrived.\r");
   EXPECT_EQ(ReadFile(dir / "NOTICE.jlr"), "");
@@ -238,8 +246,8 @@ TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndKept) {
   CreateJam(dir / "BASE");
   const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE"}, dir.path());
   EXPECT_EQ(outcome.exit_code, 3);
-  EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg text file: " + dir.path() + "/VOSTRAND.TMP\n" + kSquare +
-                                "Text kept as " + dir.path() + "/VOSTRAND.TMP.unposted\n");
+  EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg text file: " + dir.path() + "/VOSTRAND.TMP\n" +
+                                kSquare + "Text kept as " + dir.path() + "/VOSTRAND.TMP.unposted\n");
   EXPECT_EQ(ReadFile(dir / "VOSTRAND.TMP.unposted"), "text\r\n");
   EXPECT_EQ(ReadFile(dir / "BASE.jdx"), "");
 }
@@ -266,8 +274,7 @@ TEST(PosterProcess, WildcardPostsEachFileAndControlLinesCarryOver) {
   WriteFile(dir / "work/A.TMP", "%TJOHN_smith\r\n%SFirst_notice\r\nfirst text\r\n");
   WriteFile(dir / "work/B.TMP", "second text\r\n%Unknown control\r\nlast line without end");
   WriteFile(dir / "work/C.TXT", "not matched\r\n");
-  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE", "/fsysop_name", "work/*.tmp"},
-                                 dir.path());
+  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE", "/fsysop_name", "work/*.tmp"}, dir.path());
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.output, "\n\n\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "work/A.TMP"));
@@ -302,7 +309,8 @@ TEST(PosterProcess, TwoPostersAtOnceLoseNothing) {
     for (int i = 0; i < kEach; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "%04d.TMP", i);
-      WriteFile(dir / writer + "/" + name, "%T" + writer + "\r\nmessage " + std::to_string(i) + " of " + writer + "\r\n");
+      WriteFile(dir / writer + "/" + name,
+                "%T" + writer + "\r\nmessage " + std::to_string(i) + " of " + writer + "\r\n");
     }
   }
   std::vector<Child> children;
@@ -370,13 +378,17 @@ TEST(PosterProcess, TosserReadsOurJamAndStoredMessages) {
   if (::access(kCrashmail, X_OK) != 0) GTEST_SKIP() << "crashmail is not installed (apt-get install crashmail)";
   ScratchDir dir;
   for (const char* sub : {"in", "out", "tmp", "pkt", "net", "echo"}) std::filesystem::create_directory(dir / sub);
-  WriteFile(dir / "cm.prefs", "SYSOP \"Test Sysop\"\nLOGFILE \"" + dir / "cm.log" + "\"\nDUPEFILE \"" + dir / "dupes" +
-                                  "\" 200\nDEFAULTZONE 2\nINBOUND \"" + dir / "in" + "\"\nOUTBOUND \"" + dir / "out" +
-                                  "\"\nTEMPDIR \"" + dir / "tmp" + "\"\nCREATEPKTDIR \"" + dir / "tmp" +
-                                  "\"\nPACKETDIR \"" + dir / "pkt" + "\"\nAKA 2:250/100.0\nDOMAIN \"FidoNet\"\n"
-                                  "NODE 2:250/101.0 \"\" \"\" PACKNETMAIL\nROUTE \"*:*/*.*\" \"2:250/101.0\" 2:250/100.0\n"
-                                  "NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" + dir / "net" + "\"\n"
-                                  "AREA \"NOTICE\" 2:250/100.0 JAM \"" + dir / "echo/NOTICE" + "\"\nEXPORT 2:250/101.0\n");
+  WriteFile(dir / "cm.prefs",
+            "SYSOP \"Test Sysop\"\nLOGFILE \"" + dir / "cm.log" + "\"\nDUPEFILE \"" + dir / "dupes" +
+                "\" 200\nDEFAULTZONE 2\nINBOUND \"" + dir / "in" + "\"\nOUTBOUND \"" + dir / "out" + "\"\nTEMPDIR \"" +
+                dir / "tmp" + "\"\nCREATEPKTDIR \"" + dir / "tmp" + "\"\nPACKETDIR \"" + dir / "pkt" +
+                "\"\nAKA 2:250/100.0\nDOMAIN \"FidoNet\"\n"
+                "NODE 2:250/101.0 \"\" \"\" PACKNETMAIL\nROUTE \"*:*/*.*\" \"2:250/101.0\" 2:250/100.0\n"
+                "NETMAIL \"NETMAIL\" 2:250/100.0 MSG \"" +
+                dir / "net" +
+                "\"\n"
+                "AREA \"NOTICE\" 2:250/100.0 JAM \"" +
+                dir / "echo/NOTICE" + "\"\nEXPORT 2:250/101.0\n");
   // The netmail directory through the poster itself; an echomail area
   // through the same operations (a local area is never exported).
   WriteFile(dir / "VOSTRAND.TMP", "Your file ABC.ZIP has arrived.\r\n");

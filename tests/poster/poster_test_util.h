@@ -50,7 +50,9 @@ inline void WriteFile(const std::string& path, std::string_view bytes) {
 
 // Little-endian numbers as they stand in a record.
 inline std::string U16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string U32(std::uint32_t v) { return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16)); }
+inline std::string U32(std::uint32_t v) {
+  return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16));
+}
 inline std::uint32_t GetU32At(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |

@@ -55,13 +55,14 @@ TEST(SquishBase, NoticeIntoFreshBaseGivesGoldenFrameAndIndex) {
   ASSERT_EQ(base->CloseBase(), 0);
 
   const std::uint32_t needed = 238 + 7;  // header + "Hello\r" + NUL
-  std::string expected = U16(256) + U16(0) + U32(1) + U32(1) + U32(0) + U32(0) + U32(2) +
-                         Field(dir / "NOTICE", 80) + U32(256) + U32(256) + U32(0) + U32(0) +
-                         U32(256 + 28 + needed) + U32(0) + U16(0) + U16(28) + Zeros(124);
+  std::string expected = U16(256) + U16(0) + U32(1) + U32(1) + U32(0) + U32(0) + U32(2) + Field(dir / "NOTICE", 80) +
+                         U32(256) + U32(256) + U32(0) + U32(0) + U32(256 + 28 + needed) + U32(0) + U16(0) + U16(28) +
+                         Zeros(124);
   expected += U32(0xAFAE4453) + U32(0) + U32(0) + U32(needed) + U32(needed) + U32(0) + U16(0) + U16(0);
-  expected += U32(0x101) + Field("Vostrand", 36) + Field("John Smith", 36) + Field("Your File Request Has Arrived", 72) +
-              U16(2) + U16(250) + U16(101) + U16(0) + U16(2) + U16(250) + U16(101) + U16(0) +
-              U16(kDate950305) + U16(kTime1407) + U16(kDate950305) + U16(kTime1407 | 4) +  // arrived 14:07:09
+  expected += U32(0x101) + Field("Vostrand", 36) + Field("John Smith", 36) +
+              Field("Your File Request Has Arrived", 72) + U16(2) + U16(250) + U16(101) + U16(0) + U16(2) + U16(250) +
+              U16(101) + U16(0) + U16(kDate950305) + U16(kTime1407) + U16(kDate950305) +
+              U16(kTime1407 | 4) +  // arrived 14:07:09
               U16(0) + U32(0) + Zeros(36) + U32(0) + Field("05 Mar 95  14:07:00", 20);
   expected += std::string("Hello\r\0", 7);
   EXPECT_EQ(ReadFile(dir / "NOTICE.SQD"), expected);
@@ -138,7 +139,8 @@ TEST(SquishBase, MessageLimitDeletesOldestAndReusesOnlyLargerFreeFrames) {
 
   // The chain from first to last frame holds the three newest messages.
   std::vector<std::uint32_t> ids;
-  for (base->StepFrom(0); base->StepValid(); base->StepNext()) ids.push_back(static_cast<std::uint32_t>(base->TakeMsgNumber()));
+  for (base->StepFrom(0); base->StepValid(); base->StepNext())
+    ids.push_back(static_cast<std::uint32_t>(base->TakeMsgNumber()));
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{4, 5, 6}));
   std::uint32_t frame = Head(sqd, 104);
   int chained = 0;
@@ -209,7 +211,8 @@ TEST(SquishBase, FrameThatCannotBeWrittenStaysOutOfChainAndIndex) {
     return base;
   };
   // Only part of the new frame fits.
-  EXPECT_FALSE(testing::SucceedsWithFileSizeLimit(sqd.size() + 100, [&] { return static_cast<int>(PostNotice(*open())); }));
+  EXPECT_FALSE(
+      testing::SucceedsWithFileSizeLimit(sqd.size() + 100, [&] { return static_cast<int>(PostNotice(*open())); }));
   EXPECT_EQ(ReadFile(dir / "NOTICE.SQD").substr(0, sqd.size()), sqd) << "base header and first frame unchanged";
   EXPECT_EQ(ReadFile(dir / "NOTICE.SQI"), sqi);
 
@@ -231,7 +234,10 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   ScratchDir dir;
   auto base = MakeSquish(dir);
   Notice first;
-  first.lines = {"\x01" "PID: test", "Line one", "Line two"};
+  first.lines = {
+      "\x01"
+      "PID: test",
+      "Line one", "Line two"};
   first.orig = {2, 250, 101, 7};
   ASSERT_EQ(PostNotice(*base, first), 0);
   Notice second;
@@ -253,7 +259,9 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   EXPECT_TRUE(base->TestPrivate());
   EXPECT_TRUE(base->TestLocal());
   EXPECT_TRUE(base->TestExport());
-  EXPECT_EQ(testing::ReadLines(*base), (std::vector<std::string>{"\x01" "PID: test", "Line one", "Line two"}));
+  EXPECT_EQ(testing::ReadLines(*base), (std::vector<std::string>{"\x01"
+                                                                 "PID: test",
+                                                                 "Line one", "Line two"}));
 
   base->FindAddressedFirst("JANE DOE", "");
   ASSERT_TRUE(base->AddressedFound());

@@ -63,12 +63,14 @@ TEST_F(StoredMsgTest, NoticeGivesTheGoldenFile) {
   ASSERT_EQ(Names(), std::vector<std::string>{"2.msg"});
 
   const std::string header = Field("Vostrand", 36) + Field("John Smith", 36) +
-                             Field("Your File Request Has Arrived", 72) + Field("05 Mar 95  14:07:00", 20) +
-                             U16(0) + U16(101) + U16(100) + U16(0) + U16(250) + U16(250) + U32(0x1E6570E0) +
-                             U32(0x1E6570E4) + U16(0) + U16(0x0101) + U16(0);
+                             Field("Your File Request Has Arrived", 72) + Field("05 Mar 95  14:07:00", 20) + U16(0) +
+                             U16(101) + U16(100) + U16(0) + U16(250) + U16(250) + U32(0x1E6570E0) + U32(0x1E6570E4) +
+                             U16(0) + U16(0x0101) + U16(0);
   // Origin first (with its point), then the destination with INTL.
-  const std::string text = "Your file ABC.ZIP has arrived.\r\x01MSGID: 2:250/100 1a2b3c4d\r\x01" "FMPT 2\r"
-                           "\x01INTL 2:250/101 2:250/100\r";
+  const std::string text =
+      "Your file ABC.ZIP has arrived.\r\x01MSGID: 2:250/100 1a2b3c4d\r\x01"
+      "FMPT 2\r"
+      "\x01INTL 2:250/101 2:250/100\r";
   EXPECT_EQ(ReadFile(dir_ / "2.msg"), header + text);
 }
 

@@ -122,7 +122,7 @@ TEST_F(AccountsTest, AdjustChargesAndReleases) {
   EXPECT_TRUE(charged.found);
   EXPECT_EQ(At(0).Credits, 90);
   EXPECT_EQ(At(0).CommittedCredits, 20);
-  EXPECT_EQ(At(2), Account("Ann", 1, 1));  // only the first match
+  EXPECT_EQ(At(2), Account("Ann", 1, 1));                  // only the first match
   ASSERT_TRUE(AdjustAccount(path(), "Bob", 0, -5).found);  // maintenance: expiry
   EXPECT_EQ(At(1).Credits, 5);
   EXPECT_EQ(At(1).CommittedCredits, 0);

@@ -47,7 +47,8 @@ TEST(ListDatabaseTest, SequentialAndByNumber) {
 
 TEST(ListDatabaseTest, LookupTakesFirstMatchIgnoringCase) {
   testing::TempDir dir;
-  dir.Write("HUB.DAT", EncodeRecords(std::vector<ListEntry>{Entry("A.ZIP"), Entry("UNZIP.EXE", 2), Entry("unzip.exe", 3)}));
+  dir.Write("HUB.DAT",
+            EncodeRecords(std::vector<ListEntry>{Entry("A.ZIP"), Entry("UNZIP.EXE", 2), Entry("unzip.exe", 3)}));
   const ListLookup hit = FindListEntry(dir / "HUB.DAT", "Unzip.exe");
   EXPECT_TRUE(hit.found);
   EXPECT_EQ(hit.entry.SizeKb, 2);

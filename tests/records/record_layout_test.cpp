@@ -60,7 +60,11 @@ TEST(RecordLayout, SetupRecordMatchesOffsets) {
   g.Text(0, r.HudsonPath).Text(42, r.JamBaseName).Text(84, r.NetmailDir).Text(126, r.DoorDir);
   g.Text(168, r.SwapDir).Text(210, r.LogFileName).Text(252, r.InboundDir).Text(294, r.SecureInboundDir);
   g.Text(336, r.ReceivedDir).Text(378, r.RescanSemaphore).Text(420, r.FileAreaPath).Text(462, r.RaSemaphoreDir);
-  g.Text(504, r.OutboundDir).Text(546, r.ReceivedListsDir).Text(672, r.SystemName).Text(714, r.SysopName).Text(756, r.Phone);
+  g.Text(504, r.OutboundDir)
+      .Text(546, r.ReceivedListsDir)
+      .Text(672, r.SystemName)
+      .Text(714, r.SysopName)
+      .Text(756, r.Phone);
   g.Text(783, r.SiteAddress).U16(803, 0x0011).U16(805, 4).U16(807, 0x8000).Text(809, "38400");
   g.U16(816, 7).U32(818, 65000).U16(822, 12).U16(824, 0xFFFD);
   for (int d = 0; d < 7; ++d) g.Text(898 + 7 * d, r.PagingStart[d]).Text(947 + 7 * d, r.PagingEnd[d]);

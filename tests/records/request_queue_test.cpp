@@ -14,7 +14,8 @@
 namespace vs::records {
 namespace {
 
-QueuedRequest Request(const std::string& file, std::int16_t state = kStateSent, const std::string& user = "Ann Caller") {
+QueuedRequest Request(const std::string& file, std::int16_t state = kStateSent,
+                      const std::string& user = "Ann Caller") {
   QueuedRequest q;
   q.FileName = file;
   q.SystemAddress = "2:250/456";
@@ -64,8 +65,8 @@ TEST_F(RequestQueueTest, RewriteCarriesUnreadRecordsOverByteForByte) {
   // Record 4 carries bytes behind its NULs, which must survive unchanged.
   std::string raw_tail = testing::Encoded(Request("D.ZIP"));
   raw_tail.replace(6, 7, "garbage");
-  dir_.Write("FREQFILE.DAT", testing::Encoded(Request("A.ZIP", kStateDeleted)) +
-                                 testing::Encoded(Request("B.ZIP")) + testing::Encoded(Request("C.ZIP")) + raw_tail);
+  dir_.Write("FREQFILE.DAT", testing::Encoded(Request("A.ZIP", kStateDeleted)) + testing::Encoded(Request("B.ZIP")) +
+                                 testing::Encoded(Request("C.ZIP")) + raw_tail);
   QueueRewrite rewrite;
   ASSERT_EQ(rewrite.Begin(path()), 0);
   std::vector<QueuedRequest> table;

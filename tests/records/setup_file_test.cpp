@@ -72,7 +72,7 @@ TEST_F(SetupFileTest, NewRecordWithoutMailerHoldsNoSampleData) {
   EXPECT_TRUE(created);
   EXPECT_EQ(std::filesystem::file_size(dir_ / "VSDSETUP.CFG"), 1018u);
   for (const std::string* empty : {&r.NetmailDir, &r.SwapDir, &r.InboundDir, &r.SecureInboundDir, &r.FileAreaPath,
-                                  &r.SystemName, &r.SysopName, &r.Phone, &r.SiteAddress}) {
+                                   &r.SystemName, &r.SysopName, &r.Phone, &r.SiteAddress}) {
     EXPECT_EQ(*empty, "");
   }
   EXPECT_EQ(r.MaxFreqsPerDay, kDefaultMaxFreqs);

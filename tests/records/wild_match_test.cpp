@@ -31,11 +31,13 @@ TEST(WildMatchTest, Rules) {
       {"*Z", "ABC", false},
       {"", "", true},
       {"", "A", false},
-      {"\xFE*", "\xFE" "X", true},  // CP437 bytes compare as themselves
-      {"abc", "ABC", false},          // as they stand: callers upper-case
+      {"\xFE*",
+       "\xFE"
+       "X",
+       true},                 // CP437 bytes compare as themselves
+      {"abc", "ABC", false},  // as they stand: callers upper-case
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(WildMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+  for (const Case& c : cases) EXPECT_EQ(WildMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
 }
 
 TEST(BadFiles, PatternsIgnoreCase) {

@@ -22,9 +22,7 @@ using records::kStateNew;
 using records::kStateReceived;
 using records::kStateSent;
 
-bool Has(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
+bool Has(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
 
 const Byte* Bytes(const std::string& s, std::size_t at = 0) { return reinterpret_cast<const Byte*>(s.data()) + at; }
 
@@ -63,7 +61,7 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   site.setup.CostPer100K = 10;
   const std::vector<records::QueuedRequest> queue = {
       Request("OTHER.ZIP", "Ann", kStateSent),          Request("sample.zip", "John Smith", kStateSent, 30),
-      Request("OLD.ZIP", "Old", kStateReceived),         Request("SAMPLE.ZIP", "Mary Jones", kStateSent, 30),
+      Request("OLD.ZIP", "Old", kStateReceived),        Request("SAMPLE.ZIP", "Mary Jones", kStateSent, 30),
       Request("SAMPLE.ZIP", "Nick New", kStateNew, 30), Request("GONE.ZIP", "Gone", kStateDeleted)};
   site.WriteDoor(queue, {site.Entry("FIRST.ZIP", {"x"}), site.Entry("SAMPLE.ZIP", {"Sample program\n", "v1.0"})},
                  {Account("john smith", 50, 0), Account("John Smith", 100, 30), Account("Mary Jones", 100, 30)});
@@ -125,16 +123,16 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   EXPECT_FALSE(std::filesystem::exists(site / "RASEM/NODE4.RA"));
 
   // REC and DEL records purged, the delivered ones done, the rest as they were.
-  EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{queue[0], Request("sample.zip", "John Smith", kStateDeleted, 30),
-                                                              Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
-                                                              Request("SAMPLE.ZIP", "Nick New", kStateDeleted, 30)}));
+  EXPECT_EQ(site.Queue(),
+            (std::vector<records::QueuedRequest>{queue[0], Request("sample.zip", "John Smith", kStateDeleted, 30),
+                                                 Request("SAMPLE.ZIP", "Mary Jones", kStateDeleted, 30),
+                                                 Request("SAMPLE.ZIP", "Nick New", kStateDeleted, 30)}));
   std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_FALSE(Has(log, "Unable to moved"));
-  for (const char* line : {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\",
-                           "\xFE Run of VSDIMPRT.EXE /TJohn_Smith /AJC:\\MSG\\FREQ",
-                           "\xFE Account for John Smith updated", "\xFE RA FDB updated for file SAMPLE.ZIP",
-                           "\xFE User JOHN SMITH found on node 2",
-                           "\xFE Online message [C:\\RASEM\\NODE2.RA] wrote to JOHN SMITH"}) {
+  for (const char* line :
+       {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\", "\xFE Run of VSDIMPRT.EXE /TJohn_Smith /AJC:\\MSG\\FREQ",
+        "\xFE Account for John Smith updated", "\xFE RA FDB updated for file SAMPLE.ZIP",
+        "\xFE User JOHN SMITH found on node 2", "\xFE Online message [C:\\RASEM\\NODE2.RA] wrote to JOHN SMITH"}) {
     EXPECT_TRUE(Has(log, line)) << line;
   }
 
@@ -164,7 +162,8 @@ TEST(Delivery, OneFileSeveralRequesters) {
   };
   const std::vector<Case> cases = {
       {"one", {Request("SAMPLE.ZIP", "Ann", kStateSent, 30)}, {"Ann"}},
-      {"two, NEW and SEN", {Request("SAMPLE.ZIP", "Ann", kStateNew, 30), Request("sample.zip", "Bob", kStateSent, 20)},
+      {"two, NEW and SEN",
+       {Request("SAMPLE.ZIP", "Ann", kStateNew, 30), Request("sample.zip", "Bob", kStateSent, 20)},
        {"Ann", "Bob"}},
       {"three, one of another system",
        {Request("SAMPLE.ZIP", "Ann", kStateSent, 30), Request("SAMPLE.ZIP", "Cy", kStateSent, 10, other_system),
@@ -181,13 +180,15 @@ TEST(Delivery, OneFileSeveralRequesters) {
     site.setup.BbsType = records::kBbsOthers;
     site.setup.CostPer100K = 10;
     std::vector<records::UserAccount> accounts;
-    for (const records::QueuedRequest& request : c.queue) accounts.push_back(Account(request.UserName, 100, request.Cost));
+    for (const records::QueuedRequest& request : c.queue)
+      accounts.push_back(Account(request.UserName, 100, request.Cost));
     site.WriteDoor(c.queue, {site.Entry("SAMPLE.ZIP", {"Sample"})}, accounts);
     site.Write("INB/SAMPLE.ZIP", "z");
     ASSERT_EQ(site.Scan().exit_code, 0);
 
     std::vector<std::string> told;
-    for (const auto& [args, text] : Notices(site)) told.push_back(args.substr(args.find("</T") + 3, args.find("></A") - args.find("</T") - 3));
+    for (const auto& [args, text] : Notices(site))
+      told.push_back(args.substr(args.find("</T") + 3, args.find("></A") - args.find("</T") - 3));
     EXPECT_EQ(told, c.told);
     const auto after = Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"));
     const auto queue = site.Queue();
@@ -342,19 +343,31 @@ TEST(Delivery, LongDescriptionFromTheArchiveOrTheList) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> members;  // empty: not an archive
-    bool cut;      // archive truncated
-    bool tool;     // polyxarc on the PATH
+    bool cut;                                                  // archive truncated
+    bool tool;                                                 // polyxarc on the PATH
     std::string expected;
     const char* log;
   };
   const std::vector<Case> cases = {
-      {"both", {{"FILE_ID.DIZ", "Great tool\nVersion 2\n"}, {"DESC.SDI", "SDI text\r\n"}}, false, true,
-       std::string("Great tool\r\nVersion 2\r\n\0", 24), "\xFE FILE_ID.DIZ of SAMPLE.ZIP is used"},
-      {"sdi only", {{"desc.sdi", "SDI text\r\n"}}, false, true, std::string("SDI text\r\n\0", 11),
+      {"both",
+       {{"FILE_ID.DIZ", "Great tool\nVersion 2\n"}, {"DESC.SDI", "SDI text\r\n"}},
+       false,
+       true,
+       std::string("Great tool\r\nVersion 2\r\n\0", 24),
+       "\xFE FILE_ID.DIZ of SAMPLE.ZIP is used"},
+      {"sdi only",
+       {{"desc.sdi", "SDI text\r\n"}},
+       false,
+       true,
+       std::string("SDI text\r\n\0", 11),
        "\xFE DESC.SDI of SAMPLE.ZIP is used"},
       {"damaged", {{"FILE_ID.DIZ", Noise(20000)}}, true, true, list_lines, nullptr},
       // An inflated description is never written out, nor read into memory.
-      {"huge", {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}}, false, true, list_lines,
+      {"huge",
+       {{"FILE_ID.DIZ", std::string(1 << 20, 'x')}},
+       false,
+       true,
+       list_lines,
        "\xFE Description in SAMPLE.ZIP is larger than the scanner reads; list description used"},
       {"no tool", {{"FILE_ID.DIZ", "Great tool\n"}}, false, false, list_lines, nullptr},
   };
@@ -435,9 +448,9 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
   for (const Form& form : forms) {
     ScanSite site;
     site.setup.BbsType = records::kBbsProBoard;
-    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent), Request("LISTED.ZIP", "Ann", kStateSent)},
-                   {site.Entry("SAMPLE.ZIP", {"\xB0\xB1\xB2 ANSI editor\r", "", "v1.0"}),
-                    site.Entry("LISTED.ZIP", {"Listed"})});
+    site.WriteDoor(
+        {Request("SAMPLE.ZIP", "Ann", kStateSent), Request("LISTED.ZIP", "Ann", kStateSent)},
+        {site.Entry("SAMPLE.ZIP", {"\xB0\xB1\xB2 ANSI editor\r", "", "v1.0"}), site.Entry("LISTED.ZIP", {"Listed"})});
     site.Write("DOOR/VOSTRAND.CFG", form.config);
     site.Write("RECV/FILES.BBS", listed);
     site.Write("INB/SAMPLE.ZIP", "z");
@@ -500,10 +513,12 @@ TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
     int exit_code;
     const char* log;
   } cases[] = {
-      {"runs", "AfterDelivery %s/after --area \"New Files\"\r\n", "0", 0, "\xFE AfterDelivery %s/after for SAMPLE.ZIP: done"},
+      {"runs", "AfterDelivery %s/after --area \"New Files\"\r\n", "0", 0,
+       "\xFE AfterDelivery %s/after for SAMPLE.ZIP: done"},
       {"fails", "AfterDelivery %s/after --area \"New Files\"", "3", 11,
        "\xFE **ERROR** AfterDelivery %s/after for SAMPLE.ZIP: exit code 3"},
-      {"missing", "AfterDelivery %s/nothing", "0", 11, "\xFE **ERROR** AfterDelivery %s/nothing for SAMPLE.ZIP: program not found"},
+      {"missing", "AfterDelivery %s/nothing", "0", 11,
+       "\xFE **ERROR** AfterDelivery %s/nothing for SAMPLE.ZIP: program not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -533,11 +548,10 @@ TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
 }
 
 TEST(Delivery, AreaSwitchFollowsTheMessageBaseType) {
-  const std::vector<std::pair<std::uint16_t, std::string>> cases = {
-      {records::kBaseJam, "/AJC:\\MSG\\FREQ"},
-      {records::kBaseSquish, "/ASC:\\MSG\\FREQ"},
-      {records::kBaseEzycom, "/AE0003C:\\MSG\\"},
-      {records::kBaseHudson, "/AH003C:\\MSG\\"}};
+  const std::vector<std::pair<std::uint16_t, std::string>> cases = {{records::kBaseJam, "/AJC:\\MSG\\FREQ"},
+                                                                    {records::kBaseSquish, "/ASC:\\MSG\\FREQ"},
+                                                                    {records::kBaseEzycom, "/AE0003C:\\MSG\\"},
+                                                                    {records::kBaseHudson, "/AH003C:\\MSG\\"}};
   for (const auto& [type, expected] : cases) {
     ScanSite site;
     site.setup.MessageBaseType = type;

@@ -78,7 +78,8 @@ struct Site {
     std::multiset<std::string> files;
     for (const std::string& name : door.Netmail()) {
       const std::string message = door.Read("NETMAIL/" + name);
-      if (message.size() > 190) files.insert(platform::GetText(reinterpret_cast<const platform::Byte*>(message.data()) + 72, 72));
+      if (message.size() > 190)
+        files.insert(platform::GetText(reinterpret_cast<const platform::Byte*>(message.data()) + 72, 72));
     }
     return files;
   }
@@ -146,9 +147,9 @@ TEST(DoorKill, NoRequestWithoutRecordNoCreditWithoutRequest) {
     // change of a killed door is completed by the next batch run).
     const auto records = site.Records();
     const records::UserAccount before = site.Account();
-    ++reached[records.empty()                    ? "nothing queued"
-              : before.CommittedCredits == 0     ? "queued, credit not yet held"
-                                                 : std::to_string(site.Requested().size()) + " sent"];
+    ++reached[records.empty()                ? "nothing queued"
+              : before.CommittedCredits == 0 ? "queued, credit not yet held"
+                                             : std::to_string(site.Requested().size()) + " sent"];
     for (const std::string& file : site.Requested()) {
       EXPECT_EQ(records.count(file), 1u) << file << " requested without its queue record";
     }

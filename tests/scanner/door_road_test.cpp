@@ -120,10 +120,9 @@ TEST(DoorRoadTest, TheHistoryFollowsTheRequest) {
                  site.Host("WORK"), site.Host("scan.txt"));
   ASSERT_EQ(scan.exit_code, 0) << scan.output;
   EXPECT_EQ(HistoryEvents(site.Host("VSDHIST.DB")),
-            (std::vector<std::string>{"deleted|2:250/200|DROP.ZIP|John Caller|10|-|-",
-                                      "queued|2:250/200|KEEP.ZIP|John Caller|20|-|-",
-                                      "sent|2:250/200|KEEP.ZIP|John Caller|20|-|-",
-                                      "delivered|2:250/200|KEEP.ZIP|John Caller|20|10|-"}));
+            (std::vector<std::string>{
+                "deleted|2:250/200|DROP.ZIP|John Caller|10|-|-", "queued|2:250/200|KEEP.ZIP|John Caller|20|-|-",
+                "sent|2:250/200|KEEP.ZIP|John Caller|20|-|-", "delivered|2:250/200|KEEP.ZIP|John Caller|20|10|-"}));
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ TEST(RoadTest, RequestQueuedArrivesIsPostedChargedAndClosed) {
     SCOPED_TRACE(base_made_before ? "existing base" : "base made on first use");
     ScanSite site;
     site.setup.CostPer100K = 10;
-    site.WriteDoor({}, {site.Entry("NODELIST.ZIP", {"Nodelist of zone 2", "weekly"})},
-                   {[] {
+    site.WriteDoor({}, {site.Entry("NODELIST.ZIP", {"Nodelist of zone 2", "weekly"})}, {[] {
                      records::UserAccount a;
                      a.UserName = "John Smith";
                      a.Credits = 100;

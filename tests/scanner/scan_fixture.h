@@ -76,8 +76,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
   return result;
 }
 
-inline records::QueuedRequest Request(std::string file, std::string user, std::int16_t state,
-                                      std::int32_t cost = 0, std::string address = "2:250/101") {
+inline records::QueuedRequest Request(std::string file, std::string user, std::int16_t state, std::int32_t cost = 0,
+                                      std::string address = "2:250/101") {
   records::QueuedRequest r;
   r.FileName = std::move(file);
   r.SystemAddress = std::move(address);
@@ -104,8 +104,8 @@ std::vector<Record> Decoded(const std::string& bytes) {
 class ScanSite {
  public:
   ScanSite() {
-    for (const char* d : {"DOOR", "INB/SECURE", "RECV", "FDB/IDX", "FDB/HDR", "FDB/TXT", "RASEM", "RA", "WORK",
-                          "STUB", "LOG", "MSG"})
+    for (const char* d :
+         {"DOOR", "INB/SECURE", "RECV", "FDB/IDX", "FDB/HDR", "FDB/TXT", "RASEM", "RA", "WORK", "STUB", "LOG", "MSG"})
       std::filesystem::create_directories(dir_ / d);
     setup.DoorDir = "C:\\DOOR\\";
     setup.LogFileName = "C:\\LOG\\VSD%.LOG";
@@ -164,9 +164,8 @@ class ScanSite {
       path += dir_ / "TOOLS:";
     }
     path += "/usr/bin:/bin";
-    std::vector<std::string> env = {"VOSTRAND_DRIVES=C=" + dir_.path(), "Vostr=C:\\DOOR", "PATH=" + path,
-                                    "VS_STUB_LOG=" + (dir_ / "posted.txt"), "RA=C:\\RA",
-                                    "VOSTRAND_LOG_FORM=dos"};
+    std::vector<std::string> env = {"VOSTRAND_DRIVES=C=" + dir_.path(),     "Vostr=C:\\DOOR", "PATH=" + path,
+                                    "VS_STUB_LOG=" + (dir_ / "posted.txt"), "RA=C:\\RA",      "VOSTRAND_LOG_FORM=dos"};
     for (const auto& extra : extra_env) env.push_back(extra);
     return RunProcess(LoneProgram(dir_, "vsdscan"), args, env, dir_ / "WORK", dir_ / "console.txt");
   }
@@ -174,7 +173,9 @@ class ScanSite {
   std::string Read(const std::string& name) const { return dir_.Read(name); }
   void Write(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
   std::string operator/(const std::string& name) const { return dir_ / name; }
-  std::vector<records::QueuedRequest> Queue() const { return Decoded<records::QueuedRequest>(Read("DOOR/FREQFILE.DAT")); }
+  std::vector<records::QueuedRequest> Queue() const {
+    return Decoded<records::QueuedRequest>(Read("DOOR/FREQFILE.DAT"));
+  }
 
   records::SetupRecord setup;
   std::vector<records::FreqSystem> systems;

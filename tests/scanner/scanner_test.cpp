@@ -14,9 +14,7 @@ using records::kStateNew;
 using records::kStateReceived;
 using records::kStateSent;
 
-bool Has(const std::string& haystack, const std::string& needle) {
-  return haystack.find(needle) != std::string::npos;
-}
+bool Has(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
 
 TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
   {
@@ -24,8 +22,9 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 4);
     EXPECT_TRUE(Has(run.output, "\n * Running Under Linux ")) << run.output;
-    EXPECT_TRUE(Has(run.output, "\n * Error Opening Configuration file C:\\DOOR\\VSDSETUP.CFG (" + site / "DOOR/VSDSETUP.CFG)"
-                                ", program terminated\n\n\n"))
+    EXPECT_TRUE(Has(run.output, "\n * Error Opening Configuration file C:\\DOOR\\VSDSETUP.CFG (" +
+                                    site / "DOOR/VSDSETUP.CFG)"
+                                           ", program terminated\n\n\n"))
         << run.output;
     EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the setup file C:\\DOOR\\VSDSETUP.CFG (")) << run.output;
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);  // no terminal, no escapes
@@ -44,7 +43,8 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 5);
     EXPECT_TRUE(Has(run.output, "\n * Error Open Log file C:\\NODIR\\X001.LOG")) << run.output;
-    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG (" + site / "NODIR/X001.LOG): No such file or directory"))
+    EXPECT_TRUE(Has(run.output, "vsdscan: cannot open the log file C:\\NODIR\\X001.LOG (" +
+                                    site / "NODIR/X001.LOG): No such file or directory"))
         << run.output;
   }
   {
@@ -52,8 +52,9 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     site.WriteDoor({}, {});
     ProcessResult run = site.Scan(/*stub_poster=*/false);
     EXPECT_EQ(run.exit_code, 3);
-    EXPECT_TRUE(Has(run.output, "\n * Searching for external utility file VSDIMPRT.EXE"
-                                "\n * Unable to locate VSDIMPRT.EXE in path\n* program terminated"));
+    EXPECT_TRUE(Has(run.output,
+                    "\n * Searching for external utility file VSDIMPRT.EXE"
+                    "\n * Unable to locate VSDIMPRT.EXE in path\n* program terminated"));
   }
 }
 
@@ -109,23 +110,25 @@ TEST(ScannerStartUp, QuietPrintsErrorsOnly) {
   site.WriteDoor({}, {});
   ProcessResult failed = site.Scan();
   EXPECT_EQ(failed.exit_code, 10);
-  EXPECT_EQ(failed.output.rfind("\n * ERROR: Inbound directory C:\\NOINB\\ (" + site / "NOINB", 0), 0u) << failed.output;
+  EXPECT_EQ(failed.output.rfind("\n * ERROR: Inbound directory C:\\NOINB\\ (" + site / "NOINB", 0), 0u)
+      << failed.output;
   EXPECT_FALSE(Has(failed.output, "Running Under")) << failed.output;
   EXPECT_EQ(failed.output.back(), '\n');
 }
 
 TEST(ScannerRun, NothingToDoLeavesTheQueueAlone) {
-  const std::vector<records::QueuedRequest> queue = {
-      Request("OLD.ZIP", "Ann", kStateReceived), Request("GONE.ZIP", "Bob", kStateDeleted),
-      Request("WANTED.ZIP", "Cy", kStateSent)};
+  const std::vector<records::QueuedRequest> queue = {Request("OLD.ZIP", "Ann", kStateReceived),
+                                                     Request("GONE.ZIP", "Bob", kStateDeleted),
+                                                     Request("WANTED.ZIP", "Cy", kStateSent)};
   {
     ScanSite site;  // empty inbound directories
     site.WriteDoor(queue, {});
     ProcessResult run = site.Scan();
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(Has(run.output, "\n * Working on [Inbound] directory: C:\\INB\\"
-                                "\n * Working on [Inbound Secure] directory: C:\\INB\\SECURE\\"
-                                "\n * No Incoming File detected"));
+    EXPECT_TRUE(Has(run.output,
+                    "\n * Working on [Inbound] directory: C:\\INB\\"
+                    "\n * Working on [Inbound Secure] directory: C:\\INB\\SECURE\\"
+                    "\n * No Incoming File detected"));
     std::string log = site.Read("LOG/VSD001.LOG");
     EXPECT_TRUE(std::regex_search(
         log, std::regex("^\r\n ----------  (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [A-Z][a-z][a-z] [0-9]+, 20[0-9][0-9] - "

@@ -80,7 +80,8 @@ TEST_F(AppTest, CreationWindowAndMainScreen) {
   Run();  // the first key is read with the File menu open
 
   const toolkit::Screen& s = term.last_screen();
-  EXPECT_EQ(s.Text(1), std::string("        File        System         Options         Manager         Exit          ", 80));
+  EXPECT_EQ(s.Text(1),
+            std::string("        File        System         Options         Manager         Exit          ", 80));
   EXPECT_EQ(s.At(9, 1).attr, 0x71);  // current menu name
   EXPECT_EQ(s.At(30, 2), (toolkit::Cell{0xCD, 0x01}));
   EXPECT_EQ(s.At(40, 15), (toolkit::Cell{0xB1, 0x07}));
@@ -197,10 +198,10 @@ TEST_F(AppTest, ItemWindowsLeaveNoPieceOfTheirPullDown) {
 
 // A terminal of 80x24 shows the program whole: no screen draws on row 25.
 TEST_F(AppTest, EveryScreenLeavesRow25Blank) {
-  term.Enter().Type("x").Ext(kDown).Enter().Type("x").Ext(kRight);                       // File
-  term.Enter().Esc().Ext(kDown).Enter().Esc().Ext(kRight);                               // System
-  term.Enter().Esc().Ext(kDown).Enter().Enter().Esc().Esc().Ext(kDown).Enter().Esc();    // Options
-  term.Ext(kRight).Enter().Enter().Esc().Esc();                                          // Manager
+  term.Enter().Type("x").Ext(kDown).Enter().Type("x").Ext(kRight);                     // File
+  term.Enter().Esc().Ext(kDown).Enter().Esc().Ext(kRight);                             // System
+  term.Enter().Esc().Ext(kDown).Enter().Enter().Esc().Esc().Ext(kDown).Enter().Esc();  // Options
+  term.Ext(kRight).Enter().Enter().Esc().Esc();                                        // Manager
   term.Ext(kDown, 2).Enter().Ext(toolkit::keys::kIns).Ext(kDown).Enter().Esc().Esc().Esc();
   term.Ext(kDown).Enter().Ext(toolkit::keys::kAltF).Type("nobody").Enter().Esc();
   Run();

@@ -44,8 +44,7 @@ TEST(StartDirectory, EitherFormOfVostrGivesTheDosForm) {
   for (const Case& c : cases) {
     Environment environment("C=/srv/bbs", c.vostr);
     EXPECT_EQ(FindStartDirectory(), c.start) << c.vostr;
-    EXPECT_EQ(records::NewSetupRecord(FindStartDirectory()).LogFileName,
-              records::NewSetupRecord(c.start).LogFileName);
+    EXPECT_EQ(records::NewSetupRecord(FindStartDirectory()).LogFileName, records::NewSetupRecord(c.start).LogFileName);
   }
   Environment environment("C=/srv/bbs", "/srv/bbs/vostrand");
   const records::SetupRecord r = records::NewSetupRecord(FindStartDirectory());
@@ -73,10 +72,9 @@ LayoutRun LayOut(const std::string& door_dir, const std::vector<std::string>& ar
 TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
   testing::TempDir root;
   Environment environment("C=" + root.path(), nullptr);
-  const LayoutRun run =
-      LayOut(root / "vostrand", {"--address=2:250/100", "--inbound=" + root / "binkd/inbound",
-                              "--outbound=" + root / "binkd/outbound", "--sysop=Jane Sysop",
-                              "--remote=nodeb,2:250/200,Node B,ALLFILES.ZIP"});
+  const LayoutRun run = LayOut(root / "vostrand", {"--address=2:250/100", "--inbound=" + root / "binkd/inbound",
+                                                   "--outbound=" + root / "binkd/outbound", "--sysop=Jane Sysop",
+                                                   "--remote=nodeb,2:250/200,Node B,ALLFILES.ZIP"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   for (const char* dir : {"vostrand", "vostrand/RECEIVED", "binkd/inbound", "binkd/outbound"}) {
@@ -114,11 +112,10 @@ TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
 
   // A second run changes nothing.
   const std::string record_bytes = testing::ReadBytes(root / "vostrand/VSDSETUP.CFG");
-  const LayoutRun again = LayOut(root / "vostrand", {"--address=1:1/1", "--inbound=" + root / "in",
-                                                  "--netmail=" + root / "netmail"});
+  const LayoutRun again =
+      LayOut(root / "vostrand", {"--address=1:1/1", "--inbound=" + root / "in", "--netmail=" + root / "netmail"});
   EXPECT_EQ(again.exit_code, kExitLayoutRefused);
-  EXPECT_NE(again.err.find("VSDSETUP.CFG (" + root / "vostrand/VSDSETUP.CFG) exists"), std::string::npos)
-      << again.err;
+  EXPECT_NE(again.err.find("VSDSETUP.CFG (" + root / "vostrand/VSDSETUP.CFG) exists"), std::string::npos) << again.err;
   EXPECT_EQ(testing::ReadBytes(root / "vostrand/VSDSETUP.CFG"), record_bytes);
   EXPECT_FALSE(testing::Exists(root / "in"));
 }

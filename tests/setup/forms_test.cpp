@@ -27,7 +27,11 @@ struct FormsTest : ::testing::Test {
 };
 
 TEST(NormalizePath, Rules) {
-  struct Case { const char* typed; bool names_file; const char* stored; } cases[] = {
+  struct Case {
+    const char* typed;
+    bool names_file;
+    const char* stored;
+  } cases[] = {
       {"c:\\bbs\\msg", false, "C:\\BBS\\MSG\\"},
       {"c:\\bbs\\msg\\", false, "C:\\BBS\\MSG\\"},
       {"c:\\bbs\\log\\vsd%.log\\", true, "C:\\BBS\\LOG\\VSD%.LOG"},
@@ -67,7 +71,7 @@ TEST_F(FormsTest, PathsFormEditsEveryKindOfField) {
   EXPECT_EQ(setup.ReceivedListsDir, "C:\\VOSTRAND\\LISTS\\");
   EXPECT_EQ(setup.LogFileName, "C:\\BBS\\LOG\\VSD%.LOG");
   EXPECT_EQ(setup.ReceivedDir, "");
-  EXPECT_EQ(setup.FileAreaPath, "C:\\RA\\FILES\\");  // RemoteAccess: a directory
+  EXPECT_EQ(setup.FileAreaPath, "C:\\RA\\FILES\\");   // RemoteAccess: a directory
   const toolkit::Screen& s = term.screen_at_key(33);  // Enter on the Outbound row
   EXPECT_EQ(s.Text(20, 7, 15), "Outbound ");
   EXPECT_EQ(s.At(7, 20).attr, 0x71);
@@ -127,10 +131,10 @@ TEST_F(FormsTest, SystemFormTypesTogglesNumbers) {
   // Message Type four times round; System Type once; toggles; numbers.
   term.Enter().Enter().Enter();
   term.Ext(kDown).Enter();
-  term.Ext(kDown, 4).Enter();                           // Allow Logoff -> N
-  term.Ext(kDown, 3).Enter().Enter();                    // Use Fossil twice -> Y
-  term.Ext(kDown).Enter().Type("1920012").Enter();       // Locked BPS, 6 digits
-  term.Ext(kDown, 2).Enter().Ext(kCtrlEnd).Enter();      // Inactivity 0
+  term.Ext(kDown, 4).Enter();                                 // Allow Logoff -> N
+  term.Ext(kDown, 3).Enter().Enter();                         // Use Fossil twice -> Y
+  term.Ext(kDown).Enter().Type("1920012").Enter();            // Locked BPS, 6 digits
+  term.Ext(kDown, 2).Enter().Ext(kCtrlEnd).Enter();           // Inactivity 0
   term.Ext(kDown).Enter().Ext(kCtrlEnd).Type("999").Enter();  // Keep days, width 2
   term.Esc();
   RunSystemForm(ui, setup);

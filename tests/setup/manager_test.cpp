@@ -54,7 +54,10 @@ TEST_F(ManagerTest, QueueStateCyclesAndIsWrittenInPlace) {
   EXPECT_EQ(after[1].State, records::kStateSent);
   EXPECT_EQ(testing::ReadBytes(path).substr(0, 76), before.substr(0, 76));
   const toolkit::Screen& first = term.screen_at_key(0);
-  EXPECT_EQ(first.Text(5, 15, 59), " FILES.ZIP    " " " "2:250/1             [SEN]  045");
+  EXPECT_EQ(first.Text(5, 15, 59),
+            " FILES.ZIP    "
+            " "
+            "2:250/1             [SEN]  045");
   EXPECT_EQ(first.At(16, 5).attr, 0x1E);
   EXPECT_EQ(first.At(28, 5).attr, 0x0E);  // beyond " %-12s" in plain yellow
   EXPECT_EQ(first.Text(24, 1, 18), " [\x18]/[\x19] to select");

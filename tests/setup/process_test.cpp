@@ -136,7 +136,10 @@ TEST(VsdsetupProcess, NonUtf8LocaleDrawsWithTheTerminalsLineDrawing) {
   ASSERT_TRUE(tmux.WaitFor("Information about this program - Vostrand")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find('#'), std::string::npos) << tmux.Screen();
   const std::string row3 = tmux.RowWithColours(3);  // shade, frame, item, frame, shade
-  EXPECT_NE(row3.find("\x0e" "aaaaaaaa"), std::string::npos) << row3;
+  EXPECT_NE(row3.find("\x0e"
+                      "aaaaaaaa"),
+            std::string::npos)
+      << row3;
   EXPECT_NE(row3.find("x\x0f"), std::string::npos) << row3;
   EXPECT_NE(row3.find("Info   "), std::string::npos) << row3;
   tmux.Keys("F10");

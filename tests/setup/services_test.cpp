@@ -69,16 +69,20 @@ TEST(DosShell, InterpreterChoiceAndPromptRestored) {
   toolkit::ScriptedTerminal term;
   toolkit::Ui ui{term};
   for (const char* old : {"$P$G", static_cast<const char*>(nullptr)}) {
-    if (old) ::setenv("PROMPT", old, 1);
-    else ::unsetenv("PROMPT");
+    if (old)
+      ::setenv("PROMPT", old, 1);
+    else
+      ::unsetenv("PROMPT");
     std::string seen;
     RunDosShell(ui, [&seen](const std::string&) {
       seen = std::getenv("PROMPT");
       return true;
     });
     EXPECT_EQ(seen, std::string("[Type EXIT to return to VSDSetup]\r\n") + (old ? old : ""));
-    if (old) EXPECT_STREQ(std::getenv("PROMPT"), old);
-    else EXPECT_EQ(std::getenv("PROMPT"), nullptr);
+    if (old)
+      EXPECT_STREQ(std::getenv("PROMPT"), old);
+    else
+      EXPECT_EQ(std::getenv("PROMPT"), nullptr);
   }
   EXPECT_EQ(ui.screen().cursor_shape(), toolkit::CursorShape::kHidden);
   EXPECT_EQ(term.suspends(), 2);

@@ -8,23 +8,52 @@ namespace vs::demo {
 namespace {
 
 constexpr std::array<const char*, 48> kStems = {
-    "PKZ", "ARJ", "LHA", "TOOLS", "QEDIT", "TELIX", "PROCOMM", "DOOM", "WOLF", "KEEN", "ANSI", "THEDRAW",
-    "FDOOR", "BINK", "FRONT", "SQUISH", "GOLDED", "TIMED", "RA", "PROBRD", "MAXIMUS", "LORD", "TW2002", "BRE",
-    "MODEM", "FOSSIL", "X00", "BNU", "ZMODEM", "HSLINK", "DSZ", "GIFLITE", "VPIC", "CSHOW", "MSDOS", "4DOS",
-    "NORTON", "PCTOOLS", "SCAN", "FPROT", "TBAV", "NODELIST", "NODEDIFF", "FILEBONE", "ECHOLIST", "SNDBLST",
-    "MODPLAY", "TURBOC"};
+    "PKZ",     "ARJ",      "LHA",      "TOOLS",    "QEDIT",    "TELIX",   "PROCOMM", "DOOM",    "WOLF",   "KEEN",
+    "ANSI",    "THEDRAW",  "FDOOR",    "BINK",     "FRONT",    "SQUISH",  "GOLDED",  "TIMED",   "RA",     "PROBRD",
+    "MAXIMUS", "LORD",     "TW2002",   "BRE",      "MODEM",    "FOSSIL",  "X00",     "BNU",     "ZMODEM", "HSLINK",
+    "DSZ",     "GIFLITE",  "VPIC",     "CSHOW",    "MSDOS",    "4DOS",    "NORTON",  "PCTOOLS", "SCAN",   "FPROT",
+    "TBAV",    "NODELIST", "NODEDIFF", "FILEBONE", "ECHOLIST", "SNDBLST", "MODPLAY", "TURBOC"};
 constexpr std::array<const char*, 9> kExtensions = {"ZIP", "ARJ", "LZH", "EXE", "TXT", "ZIP", "ZIP", "RAR", "GIF"};
-constexpr std::array<const char*, 40> kPhrases = {
-    "Shareware utility", "for DOS 3.3 and up", "with full source code", "registered version",
-    "BBS door game", "FidoNet mailer add-on", "fast archiver", "virus scanner update",
-    "ANSI screen editor", "terminal program", "with ZModem and Kermit", "supports FOSSIL drivers",
-    "nodelist compiler", "weekly nodediff", "Fast Modem driver", "for 14400 bps modems",
-    "sound card player", "plays MOD and S3M files", "GIF viewer for VGA", "text editor",
-    "multi-node aware", "RemoteAccess compatible", "ProBoard version", "Maximus config kit",
-    "new release", "bug fix update", "beta test version", "German language pack",
-    "documentation only", "Turbo Pascal units", "C library", "disk cache", "memory manager",
-    "file manager", "offline mail reader", "QWK packer", "echomail tosser", "fix for Y2K",
-    "game levels pack", "screen saver"};
+constexpr std::array<const char*, 40> kPhrases = {"Shareware utility",
+                                                  "for DOS 3.3 and up",
+                                                  "with full source code",
+                                                  "registered version",
+                                                  "BBS door game",
+                                                  "FidoNet mailer add-on",
+                                                  "fast archiver",
+                                                  "virus scanner update",
+                                                  "ANSI screen editor",
+                                                  "terminal program",
+                                                  "with ZModem and Kermit",
+                                                  "supports FOSSIL drivers",
+                                                  "nodelist compiler",
+                                                  "weekly nodediff",
+                                                  "Fast Modem driver",
+                                                  "for 14400 bps modems",
+                                                  "sound card player",
+                                                  "plays MOD and S3M files",
+                                                  "GIF viewer for VGA",
+                                                  "text editor",
+                                                  "multi-node aware",
+                                                  "RemoteAccess compatible",
+                                                  "ProBoard version",
+                                                  "Maximus config kit",
+                                                  "new release",
+                                                  "bug fix update",
+                                                  "beta test version",
+                                                  "German language pack",
+                                                  "documentation only",
+                                                  "Turbo Pascal units",
+                                                  "C library",
+                                                  "disk cache",
+                                                  "memory manager",
+                                                  "file manager",
+                                                  "offline mail reader",
+                                                  "QWK packer",
+                                                  "echomail tosser",
+                                                  "fix for Y2K",
+                                                  "game levels pack",
+                                                  "screen saver"};
 
 }  // namespace
 

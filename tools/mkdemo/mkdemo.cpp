@@ -169,9 +169,8 @@ int main(int argc, char** argv) {
                             "PKZ204G.EXE   PKZIP 2.04g, the archiver everybody uses\r\n"
                             "THEDRAW5.ZIP  TheDraw ANSI screen editor\r\n") &&
                   // The notice base the setup record names: every notice fails without it.
-                  WriteFile("MSGS\\FREQ.JHR", EmptyJamBaseHeader()) &&
-                  WriteFile("MSGS\\FREQ.JDT", "") && WriteFile("MSGS\\FREQ.JDX", "") &&
-                  WriteFile("MSGS\\FREQ.JLR", "") && CopyDisplayFiles(display_dir);
+                  WriteFile("MSGS\\FREQ.JHR", EmptyJamBaseHeader()) && WriteFile("MSGS\\FREQ.JDT", "") &&
+                  WriteFile("MSGS\\FREQ.JDX", "") && WriteFile("MSGS\\FREQ.JLR", "") && CopyDisplayFiles(display_dir);
   if (!ok) return 1;
   std::printf("Demo door directory ready in %s\n", argv[1]);
   return 0;

@@ -71,8 +71,8 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
       return fail(kExtractTooLarge, "members larger than " + std::to_string(limits.total_bytes) + " bytes in all");
     }
     if (member_end > limits.ratio_floor && archive_read > 0 && member_end / archive_read > limits.max_ratio) {
-      return fail(kExtractTooLarge, name + " inflates more than " + std::to_string(limits.max_ratio) +
-                                        " times (a compression bomb)");
+      return fail(kExtractTooLarge,
+                  name + " inflates more than " + std::to_string(limits.max_ratio) + " times (a compression bomb)");
     }
     *total_written = written;
     // Sparse members give offsets; position there so holes read as zeros.

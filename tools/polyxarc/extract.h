@@ -29,9 +29,9 @@ struct ExtractLimits {
 
 struct ExtractResult {
   int status = kExtractOk;
-  std::string error;                    // readable reason when status != 0
-  std::vector<std::string> extracted;   // names written, in archive order
-  std::vector<std::string> skipped;     // matching members not written, with why
+  std::string error;                   // readable reason when status != 0
+  std::vector<std::string> extracted;  // names written, in archive order
+  std::vector<std::string> skipped;    // matching members not written, with why
 };
 
 // The last component of a member name ("a/b\\C.DIZ" -> "C.DIZ"); empty when

@@ -69,8 +69,8 @@ ListingChoice ChooseListingMember(const std::string& archive_path, const std::st
       choice.name = name;
     }
   }
-  if (choice.name.empty()) choice.error = wanted.empty() ? "no text member in " + archive_path
-                                                          : wanted + " is not in " + archive_path;
+  if (choice.name.empty())
+    choice.error = wanted.empty() ? "no text member in " + archive_path : wanted + " is not in " + archive_path;
   return choice;
 }
 

@@ -54,7 +54,6 @@ constexpr const char* kUsage =
     "with exit code 4 and leave nothing extracted.\n"
     "See polyxarc(1) for the exit codes.\n";
 
-
 // "--max-member=65536": the value of a limit option, or -1 when the
 // argument is not that option (0 when its value is no positive number).
 long long LimitValue(const std::string& argument, const std::string& option) {

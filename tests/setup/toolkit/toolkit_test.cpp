@@ -54,12 +54,18 @@ TEST_F(WindowTest, DoubleFrameWithTitleAndShadowOverShadedBackground) {
 }
 
 TEST_F(WindowTest, ShadowKeepsTextAndTurnsEveryShadeDark) {
-  screen.WriteAt(5, 4, "\xB0\xB2" "A", 0x1F);
+  screen.WriteAt(5, 4,
+                 "\xB0\xB2"
+                 "A",
+                 0x1F);
   DrawShadow(screen, Box{1, 1, 4, 3});
   EXPECT_EQ(screen.At(5, 2), (Cell{' ', 0x08}));
   EXPECT_EQ(screen.At(5, 4), (Cell{0xB1, 0x08}));  // "░" in the corner turns dark "▒"
   EXPECT_EQ(screen.At(6, 4), (Cell{0xB2, 0x1F}));  // outside the shadow
-  screen.WriteAt(3, 4, "\xB2" "A", 0x1F);
+  screen.WriteAt(3, 4,
+                 "\xB2"
+                 "A",
+                 0x1F);
   DrawShadow(screen, Box{1, 1, 4, 3});
   EXPECT_EQ(screen.At(3, 4), (Cell{0xB1, 0x08}));
   EXPECT_EQ(screen.At(4, 4), (Cell{'A', 0x08}));
@@ -225,13 +231,13 @@ TEST_F(EditorTest, TimeEditorRules) {
     std::string expect;
   };
   const Case cases[] = {
-      {"00:00", "25", {}, "20:00"},     // 5 refused after 2
-      {"00:00", "2430", {}, "24:00"},   // minutes refused at 24
-      {"10:30", "24", {}, "24:00"},     // minutes forced to 00
-      {"00:00", "3", {}, "00:00"},      // first digit 0-2 only
-      {"00:00", "1960", {}, "19:00"},   // minute tens 0-5: 6 refused, 0 taken
+      {"00:00", "25", {}, "20:00"},    // 5 refused after 2
+      {"00:00", "2430", {}, "24:00"},  // minutes refused at 24
+      {"10:30", "24", {}, "24:00"},    // minutes forced to 00
+      {"00:00", "3", {}, "00:00"},     // first digit 0-2 only
+      {"00:00", "1960", {}, "19:00"},  // minute tens 0-5: 6 refused, 0 taken
       {"00:00", "1959", {}, "19:59"},
-      {"19:30", "2", {}, "20:30"},      // 29 would be no time
+      {"19:30", "2", {}, "20:30"},  // 29 would be no time
       {"12:34", "7", {keys::Ext(kEnd)}, "12:37"},
       {"12:34", "9", {keys::Ext(kRight), keys::Ext(kRight)}, "12:94"},  // refused: 9 > 5
       {"12:34", "", {keys::Ext(kDel)}, "02:34"},
@@ -264,7 +270,10 @@ using DialogTest = Fixture;
 TEST_F(DialogTest, YesNoAnswersAndRestoresScreen) {
   screen.Fill(Box{}, 0xB1, 0x07);
   const Screen before = screen;
-  struct Case { std::vector<Key> keys; bool yes; } cases[] = {
+  struct Case {
+    std::vector<Key> keys;
+    bool yes;
+  } cases[] = {
       {{keys::Plain(keys::kEnter)}, false},
       {{keys::Ext(kRight), keys::Plain(keys::kEnter)}, true},
       {{keys::Ext(kUp), keys::Ext(kDown), keys::Plain(keys::kEnter)}, false},

@@ -155,8 +155,9 @@ TEST_F(PolyxarcTest, NextExtractionRemovesAbandonedTemporaries) {
 }
 
 TEST_F(PolyxarcTest, ListingModeTakesTheLargestTextOrTheNamedMember) {
-  const std::string listing = "ALLFILES.ZIP  1234  The master list\r\n"
-                              "TOOLS.ZIP     5678  Archive tools\r\n";
+  const std::string listing =
+      "ALLFILES.ZIP  1234  The master list\r\n"
+      "TOOLS.ZIP     5678  Archive tools\r\n";
   const std::vector<Member> members = {
       {"README.TXT", "read me\r\n"},
       {"lists/Files.Lst", listing},
@@ -287,7 +288,9 @@ TEST_F(PolyxarcTest, SizeLimitsEndTheRunWithNothingExtracted) {
   const Case cases[] = {
       {"member limit", {plain.string(), "*.DIZ", "--max-member=65536"}, vs::polyxarc::kExtractTooLarge},
       {"total limit", {plain.string(), "?.DIZ", "--max-total=1500"}, vs::polyxarc::kExtractTooLarge},
-      {"within the limits", {plain.string(), "?.DIZ", "--max-member=1000", "--max-total=2000"}, vs::polyxarc::kExtractOk},
+      {"within the limits",
+       {plain.string(), "?.DIZ", "--max-member=1000", "--max-total=2000"},
+       vs::polyxarc::kExtractOk},
       {"compression bomb", {bomb.string(), "*.DIZ"}, vs::polyxarc::kExtractTooLarge},
       {"limit without a number", {plain.string(), "*.DIZ", "--max-member=lots"}, vs::polyxarc::kExtractUsage},
   };
