@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/bytes.h"
 #include "tests/history/history_db.h"
@@ -12,6 +13,28 @@
 
 namespace vs::testing {
 namespace {
+
+// A at the menu: the file tagged by its name, back at the menu.
+bool AddByName(DoorProcess& door, const std::string& name) {
+  door.Send("A");
+  if (!door.Expect("Enter Filename to add > ")) return false;
+  door.Send(name + "\r");
+  if (!door.Expect("to continue")) return false;
+  door.Send(" ");
+  AtMenu(door);
+  return true;
+}
+
+// M, then Q: the requests sent and the call ended.
+bool SendRequestsAndLeave(DoorProcess& door) {
+  door.Send("M");
+  if (!door.Expect("All Done")) return false;
+  door.Send(" ");
+  AtMenu(door);
+  door.Send("Q");
+  door.Wait();
+  return true;
+}
 
 TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
   DoorFixture site;
@@ -30,18 +53,8 @@ TEST(DoorRoadTest, CallerRequestsFileArrivesAndIsDelivered) {
   {
     auto door = site.Start();
     ToMenu(*door);
-    door->Send("A");
-    ASSERT_TRUE(door->Expect("Enter Filename to add > "));
-    door->Send("nodelist.zip\r");
-    ASSERT_TRUE(door->Expect("to continue"));
-    door->Send(" ");
-    AtMenu(*door);
-    door->Send("M");
-    ASSERT_TRUE(door->Expect("All Done"));
-    door->Send(" ");
-    AtMenu(*door);
-    door->Send("Q");
-    door->Wait();
+    ASSERT_TRUE(AddByName(*door, "nodelist.zip"));
+    ASSERT_TRUE(SendRequestsAndLeave(*door));
   }
   auto queued = site.Queue();
   ASSERT_EQ(queued.size(), 1u);
@@ -91,26 +104,14 @@ TEST(DoorRoadTest, TheHistoryFollowsTheRequest) {
   {
     auto door = site.Start();
     ToMenu(*door);
-    for (const char* name : {"keep.zip", "drop.zip"}) {
-      door->Send("A");
-      ASSERT_TRUE(door->Expect("Enter Filename to add > "));
-      door->Send(std::string(name) + "\r");
-      ASSERT_TRUE(door->Expect("to continue"));
-      door->Send(" ");
-      AtMenu(*door);
-    }
+    for (const char* name : {"keep.zip", "drop.zip"}) ASSERT_TRUE(AddByName(*door, name));
     door->Send("D");
     ASSERT_TRUE(door->Expect("Delete KEEP.ZIP? [y/N] "));
     door->Send("N");
     ASSERT_TRUE(door->Expect("Delete DROP.ZIP? [y/N] "));
     door->Send("Y");
     AtMenu(*door);
-    door->Send("M");
-    ASSERT_TRUE(door->Expect("All Done"));
-    door->Send(" ");
-    AtMenu(*door);
-    door->Send("Q");
-    door->Wait();
+    ASSERT_TRUE(SendRequestsAndLeave(*door));
   }
   site.WriteFile("INB/KEEP.ZIP", "PK-arrived");
   std::filesystem::create_symlink(std::string(VS_BIN_DIR) + "/vsdimprt", site.Host("BIN/vsdimprt"));
