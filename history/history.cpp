@@ -1,5 +1,6 @@
 #include "history/history.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,13 @@ bool History::Open(bool create) {
   }
   host_path_ = host.path;
   if (!create && access(host_path_.c_str(), F_OK) != 0) return false;
+  // SQLite makes a new database 0644 whatever the umask, and its -wal and
+  // -shm take the database's mode: made here first, the umask decides, so
+  // the BBS's group (binkd's vsdscan too) can write the history.
+  if (create) {
+    const int fd = open(host_path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
+  }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(host_path_.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -89,6 +89,22 @@ TEST(History, OutsideTextIsBoundNeverSpliced) {
   EXPECT_EQ(rows[0], "sent|" + hostile + "|X'); DROP TABLE HISTORY; --|" + hostile + "|10|-|-");
 }
 
+// The BBS's group (binkd's vsdscan among it) writes the history too: a new
+// database, its -wal and -shm follow the umask, not SQLite's own 0644.
+TEST(History, NewDatabaseFollowsTheUmask) {
+  TempDir dir;
+  const mode_t old_mask = umask(002);
+  History history(dir / "VSDHIST.DB", {});
+  const bool recorded = history.Record(Sent("2:250/1", "A.ZIP"));
+  umask(old_mask);
+  ASSERT_TRUE(recorded);
+  for (const char* name : {"VSDHIST.DB", "VSDHIST.DB-wal"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((dir / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 0777, 0664u) << name;
+  }
+}
+
 // What a fault leaves: whether the row is written, the log line, and what
 // becomes of the old file.
 TEST(History, FaultsAreReportedAndNeverThrowOrHang) {
