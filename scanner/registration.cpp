@@ -353,13 +353,14 @@ bool RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry
     }
     frame.PrintError("\n\r \xFE Error Updating ProBoard FDB: " + failure);
     frame.Log("\xFE Unable to update Proboard FDB for file " + entry.FileName + ": " + failure);
-  } else if ((setup.BbsType & records::kBbsOthers) == 0 || AddToFilesBbs(setup.ReceivedDir, entry, form, &failure)) {
+  } else if ((setup.BbsType & records::kBbsOthers) != 0) {
     // One entry however many callers asked: a second line for the same
     // name makes the BBS's import fail.
-    return true;
-  } else {
+    if (AddToFilesBbs(setup.ReceivedDir, entry, form, &failure)) return true;
     frame.PrintError("\n\r \xFE Error Updating FILES.BBS: " + failure);
     frame.Log("\xFE Unable to update FILES.BBS for file " + entry.FileName + ": " + failure);
+  } else {
+    return true;  // no file area to enter it into
   }
   frame.Log("\xFE " + entry.FileName + " kept for the next run: its callers are told and charged once it is listed");
   return false;

@@ -125,14 +125,14 @@ class TreeCheck {
  public:
   TreeCheck(const User& user, std::ostream& out) : user_(user), out_(out) {}
 
-  // False when the need cannot be met. A path met before (the door
-  // directory holding the message base, say) is not checked again.
+  // False when the need cannot be met. A path met before for the same use
+  // (the door directory holding the message base, say) is not checked again.
   bool Check(const Need& need) {
     const platform::HostPath host = platform::ToHostPath(need.path);
     if (!host.ok) return Report(need.path, need.what, host.error, "map the drive in VOSTRAND_DRIVES");
     std::string path = host.path;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (!checked_.insert(path).second) return true;
+    if (!checked_.insert(path + (need.use == Use::kReadWrite ? " rw" : " r")).second) return true;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
       if (errno == ENOENT && need.if_missing.empty()) return true;  // a program makes it
