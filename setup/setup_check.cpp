@@ -164,9 +164,9 @@ class TreeCheck {
 
     std::vector<std::string> reasons;
     std::string chgrp, owner_letters, group_letters, join;
-    if (!usable && access_error == EROFS) {
+    if (!usable && access_error == EROFS)
       return Report(path, need.what, "on a read-only file system", "mount it read-write", &st);
-    } else if (!usable && st.st_uid == user_.uid) {
+    if (!usable && st.st_uid == user_.uid) {
       reasons.push_back(user_.name + " cannot " + Verb(need) + " it");
       owner_letters = MissingLetters(st.st_mode, 6, letters);
     } else if (!usable) {
@@ -196,17 +196,18 @@ class TreeCheck {
     if (!chgrp.empty()) fixes.push_back("chgrp " + chgrp + " " + word);
     if (!owner_letters.empty()) fixes.push_back("chmod u+" + owner_letters + " " + word);
     if (!group_letters.empty()) fixes.push_back("chmod g+" + group_letters + " " + word);
-    if (!join.empty()) fixes.push_back("usermod -aG " + join + " " + user_.name + " (then log in again)");
+    if (!join.empty()) fixes.push_back("usermod -aG " + join + " " + user_.name);
     // The modes allow it: a directory above it is closed to the user.
     if (fixes.empty()) fixes.push_back(SearchFix(path));
     std::string fix;
     for (const std::string& one : fixes) fix += (fix.empty() ? "" : " && ") + one;
+    if (!join.empty()) fix += ", then log in again";
     std::string reason;
     for (const std::string& one : reasons) reason += (reason.empty() ? "" : "; ") + one;
     return Report(path, need.what, reason, fix, &st);
   }
 
-  // The first directory above path that the user cannot search.
+  // The directory above path nearest the root that the user cannot search.
   std::string SearchFix(const std::string& path) {
     std::string blocked = Parent(path);
     for (std::string dir = blocked; dir != "/"; dir = Parent(dir))

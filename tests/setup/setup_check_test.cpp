@@ -146,7 +146,7 @@ TEST_F(CheckTest, BrokenTreesNameThePathAndTheFix) {
        "ROOT/vostrand/FREQFILE.DAT (request queue): owner 64301, group " + g +
            ", mode 0664: 64303 cannot write it "
            "(not in group " +
-           g + "); fix: usermod -aG " + g + " 64303 (then log in again)\n"},
+           g + "); fix: usermod -aG " + g + " 64303, then log in again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
