@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (password && password->size() > 15) std::abort();
 
   const bool listed = NamesFile(parts[3], entry.FileName);
-  if (!scanner::AddToFilesBbs(area, entry, scanner::FilesBbsForm::kMultiLine)) std::abort();
+  std::string failure;
+  if (!scanner::AddToFilesBbs(area, entry, scanner::FilesBbsForm::kMultiLine, &failure)) std::abort();
   const std::string after = fuzz::ReadFile(area + "FILES.BBS");
   if (after.compare(0, parts[3].size(), parts[3]) != 0 || (listed && after.size() != parts[3].size())) std::abort();
   return 0;

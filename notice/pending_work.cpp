@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
@@ -407,16 +408,33 @@ void PendingWork::Close() {
 int WorkOff(PendingWork& work, const std::vector<std::size_t>& ids, std::string_view accounts_path,
             const PendingReports& reports) {
   int kept = 0;
+  std::optional<std::size_t> unregistered;  // the registration the following notices and charges wait for
   for (std::size_t id : ids) {
     const PendingItem& item = work.item(id);
+    const bool told_or_charged = item.kind == PendingItem::Kind::kNotice || item.kind == PendingItem::Kind::kAccount;
+    if (unregistered && told_or_charged && work.SameBatch(*unregistered, id)) {
+      ++kept;
+      continue;
+    }
+    unregistered.reset();
     if (item.kind == PendingItem::Kind::kNotice) {
       if (!reports.post(item) || !work.MarkDone(id)) ++kept;
       continue;
     }
-    if (item.kind == PendingItem::Kind::kRegistration || item.kind == PendingItem::Kind::kOnlineMessage) {
-      const auto& run = item.kind == PendingItem::Kind::kRegistration ? reports.register_file : reports.online_message;
-      if (!run) continue;
-      run(item);
+    if (item.kind == PendingItem::Kind::kRegistration) {
+      if (!reports.register_file) {
+        unregistered = id;
+      } else if (!reports.register_file(item)) {
+        unregistered = id;
+        ++kept;
+      } else if (!work.MarkDone(id)) {
+        ++kept;
+      }
+      continue;
+    }
+    if (item.kind == PendingItem::Kind::kOnlineMessage) {
+      if (!reports.online_message) continue;
+      reports.online_message(item);
       if (!work.MarkDone(id)) ++kept;
       continue;
     }

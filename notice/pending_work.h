@@ -77,6 +77,8 @@ class PendingWork {
   // Items still to do, oldest first.
   std::vector<std::size_t> Outstanding() const;
   const PendingItem& item(std::size_t id) const { return items_[id].item; }
+  // Items recorded by the same run's AddBatch.
+  bool SameBatch(std::size_t a, std::size_t b) const { return items_[a].batch == items_[b].batch; }
 
   // Records a new batch, to be done once the queue file with inode
   // queue_inode is in place, and flushes it. ids gets the items' ids. False
@@ -155,10 +157,13 @@ struct PendingReports {
   std::function<bool(const PendingItem&)> post;
   // Reports an account change's outcome.
   std::function<void(const PendingItem&, AccountOutcome)> account;
-  // vsdscan's: registers a file, leaves an online message, and reports how
-  // it went (a failure is reported, not tried again). A run without them
-  // leaves such items to vsdscan.
-  std::function<void(const PendingItem&)> register_file;
+  // vsdscan's: registers a file and reports how it went; true when the file
+  // area lists it. A registration not done (failed, or left to vsdscan by a
+  // run without it) keeps the notices and charges that follow it in its
+  // batch, its file's, for a later run: a file is announced and paid for
+  // only once the BBS lists it.
+  std::function<bool(const PendingItem&)> register_file;
+  // Leaves an online message and reports it (a failure is not tried again).
   std::function<void(const PendingItem&)> online_message;
 };
 

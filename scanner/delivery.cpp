@@ -84,7 +84,7 @@ notice::PendingItem ChargeItem(const records::QueuedRequest& delivered) {
 notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form) {
   notice::PendingReports reports;
   reports.register_file = [&frame, form](const notice::PendingItem& item) {
-    RegisterDelivered(frame, item.entry, item.password, item.user, form);
+    return RegisterDelivered(frame, item.entry, item.password, item.user, form);
   };
   reports.online_message = [&frame](const notice::PendingItem& item) { SendOnlineMessage(frame, item.user); };
   reports.post = [&frame, poster](const notice::PendingItem& item) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "platform/ascii_text.h"
@@ -131,10 +132,19 @@ std::optional<Registered> FindRegistered(platform::File& index, platform::File& 
   return std::nullopt;
 }
 
-int OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name,
-               const platform::OpenFlags& flags) {
+// The file, with its host path, and why it failed.
+std::string FileFailure(std::string_view dos_name, int error_number) {
+  return frame::PathForError(dos_name) + ": " + frame::SystemErrorText(error_number);
+}
+
+bool OpenLogged(frame::BatchFrame& frame, platform::File& file, const std::string& dos_name,
+                const platform::OpenFlags& flags, std::string* failure) {
   frame.Log("\xFE " + dos_name);
-  return file.OpenDos(dos_name, flags);
+  if (file.OpenDos(dos_name, flags) == 0) return true;
+  const int error_number = errno;
+  const platform::HostPath host = platform::ToHostPath(dos_name);
+  *failure = host.ok ? FileFailure(dos_name, error_number) : host.error;
+  return false;
 }
 
 }  // namespace
@@ -203,9 +213,13 @@ std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form) {
   return text + (form == FilesBbsForm::kOneLine ? " \n" : "\n");
 }
 
-bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form) {
+bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form, std::string* failure) {
+  const std::string name = std::string(path) + "FILES.BBS";
   platform::File file;
-  if (file.OpenDos(std::string(path) + "FILES.BBS", platform::FlagsForMode("a+")) != 0) return false;
+  if (file.OpenDos(name, platform::FlagsForMode("a+")) != 0) {
+    *failure = FileFailure(name, errno);
+    return false;
+  }
   std::string listing;
   char buffer[1024];
   for (long n; (n = file.Read(buffer, sizeof buffer)) > 0;) listing.append(buffer, static_cast<std::size_t>(n));
@@ -219,7 +233,9 @@ bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, Files
     if (platform::EqualsIgnoreCase(line.substr(0, line.find_first_of(" \t")), entry.FileName)) return true;
     start = end + 1;
   }
-  return file.Write(frame::DosText(FilesBbsEntry(entry, form)));
+  if (file.Write(frame::DosText(FilesBbsEntry(entry, form)))) return true;
+  *failure = FileFailure(name, errno);
+  return false;
 }
 
 std::optional<std::string> RegisteredPassword(std::string_view file_area_path, int file_area,
@@ -233,15 +249,17 @@ std::optional<std::string> RegisteredPassword(std::string_view file_area_path, i
 }
 
 bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, std::string_view file_area_path,
-                          std::string_view received_dir, int file_area, const records::ListEntry& entry) {
+                          std::string_view received_dir, int file_area, const records::ListEntry& entry,
+                          std::string* failure) {
   platform::File index, header, text;
   // Written in place when a record comes back to life, else appended.
   platform::OpenFlags in_place;
   in_place.access = platform::Access::kReadWrite;
   in_place.create = true;
-  if (OpenLogged(frame, index, IndexName(file_area_path, file_area), in_place) != 0) return false;
-  if (OpenLogged(frame, header, HeaderName(file_area_path, file_area), in_place) != 0) return false;
-  if (OpenLogged(frame, text, TextName(file_area_path, file_area), platform::FlagsForMode("a")) != 0) return false;
+  if (!OpenLogged(frame, index, IndexName(file_area_path, file_area), in_place, failure) ||
+      !OpenLogged(frame, header, HeaderName(file_area_path, file_area), in_place, failure) ||
+      !OpenLogged(frame, text, TextName(file_area_path, file_area), platform::FlagsForMode("a"), failure))
+    return false;
 
   // Registered only when the BBS lists it: a record of that name that is
   // deleted, unlisted or missing is made live again as a new file's.
@@ -252,9 +270,13 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
   const std::int64_t header_at = reuse ? found->record : headers;
   const std::int64_t index_at = reuse ? found->record : index.Size() / static_cast<std::int64_t>(kFdbIndexSize);
 
-  platform::HostPath moved = platform::ToHostPath(std::string(received_dir) + entry.FileName);
+  const std::string moved_name = std::string(received_dir) + entry.FileName;
+  platform::HostPath moved = platform::ToHostPath(moved_name);
   struct stat st;
-  if (!moved.ok || stat(moved.path.c_str(), &st) != 0) return false;
+  if (!moved.ok || stat(moved.path.c_str(), &st) != 0) {
+    *failure = moved.ok ? FileFailure(moved_name, errno) : moved.error;
+    return false;
+  }
   FdbFile file;
   file.name = entry.FileName;
   file.size = static_cast<std::uint32_t>(st.st_size);
@@ -264,27 +286,34 @@ bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, s
   file.desc_offset = static_cast<std::uint32_t>(text.Size());
 
   std::string description = LongDescription(frame, received_dir, entry);
-  text.Write(frame::DosText(description));
-  text.Write(std::string(1, '\0'));
+  if (!text.Write(frame::DosText(description) + std::string(1, '\0'))) {
+    *failure = FileFailure(TextName(file_area_path, file_area), errno);
+    return false;
+  }
 
   auto header_bytes = EncodeFdbHeader(file);
   auto index_bytes = EncodeFdbIndex(file);
-  bool written = header.Seek(header_at * static_cast<std::int64_t>(kFdbHeaderSize)) &&
-                 header.Write(header_bytes.data(), header_bytes.size()) &&
-                 index.Seek(index_at * static_cast<std::int64_t>(kFdbIndexSize)) &&
-                 index.Write(index_bytes.data(), index_bytes.size());
-  if (written) {
-    RemoveDos("FILE_ID.DIZ");
-    RemoveDos("DESC.SDI");
+  if (!header.Seek(header_at * static_cast<std::int64_t>(kFdbHeaderSize)) ||
+      !header.Write(header_bytes.data(), header_bytes.size())) {
+    *failure = FileFailure(HeaderName(file_area_path, file_area), errno);
+    return false;
   }
-  return written;
+  if (!index.Seek(index_at * static_cast<std::int64_t>(kFdbIndexSize)) ||
+      !index.Write(index_bytes.data(), index_bytes.size())) {
+    *failure = FileFailure(IndexName(file_area_path, file_area), errno);
+    return false;
+  }
+  RemoveDos("FILE_ID.DIZ");
+  RemoveDos("DESC.SDI");
+  return true;
 }
 
 bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path, std::string_view requester,
-                      const records::ListEntry& entry, FilesBbsForm form) {
+                      const records::ListEntry& entry, FilesBbsForm form, std::string* failure) {
   if (mode == ProBoardMode::kPersonalFile) {
+    const std::string name = std::string(path) + "PVTFILE.PRO";
     platform::File file;
-    if (OpenLogged(frame, file, std::string(path) + "PVTFILE.PRO", platform::FlagsForMode("a+b")) != 0) return false;
+    if (!OpenLogged(frame, file, name, platform::FlagsForMode("a+b"), failure)) return false;
     // A run completing a killed one's registration adds no second record.
     std::array<Byte, kPvtFileSize> raw;
     while (file.ReadExact(raw.data(), raw.size())) {
@@ -293,39 +322,48 @@ bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_v
         return true;
     }
     auto record = EncodePvtFile(platform::LocalNow(), entry.FileName, requester);
-    return file.Write(record.data(), record.size());
+    if (file.Write(record.data(), record.size())) return true;
+    *failure = FileFailure(name, errno);
+    return false;
   }
-  return AddToFilesBbs(path, entry, form);
+  return AddToFilesBbs(path, entry, form, failure);
 }
 
-void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
+bool RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
                        std::string_view requester, FilesBbsForm form) {
   const records::SetupRecord& setup = frame.setup;
   const bool remote_access = (setup.BbsType & records::kBbsRemoteAccess) != 0;
   const bool pro_board = !remote_access && (setup.BbsType & records::kBbsProBoard) != 0;
+  std::string failure;
   if (remote_access) {
-    if (RegisterRemoteAccess(frame, password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry)) {
+    if (RegisterRemoteAccess(frame, password, setup.FileAreaPath, setup.ReceivedDir, setup.FileArea, entry, &failure)) {
       frame.Print("\n\r \xFE RA FDB updated");
       frame.Log("\xFE RA FDB updated for file " + entry.FileName);
-    } else {
-      frame.PrintError("\n\r \xFE Error Updating RA FDB");
-      frame.Log("\xFE Unable to update RA FDB");
+      return true;
     }
+    frame.PrintError("\n\r \xFE Error Updating RA FDB: " + failure);
+    frame.Log("\xFE Unable to update RA FDB for file " + entry.FileName + ": " + failure);
   } else if (pro_board) {
     const bool personal = ProtectedMode(setup);
     if (RegisterProBoard(frame, personal ? ProBoardMode::kPersonalFile : ProBoardMode::kFilesBbs,
-                         personal ? setup.FileAreaPath : setup.ReceivedDir, requester, entry, form)) {
+                         personal ? setup.FileAreaPath : setup.ReceivedDir, requester, entry, form, &failure)) {
       frame.Print("\n\r \xFE ProBoard FDB updated");
       frame.Log("\xFE Proboard FDB updated for file " + entry.FileName);
-    } else {
-      frame.PrintError("\n\r \xFE Error Updating RA FDB");
-      frame.Log("\xFE Unable to update Proboard FDB");
+      return true;
     }
-  } else if ((setup.BbsType & records::kBbsOthers) != 0 && !AddToFilesBbs(setup.ReceivedDir, entry, form)) {
+    frame.PrintError("\n\r \xFE Error Updating ProBoard FDB: " + failure);
+    frame.Log("\xFE Unable to update Proboard FDB for file " + entry.FileName + ": " + failure);
+  } else if ((setup.BbsType & records::kBbsOthers) != 0) {
     // One entry however many callers asked: a second line for the same
     // name makes the BBS's import fail.
-    frame.Log("\xFE Unable to update " + setup.ReceivedDir + "FILES.BBS");
+    if (AddToFilesBbs(setup.ReceivedDir, entry, form, &failure)) return true;
+    frame.PrintError("\n\r \xFE Error Updating FILES.BBS: " + failure);
+    frame.Log("\xFE Unable to update FILES.BBS for file " + entry.FileName + ": " + failure);
+  } else {
+    return true;  // no file area to enter it into
   }
+  frame.Log("\xFE " + entry.FileName + " kept for the next run: its callers are told and charged once it is listed");
+  return false;
 }
 
 }  // namespace vs::scanner

@@ -58,8 +58,9 @@ enum class FilesBbsForm { kOneLine, kMultiLine };
 std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form);
 
 // Adds the entry to path's FILES.BBS unless a line already names the file
-// (in either form). False when the file cannot be opened or written.
-bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form);
+// (in either form). False when the file cannot be opened or written, with
+// the file and the reason in failure.
+bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form, std::string* failure);
 
 // The password in the header of a file that area file_area already lists
 // (empty when it has none); nullopt when the index does not name the file or
@@ -71,21 +72,25 @@ std::optional<std::string> RegisteredPassword(std::string_view file_area_path, i
 
 // Registers entry in RemoteAccess file area file_area under file_area_path;
 // the file itself lies in received_dir. True when the file is in the index
-// afterwards.
+// afterwards; else failure gets the file (with its host path) and the reason.
 bool RegisterRemoteAccess(frame::BatchFrame& frame, std::string_view password, std::string_view file_area_path,
-                          std::string_view received_dir, int file_area, const records::ListEntry& entry);
+                          std::string_view received_dir, int file_area, const records::ListEntry& entry,
+                          std::string* failure);
 
 enum class ProBoardMode { kPersonalFile, kFilesBbs };
 
 // Personal file: adds a PVTFILE.PRO record in path for the requester,
 // unless one for him and the file is there. FILES.BBS: AddToFilesBbs.
+// failure as there.
 bool RegisterProBoard(frame::BatchFrame& frame, ProBoardMode mode, std::string_view path, std::string_view requester,
-                      const records::ListEntry& entry, FilesBbsForm form);
+                      const records::ListEntry& entry, FilesBbsForm form, std::string* failure);
 
 // A delivered file entered once into the file area of the setup's BBS type,
-// with the outcome printed and logged. requester: the caller of the request
-// that moved it (ProBoard's personal files).
-void RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
+// with the outcome printed and logged (a failure with the file and the
+// reason). requester: the caller of the request that moved it (ProBoard's
+// personal files). False when the file area does not list it: its callers
+// must be neither told nor charged yet.
+bool RegisterDelivered(frame::BatchFrame& frame, const records::ListEntry& entry, std::string_view password,
                        std::string_view requester, FilesBbsForm form);
 
 }  // namespace vs::scanner

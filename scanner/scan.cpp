@@ -236,10 +236,18 @@ int RunScanner(frame::BatchFrame& frame) {
   const FilesBbsForm files_bbs_form = config.files_bbs_multi_line ? FilesBbsForm::kMultiLine : FilesBbsForm::kOneLine;
   const bool file_database = HasBit(setup.BbsType, records::kBbsRemoteAccess) ||
                              (HasBit(setup.BbsType, records::kBbsProBoard) && ProtectedMode(setup));
+  // RemoteAccess's file database lives in three folders of the area path.
+  const auto fdb_folder = [&](const char* folder) {
+    return HasBit(setup.BbsType, records::kBbsRemoteAccess) && !setup.FileAreaPath.empty() ? setup.FileAreaPath + folder
+                                                                                           : std::string();
+  };
   if (!frame::CheckDirectories(frame, {{"Inbound", setup.InboundDir, true},
                                        {"Inbound Secure", setup.SecureInboundDir, true},
                                        {"Received files", setup.ReceivedDir, true},
-                                       {"File database", file_database ? setup.FileAreaPath : "", true}})) {
+                                       {"File database", file_database ? setup.FileAreaPath : "", true},
+                                       {"File database header", fdb_folder("hdr\\"), true},
+                                       {"File database index", fdb_folder("idx\\"), true},
+                                       {"File database text", fdb_folder("txt\\"), true}})) {
     return Finish(frame, kExitDirectoryUnusable);
   }
   run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
@@ -251,10 +259,11 @@ int RunScanner(frame::BatchFrame& frame) {
   if (const std::vector<std::string> command = config.after_delivery; !command.empty()) {
     run.reports.register_file = [&run, command,
                                  register_file = run.reports.register_file](const notice::PendingItem& item) {
-      register_file(item);
+      if (!register_file(item)) return false;
       if (!RunAfterDelivery(run.frame, command, run.frame.setup.ReceivedDir, item.entry)) {
         run.after_delivery_failed = true;
       }
+      return true;
     };
   }
   int kept = 0;

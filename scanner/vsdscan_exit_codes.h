@@ -19,7 +19,8 @@ inline constexpr int kExitWorkKept = notice::kExitWorkKept;                  // 
 // inbound for the next run (the log says why).
 inline constexpr int kExitMoveFailed = 9;
 // An inbound, the received-files directory or the file database's directory
-// is missing or cannot be read or written.
+// (RemoteAccess: with its hdr, idx and txt folders) is missing or cannot be
+// read or written.
 inline constexpr int kExitDirectoryUnusable = 10;
 // VOSTRAND.CFG's AfterDelivery command failed for some file (not found,
 // not started, or a code other than 0); the files are delivered and their

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "setup/vsdsetup_exit_codes.h"
+
 namespace vs::setup {
 
 // What the sysop gives; paths in host form (under a drive of
@@ -28,10 +30,6 @@ struct LayoutAnswers {
   std::vector<Remote> remotes;
 };
 
-// Exit codes of --init besides the usage error (2).
-inline constexpr int kExitLayoutRefused = 3;  // a setup record is there already, or a path is outside the drive map
-inline constexpr int kExitLayoutFailed = 4;   // a directory or file could not be made
-
 // The options after "--init"; false with error set on one it does not know,
 // a bad value or a missing --address, --inbound or --outbound/--netmail.
 bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& answers, std::string* error);
@@ -41,7 +39,7 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
 // directory to create), saying each step on out and each failure, with its
 // host path, on err. Directories given as host paths are created as
 // written. Never touches an existing setup record or message base. Result:
-// 0 or one of the exit codes above.
+// 0, kExitLayoutRefused or kExitLayoutFailed.
 int LayOutDoorDirectory(const std::string& door_dir, const std::string& door_dir_given, const LayoutAnswers& answers,
                         std::ostream& out, std::ostream& err);
 

@@ -8,15 +8,17 @@
 #include "platform/program_info.h"
 #include "setup/app.h"
 #include "setup/door_layout.h"
+#include "setup/setup_check.h"
+#include "setup/vsdsetup_exit_codes.h"
 #include "setup/toolkit/curses_terminal.h"
 
 namespace {
 
-constexpr int kExitCannotStart = 1;
-constexpr int kExitUsage = 2;
+using vs::setup::kExitCannotStart;
+using vs::setup::kExitUsage;
 
 constexpr const char* kUsage =
-    "Usage: vsdsetup [--help | --version]\n"
+    "Usage: vsdsetup [--help | --version | --check]\n"
     "       vsdsetup --init --address=ZONE:NET/NODE[.POINT] --inbound=DIR\n"
     "                (--outbound=DIR | --netmail=DIR) [--secure-inbound=DIR]\n"
     "                [--bbs=others|ra|proboard] [--message-base=PATH] [--received=DIR]\n"
@@ -27,7 +29,10 @@ constexpr const char* kUsage =
     "missing. --init lays out a new door directory there instead, without the\n"
     "editor: setup record, VOSTRAND.CFG, the remote systems, the directories and\n"
     "the JAM notice base (default PATH: FREQ in the door directory); paths are host\n"
-    "paths under a drive of VOSTRAND_DRIVES, or DOS text.\n"
+    "paths under a drive of VOSTRAND_DRIVES, or DOS text. --check tries, as the\n"
+    "user who runs it, every file and directory the suite uses, and prints each\n"
+    "one that would fail with its owner, group, mode and the command that mends\n"
+    "it (run it as the BBS's user and as the mailer's).\n"
     "Environment: Vostr, VOSTRAND_DRIVES (drive map), IM or FD (mailer directory\n"
     "read when a new setup record is seeded), SHELL.\n"
     "See vsdsetup(8) for the exit codes.\n";
@@ -39,7 +44,9 @@ int main(int argc, char** argv) {
   const int answered = vs::platform::AnswerInfoRequest(args, "vsdsetup", kUsage);
   if (answered != vs::platform::kGoOn) return answered;
   const bool init = !args.empty() && args[0] == "--init";
-  if (!args.empty() && !init) return vs::platform::RefuseOption("vsdsetup", args[0], kUsage, kExitUsage);
+  const bool check = !args.empty() && args[0] == "--check";
+  if (!args.empty() && !init && !check) return vs::platform::RefuseOption("vsdsetup", args[0], kUsage, kExitUsage);
+  if (check && args.size() > 1) return vs::platform::RefuseOption("vsdsetup", args[1], kUsage, kExitUsage);
 
   const std::string start_dir = vs::setup::FindStartDirectory();
   const std::string drive_error = vs::platform::DriveMapError(start_dir);
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vsdsetup: %s (Vostr)\n", drive_error.c_str());
     return kExitCannotStart;
   }
+  if (check) return vs::setup::CheckDoorTree(start_dir, std::cout);
   if (init) {
     vs::setup::LayoutAnswers answers;
     std::string error;

@@ -9,6 +9,7 @@
 # entry: use a copy of this script with line=-SOCKET, since a Magicka
 # started from a terminal hands socket doors its own console as standard
 # input, which the door must not take for the caller.
+umask 002
 export VOSTRAND_DRIVES="C=/srv/bbs"
 node=${1:?usage: door-magicka.sh NODE SOCKET}
 line=-STDIO

@@ -205,6 +205,59 @@ TEST_F(PendingWorkTest, RegistrationItemsSurviveTheJournal) {
   EXPECT_EQ(read.password, registration.password);
 }
 
+// The notices and charges after a registration are its file's: while the
+// file is not registered (it failed, or the run cannot register) they wait
+// with it; another batch's items go on.
+TEST_F(PendingWorkTest, NoticesAndChargesWaitForTheirFilesRegistration) {
+  const auto registration = [](const char* file) {
+    PendingItem item;
+    item.kind = PendingItem::Kind::kRegistration;
+    item.entry.FileName = file;
+    return item;
+  };
+  struct Case {
+    const char* name;
+    bool can_register;
+    std::vector<std::string> posted;
+    std::int32_t credits;
+    int kept;
+  } cases[] = {
+      {"A fails, B listed", true, {"B"}, 100 - 2 - 4, 3},
+      {"a run without registration", false, {}, 100 - 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingWork work;
+    ASSERT_EQ(work.Open(dir_.path()), 0);
+    std::vector<std::size_t> ids;
+    ASSERT_TRUE(work.AddBatch(
+        0, {registration("A.ZIP"), Notice("A"), Charge(1), registration("B.ZIP"), Notice("B"), Charge(2)}, &ids));
+    work.SettleBatch(true);
+    ASSERT_TRUE(work.AddBatch(0, {Charge(4)}, &ids));  // a door's, say
+    work.SettleBatch(true);
+    std::vector<std::string> posted;
+    PendingReports reports;
+    reports.post = [&](const PendingItem& item) {
+      posted.push_back(item.text);
+      return true;
+    };
+    reports.account = [](const PendingItem&, AccountOutcome) {};
+    if (c.can_register) {
+      reports.register_file = [](const PendingItem& item) { return item.entry.FileName == "B.ZIP"; };
+    }
+    EXPECT_EQ(WorkOff(work, ids, Accounts(), reports), c.kept);
+    EXPECT_EQ(posted, c.posted);
+    EXPECT_EQ(Account().Credits, c.credits);
+    EXPECT_EQ(work.Outstanding().size(), c.can_register ? 3u : 6u);
+    work.Close();
+    std::filesystem::remove(Journal());
+    records::UserAccount account = Account();
+    account.Credits = 100;
+    account.CommittedCredits = 40;
+    dir_.Write("VOSTRAND.USR", Encoded(std::vector<records::UserAccount>{account}));
+  }
+}
+
 TEST_F(PendingWorkTest, TornLastEntryIsCutOffAndLaterEntriesCount) {
   RunAndDie([&] {
     PendingWork& work = Abandoned();

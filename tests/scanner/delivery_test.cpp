@@ -149,6 +149,59 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0], Account("Mary Jones", 70, 0));
 }
 
+// A file the file area cannot list is neither announced (with its password)
+// nor charged: its request is closed, and the registration with its notice
+// and charge waits in the pending work, the log saying why, until a run
+// lists it.
+TEST(Delivery, FileNotRegisteredIsNeitherAnnouncedNorCharged) {
+  struct Case {
+    const char* what;
+    std::uint16_t bbs;
+    const char* blocked;  // made a directory, so that it cannot be written
+    const char* log;      // then the host path of blocked
+  } cases[] = {
+      {"RemoteAccess", records::kBbsRemoteAccess, "FDB/HDR/fdb5.hdr",
+       "\xFE Unable to update RA FDB for file SAMPLE.ZIP: C:\\FDB\\hdr\\fdb5.hdr ("},
+      {"FILES.BBS", records::kBbsOthers, "RECV/FILES.BBS",
+       "\xFE Unable to update FILES.BBS for file SAMPLE.ZIP: C:\\RECV\\FILES.BBS ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanSite site;
+    site.setup.CostPer100K = 10;
+    site.setup.BbsType = c.bbs;
+    site.WriteDoor({Request("SAMPLE.ZIP", "Ann", kStateSent, 30)}, {site.Entry("SAMPLE.ZIP", {"Sample"})},
+                   {Account("Ann", 100, 30)});
+    std::filesystem::create_directories(site / c.blocked);
+    site.Write("INB/SAMPLE.ZIP", "zipdata");
+
+    ProcessResult run = site.Scan();
+    EXPECT_EQ(run.exit_code, 8) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(site / "posted.txt"));
+    EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0], Account("Ann", 100, 30));
+    EXPECT_EQ(site.Queue(), (std::vector<records::QueuedRequest>{Request("SAMPLE.ZIP", "Ann", kStateDeleted, 30)}));
+    const std::string log = site.Read("LOG/VSD001.LOG");
+    EXPECT_TRUE(Has(log, c.log + (site / c.blocked) + "): Is a directory")) << log;
+    EXPECT_TRUE(Has(log, "SAMPLE.ZIP kept for the next run")) << log;
+
+    // The next run lists the file, then tells and charges.
+    std::filesystem::remove(site / c.blocked);
+    run = site.Scan();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const auto notices = Notices(site);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(Decoded<records::UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0], Account("Ann", 70, 0));
+    EXPECT_FALSE(std::filesystem::exists(site / "DOOR/PENDING.VSD"));
+    if (c.bbs == records::kBbsRemoteAccess) {  // with the password the file database holds
+      const std::string hdr = site.Read("FDB/HDR/fdb5.hdr");
+      ASSERT_EQ(hdr.size(), 194u);
+      EXPECT_TRUE(Has(notices[0].second, "[" + platform::GetPascal(Bytes(hdr, 72), 15) + "]"));
+    } else {
+      EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample \r\n");
+    }
+  }
+}
+
 // One arrived file and the requests for it: every open one from the system
 // the first one asked (NEW or SEN) is closed by the one move, its caller
 // told once and charged his own cost; a request to another system stays

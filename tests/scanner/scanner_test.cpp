@@ -59,9 +59,9 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
 }
 
 // A directory the run works in that is not there (or no directory) ends it
-// with 9 and names its host path, before anything moves; a mistyped inbound
+// with 10 and names its host path, before anything moves; a mistyped inbound
 // never passes for an empty one.
-TEST(ScannerStartUp, UnusableDirectoriesEndWithNine) {
+TEST(ScannerStartUp, UnusableDirectoriesEndWithTen) {
   struct Case {
     const char* what;
     void (*damage)(ScanSite&);
@@ -77,6 +77,10 @@ TEST(ScannerStartUp, UnusableDirectoriesEndWithNine) {
        "Received files directory C:\\NORECV\\ (", "NORECV", "No such file or directory"},
       {"RA file database missing", [](ScanSite& s) { s.setup.FileAreaPath = "C:\\NOFDB\\"; },
        "File database directory C:\\NOFDB\\ (", "NOFDB", "No such file or directory"},
+      {"RA header folder missing", [](ScanSite& s) { std::filesystem::remove(s / "FDB/HDR"); },
+       "File database header directory C:\\FDB\\hdr\\ (", "FDB/hdr", "No such file or directory"},
+      {"RA text folder missing", [](ScanSite& s) { std::filesystem::remove(s / "FDB/TXT"); },
+       "File database text directory C:\\FDB\\txt\\ (", "FDB/txt", "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
