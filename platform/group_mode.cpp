@@ -43,7 +43,7 @@ void ShareWithDirectoryGroup(int fd, const std::string& host_path) {
   if (stat(ParentDirOf(host_path).c_str(), &dir) != 0 || fstat(fd, &own) != 0) return;
   if ((dir.st_mode & S_IWGRP) == 0) return;
   // Without a setgid directory the file has this user's own group.
-  if (own.st_gid != dir.st_gid && fchown(fd, static_cast<uid_t>(-1), dir.st_gid) == 0) own.st_gid = dir.st_gid;
+  if (own.st_gid != dir.st_gid) (void)fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
   const mode_t made = own.st_mode & 07777;
   const mode_t wanted = GroupSharedMode(made, dir.st_mode, S_ISDIR(own.st_mode));
   if (wanted != made) (void)fchmod(fd, wanted);

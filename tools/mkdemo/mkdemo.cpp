@@ -90,11 +90,11 @@ bool CopyDisplayFiles(const std::filesystem::path& from) {
   for (const char* name : kDisplayFiles) {
     std::error_code error;
     std::filesystem::copy_file(from / name, name, std::filesystem::copy_options::overwrite_existing, error);
-    if (!error) vs::platform::ShareWithDirectoryGroup(name);
     if (error) {
       std::fprintf(stderr, "mkdemo: cannot copy %s: %s\n", (from / name).c_str(), error.message().c_str());
       return false;
     }
+    vs::platform::ShareWithDirectoryGroup(name);
   }
   return true;
 }
@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
       std::filesystem::absolute(argc == 3 ? std::filesystem::path(argv[2]) : std::filesystem::path(VS_DISPLAY_DIR));
   int made = 0;
   for (const char* sub : {"NETMAIL", "INBOUND/SECURE", "FILES/FREQ", "FILES/UTIL", "MSGS"}) {
-    if (made == 0) made = vs::platform::MakeSharedDirectories((std::filesystem::path(argv[1]) / sub).string());
+    made = vs::platform::MakeSharedDirectories((std::filesystem::path(argv[1]) / sub).string());
+    if (made != 0) break;
   }
   if (made != 0 || chdir(argv[1]) != 0) {
     std::fprintf(stderr, "mkdemo: cannot use directory %s\n", argv[1]);
