@@ -30,7 +30,8 @@ void ShareWithDirectoryGroup(int fd, const std::string& host_path);
 // -shm); a missing file is skipped.
 void ShareWithDirectoryGroup(const std::string& host_path);
 
-// open(2) with O_CREAT in oflags: the rule is applied when this call made
+// open(2) that creates a missing file (O_CREAT is implied; O_EXCL in oflags
+// still refuses an existing one): the rule is applied when this call made
 // the file, and an existing file keeps its mode. Result: the descriptor, or
 // -1 with errno set.
 int OpenCreatingShared(const std::string& host_path, int oflags);
