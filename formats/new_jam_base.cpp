@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "formats/jam_header.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -16,25 +14,16 @@ namespace {
 
 std::string FileName(std::string_view base_name, const char* extension) { return std::string(base_name) + extension; }
 
-// The header goes to a temporary file first and appears under its name in
-// one link, which never replaces a file another program made meanwhile.
+// The header is made whole under a temporary name and appears under its
+// own in one step that never replaces a file another program made meanwhile.
 int CreateHeaderFile(const std::string& host_path, std::uint32_t date_created) {
   JamBaseHeader header;
   header.date_created = date_created;
   std::uint8_t bytes[jam::kBaseHeaderSize];
   header.Encode(bytes);
-  std::string temp;
-  const int fd = platform::CreateTemporaryFor(host_path, &temp);
-  if (fd < 0) return platform::DosErrorFromErrno(errno);
-  int rc = platform::kDosOk;
-  if (::write(fd, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) || ::fsync(fd) != 0) {
-    rc = platform::DosErrorFromErrno(errno == 0 ? EIO : errno);
-  } else if (::link(temp.c_str(), host_path.c_str()) != 0) {
-    rc = errno == EEXIST ? platform::kDosFileExists : platform::DosErrorFromErrno(errno);
-  }
-  ::unlink(temp.c_str());
-  ::close(fd);
-  return rc;
+  const int rc =
+      platform::CreateNewFile(host_path, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  return rc == 0 ? platform::kDosOk : platform::DosErrorFromErrno(rc);
 }
 
 }  // namespace

@@ -36,8 +36,11 @@ BatchFrame::BatchFrame(BatchProgram kind, Console out)
         return platform::RunProgram(host, args);
       }) {}
 
-std::function<void(const std::string&)> MarkedLog(BatchFrame& frame) {
-  return [&frame](const std::string& text) { frame.Log("\xFE " + text); };
+std::function<void(const std::string&)> MarkedReport(BatchFrame& frame) {
+  return [&frame](const std::string& text) {
+    frame.Print("\n\r \xFE " + text);
+    frame.Log("\xFE " + text);
+  };
 }
 
 std::string Format(const char* format, ...) {

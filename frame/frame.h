@@ -46,9 +46,9 @@ struct BatchFrame {
   void Log(std::string_view cp437_text) { log.Entry(cp437_text); }
 };
 
-// A log writer for components that report lines of their own (the request
-// history): each line logged after the "\xFE" mark.
-std::function<void(const std::string&)> MarkedLog(BatchFrame& frame);
+// A reporter for components that tell troubles of their own (the request
+// history): each line printed and logged after the "\xFE" mark.
+std::function<void(const std::string&)> MarkedReport(BatchFrame& frame);
 
 // printf into a std::string (the frame's and the programs' message texts).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -12,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
+#include "platform/group_mode.h"
 #include "platform/replace_file.h"
 #include "frame/frame.h"
 
@@ -117,6 +118,7 @@ int MoveFiles(BatchFrame& frame, std::string_view source_spec, std::string_view 
     platform::HostPath dst = platform::ToHostPath(destination);
     for (;;) {
       if (dst.ok && rename(file.host_path.c_str(), dst.path.c_str()) == 0) {
+        platform::ShareWithDirectoryGroup(dst.path);
         ++moved;
         break;
       }

@@ -12,6 +12,7 @@
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/group_mode.h"
 
 namespace vs::history {
 namespace {
@@ -132,10 +133,10 @@ bool History::Open(bool create) {
   host_path_ = host.path;
   if (!create && access(host_path_.c_str(), F_OK) != 0) return false;
   // SQLite makes a new database 0644 whatever the umask, and its -wal and
-  // -shm take the database's mode: made here first, the umask decides, so
+  // -shm take the database's mode: made here first under the group rule, so
   // the BBS's group (binkd's vsdscan too) can write the history.
   if (create) {
-    const int fd = open(host_path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = platform::OpenCreatingShared(host_path_, O_WRONLY | O_CLOEXEC);
     if (fd >= 0) close(fd);
   }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
@@ -169,10 +170,17 @@ bool History::Open(bool create) {
   return true;
 }
 
-bool History::Failed(int rc, const std::string& what) {
+std::string History::ErrorText(int rc) const {
+  // The connection's message belongs to its last call: after a rollback or
+  // a finalize it says "not an error", and the result code must speak.
+  if (db_ != nullptr && (sqlite3_errcode(db_) & 0xFF) == (rc & 0xFF)) return sqlite3_errmsg(db_);
+  return sqlite3_errstr(rc);
+}
+
+bool History::Failed(int rc, const std::string& what, const std::string& error_text) {
   const std::string reason = (rc & 0xFF) == SQLITE_BUSY
                                  ? "still locked after " + std::to_string(kBusyTimeoutMs / 1000) + " seconds"
-                                 : std::string(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+                                 : (error_text.empty() ? ErrorText(rc) : error_text);
   const bool damaged = IsDamage(rc);
   failed_ = true;
   std::string text = "Request history " + dos_path_;
@@ -208,7 +216,7 @@ std::string History::SetAside() {
   return "set aside as " + aside + ", a new one is started";
 }
 
-bool History::WriteRows(const std::vector<Row>& rows, int* rc, std::string* what) {
+bool History::WriteRows(const std::vector<Row>& rows, int* rc, std::string* what, std::string* error_text) {
   *what = "not written (" + Describe(rows) + ")";
   sqlite3_stmt* insert = nullptr;
   *rc = sqlite3_prepare_v2(db_, kInsert, -1, &insert, nullptr);
@@ -231,8 +239,12 @@ bool History::WriteRows(const std::vector<Row>& rows, int* rc, std::string* what
     const int step = sqlite3_step(insert);
     *rc = step == SQLITE_DONE ? SQLITE_OK : step;
   }
+  if (*rc != SQLITE_OK) *error_text = ErrorText(*rc);
   sqlite3_finalize(insert);
-  if (*rc == SQLITE_OK) *rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (*rc == SQLITE_OK) {
+    *rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (*rc != SQLITE_OK) *error_text = ErrorText(*rc);
+  }
   if (*rc == SQLITE_OK) return true;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
@@ -246,8 +258,14 @@ bool History::Record(const std::vector<Row>& rows) {
     if (Open(true)) {
       int rc = SQLITE_OK;
       std::string what;
-      if (WriteRows(rows, &rc, &what)) return true;
-      Failed(rc, what);
+      std::string error_text;
+      if (WriteRows(rows, &rc, &what, &error_text)) {
+        // The -wal and -shm of a first write have the database's mode, but
+        // a directory without setgid gives them this user's own group.
+        for (const char* suffix : {"-wal", "-shm"}) platform::ShareWithDirectoryGroup(host_path_ + suffix);
+        return true;
+      }
+      Failed(rc, what, error_text);
     }
     if (!set_aside_) return false;
   }

@@ -77,10 +77,14 @@ class History {
 
  private:
   bool Open(bool create);
-  // Reports; on damage renames the database aside. True when set aside.
-  bool Failed(int rc, const std::string& what);
+  // SQLite's text for a failure with result code rc, read before a later
+  // call replaces the connection's message.
+  std::string ErrorText(int rc) const;
+  // Reports, with error_text (ErrorText when empty) as the reason; on damage
+  // renames the database aside. True when set aside.
+  bool Failed(int rc, const std::string& what, const std::string& error_text = {});
   std::string SetAside();
-  bool WriteRows(const std::vector<Row>& rows, int* rc, std::string* what);
+  bool WriteRows(const std::vector<Row>& rows, int* rc, std::string* what, std::string* error_text);
 
   std::string dos_path_;
   std::string host_path_;

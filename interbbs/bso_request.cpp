@@ -12,6 +12,7 @@
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/group_mode.h"
 
 namespace vs::interbbs {
 namespace {
@@ -45,7 +46,7 @@ std::string Hex(unsigned value, int digits) {
   return buffer;
 }
 
-bool EnsureDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || IsDirectory(path); }
+bool EnsureDirectory(const std::string& path) { return platform::MakeSharedDirectory(path) == 0 || IsDirectory(path); }
 
 bool IsStale(const std::string& flag) {
   struct stat st;
@@ -73,7 +74,7 @@ bool BreakStaleBusyFlag(const std::string& flag) {
 bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, int wait_ms) {
   const long long start = platform::MonotonicMs();
   for (;;) {
-    int fd = open(flag.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = platform::OpenCreatingShared(flag, O_WRONLY | O_EXCL | O_CLOEXEC);
     if (fd >= 0) {
       std::string pid = std::to_string(getpid()) + "\n";
       ssize_t written = write(fd, pid.data(), pid.size());
@@ -96,7 +97,7 @@ bool TakeBusyFlag(const std::string& flag, const std::function<void()>& idle, in
 namespace {
 
 bool AppendLine(const std::string& path, const std::string& line) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  int fd = platform::OpenCreatingShared(path, O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   if (close(fd) != 0) ok = false;
@@ -106,7 +107,7 @@ bool AppendLine(const std::string& path, const std::string& line) {
 // Creates the flow file when missing; an existing one lists files to send
 // and is left exactly as it is.
 bool TouchFlowFile(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int fd = platform::OpenCreatingShared(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   return close(fd) == 0;
 }

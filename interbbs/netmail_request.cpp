@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <random>
@@ -10,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "platform/file.h"
 #include "platform/find_files.h"
+#include "platform/replace_file.h"
 #include "formats/net_address.h"
 #include "formats/stored_message_header.h"
 
@@ -140,29 +141,32 @@ RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
     return outcome;
   }
 
-  platform::OpenFlags flags;
-  flags.access = platform::Access::kWrite;
-  flags.share = platform::Share::kDenyAll;
-  flags.create = true;
-  flags.exclusive = true;
+  // Made whole under a temporary name the mailer does not look at, then
+  // put in place under the first free number: a kill never leaves half a
+  // request for the mailer to read.
   const std::string dir = platform::WithTrailingBackslash(request.netmail_dir);
+  const platform::HostPath stem = platform::ToHostPath(dir + "NEW.MSG");
+  std::string temp;
+  const int fd = stem.ok ? platform::CreateTemporaryFor(stem.path, &temp) : -1;
+  int rc = fd < 0 ? EIO : platform::WriteFully(fd, message);
   std::uint64_t number = NextMessageNumber(request.netmail_dir);
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt, ++number) {
-    platform::File file;
-    const int rc = file.OpenDos(dir + std::to_string(number) + ".msg", flags);
-    if (rc == platform::kDosFileExists) continue;
-    if (rc != platform::kDosOk) break;
-    const std::string path = file.path();
-    const bool written = file.Write(message);
-    if (file.Close() != platform::kDosOk || !written) {
-      // Never leave a half-written request for the mailer.
-      std::remove(path.c_str());
-      break;
+  for (int attempt = 0; rc == 0 && attempt < kCreateAttempts; ++attempt, ++number) {
+    const platform::HostPath target = platform::ToHostPath(dir + std::to_string(number) + ".msg");
+    rc = target.ok ? platform::PublishNewFile(fd, temp, target.path) : ENOENT;
+    if (rc == EEXIST) {
+      rc = 0;
+      continue;
     }
+    if (rc != 0) break;
+    close(fd);
     outcome.result = kRequestWritten;
     outcome.number = number;
-    outcome.host_path = path;
+    outcome.host_path = target.path;
     return outcome;
+  }
+  if (fd >= 0) {
+    unlink(temp.c_str());
+    close(fd);
   }
   outcome.result = kRequestCannotCreate;
   return outcome;

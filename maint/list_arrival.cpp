@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/file.h"
+#include "platform/group_mode.h"
 #include "records/list_requests.h"
 #include "records/list_switches.h"
 #include "formats/net_address.h"
@@ -162,6 +163,7 @@ bool KeepArrival(frame::BatchFrame& frame, const ReceivedFile& arrival, const st
   bool kept = std::rename(arrival.host_path.c_str(), target.c_str()) == 0;
   if (!kept && errno == EXDEV) kept = frame::CopyAndRemove(frame, arrival.host_path, target) == 0;
   if (kept) {
+    platform::ShareWithDirectoryGroup(target);
     frame.Log("\xFE " + arrival.name + " kept in " + ReceivedListsDir(frame));
   } else {
     frame.Log("\xFE ERROR: Unable to move " + arrival.host_path + " to " + ReceivedListsDir(frame));
@@ -240,8 +242,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
 
   const std::string lists_dir = ReceivedListsDir(frame);
   const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
-  std::error_code error;
-  if (!lists_host.ok || (fs::create_directories(lists_host.path, error), error)) {
+  if (!lists_host.ok || platform::MakeSharedDirectories(lists_host.path) != 0) {
     frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
     frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) +
               (lists_host.ok ? "" : ": " + lists_host.error));
@@ -294,7 +295,7 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
   row.system = system.SystemAddress;
   row.file = arrival.name;
   row.entries = outcome.converted;
-  history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), {row});
+  history::RecordInDoorDir(frame.door_dir, frame::MarkedReport(frame), {row});
   const std::string requests_path = frame.door_dir + std::string(records::kListRequestsName);
   if (!records::RemoveListRequests(requests_path, system.ListName, system.SystemAddress, &why))
     frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);

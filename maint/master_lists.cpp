@@ -41,7 +41,7 @@ bool RequestList(frame::BatchFrame& frame, const records::FreqSystem& system, in
     row.event = history::Event::kListRequested;
     row.system = system.SystemAddress;
     row.file = system.AllFilesName;
-    history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), {row});
+    history::RecordInDoorDir(frame.door_dir, frame::MarkedReport(frame), {row});
     if (!NoteOutstanding(frame, system)) *status = kExitListRequestFailed;
     return true;
   }

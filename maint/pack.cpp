@@ -113,7 +113,7 @@ void RecordExpiries(frame::BatchFrame& frame, const std::vector<ExpiredGroup>& g
     for (const records::QueuedRequest& request : group.requests)
       rows.push_back(history::RequestRow(history::Event::kExpired, request));
   }
-  history::RecordInDoorDir(frame.door_dir, frame::MarkedLog(frame), rows);
+  history::RecordInDoorDir(frame.door_dir, frame::MarkedReport(frame), rows);
 }
 
 }  // namespace

@@ -105,10 +105,7 @@ std::vector<std::string> ReportLines(const StatsReport& report) {
 int RunStats(frame::BatchFrame& frame) {
   const std::string history_path = frame.door_dir + history::kHistoryFileName;
   frame.Log("\xFE Request statistics from " + history_path);
-  history::History history(history_path, [&frame](const std::string& text) {
-    frame.Print("\n\r \xFE " + text);
-    frame.Log("\xFE " + text);
-  });
+  history::History history(history_path, frame::MarkedReport(frame));
   const std::time_t now = platform::Now();
   const history::Figures figures =
       history::ReadFigures(history, 0, now - kRecentDays * history::kSecondsPerDay, kTopFiles);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/group_mode.h"
 
 namespace vs::platform {
 namespace {
@@ -86,13 +87,16 @@ int File::Open(const std::string& host_path, const OpenFlags& flags) {
     case Access::kWrite: oflags |= O_WRONLY; break;
     case Access::kReadWrite: oflags |= O_RDWR; break;
   }
-  if (flags.create) oflags |= O_CREAT;
-  if (flags.exclusive) oflags |= O_CREAT | O_EXCL;
+  if (flags.exclusive) oflags |= O_EXCL;
   if (flags.append) oflags |= O_APPEND;
   int fd;
-  do {
-    fd = ::open(host_path.c_str(), oflags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (flags.create || flags.exclusive) {
+    fd = OpenCreatingShared(host_path, oflags | O_CREAT);
+  } else {
+    do {
+      fd = ::open(host_path.c_str(), oflags);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return last_error_ = DosErrorFromErrno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -164,12 +164,6 @@ bool ReplacementFile::Write(std::string_view bytes) {
   return true;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 bool ReplacementFile::Commit() {
   if (fd_ < 0 || failed_) return false;
   // mkstemp makes the file private; give it the old file's mode, or the
@@ -177,6 +171,8 @@ bool ReplacementFile::Commit() {
   struct stat old_file;
   const mode_t mode = stat(target_.c_str(), &old_file) == 0 ? old_file.st_mode & 07777 : NewFileMode();
   (void)fchmod(fd_, mode);
+  // A file an older version left 0644 heals here.
+  ShareWithDirectoryGroup(fd_, target_);
   bool ok = true;
   if (fsync(fd_) != 0) {
     Fail("cannot flush " + temp_);
@@ -201,6 +197,61 @@ void SyncDirectoryOf(const std::string& host_path) {
   if (dir_fd < 0) return;
   (void)fsync(dir_fd);
   close(dir_fd);
+}
+
+namespace {
+
+int MoveIntoPlaceNoReplace(const std::string& temp, const std::string& host_target) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, host_target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without the no-replace rename: a link fails the same way
+  // when the target exists.
+  if (link(temp.c_str(), host_target.c_str()) != 0) return errno;
+  unlink(temp.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int WriteFully(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PublishNewFile(int fd, const std::string& temp, const std::string& host_target) {
+  // mkstemp makes the file private.
+  (void)fchmod(fd, NewFileMode());
+  ShareWithDirectoryGroup(fd, host_target);
+  if (fsync(fd) != 0) return errno;
+  if (const int rc = MoveIntoPlaceNoReplace(temp, host_target); rc != 0) return rc;
+  SyncDirectoryOf(host_target);
+  return 0;
+}
+
+int PublishNewFile(const std::string& temp, const std::string& host_target) {
+  const int fd = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int rc = PublishNewFile(fd, temp, host_target);
+  close(fd);
+  return rc;
+}
+
+int CreateNewFile(const std::string& host_target, std::string_view bytes) {
+  std::string temp;
+  const int fd = CreateTemporaryFor(host_target, &temp);
+  if (fd < 0) return errno;
+  int rc = WriteFully(fd, bytes);
+  if (rc == 0) rc = PublishNewFile(fd, temp, host_target);
+  if (rc != 0) unlink(temp.c_str());
+  close(fd);
+  return rc;
 }
 
 bool ReplaceFileContents(std::string_view dos_path, std::string_view bytes, std::string* error) {

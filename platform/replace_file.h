@@ -1,7 +1,8 @@
 #pragma once
-// Unique temporary names and whole-file replacement that never exposes a
-// half-written file: write a temporary file in the same directory, flush it,
-// rename it over the old one. The temporary file is named after its target
+// Unique temporary names, whole-file replacement and creation that never
+// expose a half-written file: write a temporary file in the same directory,
+// flush it, rename it over the old one (or, for a new file, into a name that
+// must not exist yet). The temporary file is named after its target
 // (".vsnew-FREQFILE.DAT-XXXXXX") and held under an flock while in use, so a
 // later replace of the same file can tell the leftovers of a killed run from
 // a replace in progress and remove them.
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/group_mode.h"
 
 namespace vs::platform {
 
@@ -21,10 +24,6 @@ namespace vs::platform {
 // are removed only a minute after their last write, far longer than such a
 // writer takes; a writer that may pause longer uses CreateTemporaryFor.
 std::string TemporaryFileFor(std::string_view dos_path);
-
-// The mode a plain create gives a file under the process's umask (0664
-// under umask 002, so the BBS's group keeps writing what the suite makes).
-mode_t NewFileMode();
 
 class ReplacementFile {
  public:
@@ -42,7 +41,8 @@ class ReplacementFile {
   bool Write(std::string_view bytes);
   // The temporary file's inode: the replaced file's identity once committed.
   std::uint64_t inode() const;
-  // Flushes, keeps the old file's permissions, renames over the target.
+  // Flushes, keeps the old file's permissions with the group rule added
+  // (platform/group_mode.h), renames over the target.
   // On failure the target is unchanged and error() says why.
   bool Commit();
 
@@ -68,6 +68,24 @@ int CreateTemporaryFor(const std::string& host_target, std::string* path);
 // forms not tied to a target (".vsnewXXXXXX", ".polyxarc-XXXXXX") in the
 // same directory. Result: how many.
 int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds = 60);
+
+// Writes all of bytes to fd. Result: 0 or the errno.
+int WriteFully(int fd, std::string_view bytes);
+
+// Puts a finished temporary file (from CreateTemporaryFor beside the target)
+// in place as a new file, never over an existing one: the mode of a plain
+// create with the group rule, a sync, one no-replace rename (a link where
+// the file system has none), a sync of the directory. Result: 0, or the
+// errno (EEXIST when host_target exists); on failure the temporary file
+// stays, for the caller to try another name or remove it.
+int PublishNewFile(int fd, const std::string& temp, const std::string& host_target);
+// The same for a temporary file that is closed already.
+int PublishNewFile(const std::string& temp, const std::string& host_target);
+
+// Creates host_target holding bytes by way of a temporary file and
+// PublishNewFile; on failure nothing is left under either name. Result: 0
+// or the errno (EEXIST when host_target exists).
+int CreateNewFile(const std::string& host_target, std::string_view bytes);
 
 // Makes a rename into host_path's directory durable (syncs the directory).
 // The rename has happened either way, so a failure here is not reported.

@@ -33,15 +33,8 @@ NetAddress FromEzycom(const EzycomAddress& a) { return NetAddress{a.zone, a.net,
 // poster of another area never meets it half-filled; one that another
 // program made first is kept.
 void CreateZeroFile(const std::string& dos_path, std::size_t size) {
-  if (FileExists(dos_path)) return;
-  const std::string temp = MakeTempFile(dos_path);
-  if (temp.empty()) return;
-  const platform::HostPath target = platform::ToHostPath(dos_path);
   const std::vector<Byte> zeros(size, 0);
-  if (!target.ok || WriteWholeBlock(temp, zeros.data(), zeros.size(), 0) != 0 ||
-      RenameNoReplace(temp, target.path) != 0) {
-    DeleteFile(temp);
-  }
+  (void)CreateWholeFile(dos_path, zeros.data(), zeros.size());
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/find_files.h"
+#include "platform/group_mode.h"
 #include "platform/replace_file.h"
 
 namespace vs::poster {
@@ -130,35 +130,25 @@ bool DeleteFile(std::string_view dos_path) {
 std::string MakeTempFile(std::string_view dos_path) { return platform::TemporaryFileFor(dos_path); }
 
 int RenameNoReplace(const std::string& host_from, const std::string& host_to) {
-  if (::renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE) == 0) {
-    return platform::kDosOk;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return platform::DosErrorFromErrno(errno);
-  // File systems without the no-replace rename: a hard link fails the same
-  // way when the target exists.
-  if (::link(host_from.c_str(), host_to.c_str()) != 0) return platform::DosErrorFromErrno(errno);
-  ::unlink(host_from.c_str());
-  return platform::kDosOk;
+  const int rc = platform::PublishNewFile(host_from, host_to);
+  return rc == 0 ? platform::kDosOk : platform::DosErrorFromErrno(rc);
 }
 
 int CreateWholeFile(std::string_view dos_path, const void* buffer, std::size_t size) {
   if (FileExists(dos_path)) return platform::kDosFileExists;
   const platform::HostPath target = platform::ToHostPath(dos_path);
   if (!target.ok) return platform::kDosPathNotFound;
-  const std::string temp = MakeTempFile(dos_path);
-  if (temp.empty()) return platform::kDosPathNotFound;
-  int rc = WriteWholeBlock(temp, buffer, size, 0);
-  if (rc == platform::kDosOk) rc = RenameNoReplace(temp, target.path);
-  if (rc != platform::kDosOk) ::unlink(temp.c_str());
-  return rc;
+  const int rc =
+      platform::CreateNewFile(target.path, std::string_view(static_cast<const char*>(buffer), buffer ? size : 0));
+  return rc == 0 ? platform::kDosOk : platform::DosErrorFromErrno(rc);
 }
 
 int MakeDirectory(std::string_view dos_dir) {
   const platform::HostPath host = platform::ToHostPath(dos_dir);
   if (!host.ok) return platform::kDosPathNotFound;
-  std::error_code error;
-  std::filesystem::create_directory(host.path, error);
-  return error ? platform::kDosPathNotFound : platform::kDosOk;
+  const int rc = platform::MakeSharedDirectory(host.path);
+  return rc == 0 || (rc == EEXIST && platform::DirectoryExists(dos_dir)) ? platform::kDosOk
+                                                                         : platform::kDosPathNotFound;
 }
 
 FullNames FindFullNames(std::string_view dos_pattern) {

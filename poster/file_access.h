@@ -58,16 +58,17 @@ bool DeleteFile(std::string_view dos_path);
 // One that a killed run leaves is removed by a later run.
 std::string MakeTempFile(std::string_view dos_path);
 
-// Creates dos_path holding size bytes, made whole under a temporary name
-// and renamed into place, never over a file that exists. Result: 0,
-// kDosFileExists when it exists, or another DOS error.
+// Creates dos_path holding size bytes, made whole and synced under a
+// temporary name and renamed into place, never over a file that exists.
+// Result: 0, kDosFileExists when it exists, or another DOS error.
 int CreateWholeFile(std::string_view dos_path, const void* buffer, std::size_t size);
 
 // Creates a missing directory (its parent must exist); an existing one, in
 // any case, is kept. Result: 0 or kDosPathNotFound.
 int MakeDirectory(std::string_view dos_dir);
 
-// Renames without ever replacing an existing target. Result: 0,
+// Puts a finished temporary file (MakeTempFile) in place as a new file,
+// durably and without ever replacing an existing target. Result: 0,
 // kDosFileExists when the target exists, or another DOS error.
 int RenameNoReplace(const std::string& host_from, const std::string& host_to);
 

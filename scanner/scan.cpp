@@ -89,7 +89,7 @@ void RecordDeliveries(const Run& run) {
     if (bytes != run.arrived_bytes.end()) row.size = bytes->second;
     rows.push_back(std::move(row));
   }
-  history::RecordInDoorDir(run.frame.door_dir, frame::MarkedLog(run.frame), rows);
+  history::RecordInDoorDir(run.frame.door_dir, frame::MarkedReport(run.frame), rows);
 }
 
 // The same file from the same system, delivered by one move.

@@ -1,7 +1,5 @@
 #include "setup/create_jam_base.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/find_files.h"
+#include "platform/group_mode.h"
 #include "setup/toolkit/window.h"
 
 namespace vs::setup {
@@ -25,18 +24,10 @@ std::string HostName(std::string_view dos_path) {
 std::string MakeDirectories(std::string_view dos_dir) {
   const platform::HostPath host = platform::ToHostPath(dos_dir);
   if (!host.ok) return host.error;
-  const std::string& path = host.path;
-  for (std::size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    const std::string part = path.substr(0, i);
-    struct stat st;
-    if (::stat(part.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) continue;
-      return part + ": not a directory";
-    }
-    if (::mkdir(part.c_str(), 0777) != 0) return part + ": " + std::strerror(errno);
-  }
-  return {};
+  std::string part;
+  const int rc = platform::MakeSharedDirectories(host.path, &part);
+  if (rc == ENOTDIR) return part + ": not a directory";
+  return rc == 0 ? std::string() : part + ": " + std::strerror(rc);
 }
 
 std::vector<std::string> CreateJamBase(toolkit::Ui& ui, std::string_view jam_base_name) {

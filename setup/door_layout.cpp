@@ -1,5 +1,6 @@
 #include "setup/door_layout.h"
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 
@@ -10,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
+#include "platform/group_mode.h"
 #include "platform/program_info.h"
 #include "platform/replace_file.h"
 #include "records/record_file.h"
@@ -72,9 +74,9 @@ bool RecordPath(const std::string& given, bool names_file, std::string* stored, 
 // goes through the drive map. Empty on success, else why not.
 std::string MakeDirectory(const std::string& given, const std::string& dos_dir) {
   if (given.empty() || given[0] != '/') return MakeDirectories(dos_dir);
-  std::error_code error;
-  std::filesystem::create_directories(given, error);
-  return error ? given + ": " + error.message() : std::string();
+  std::string part;
+  const int rc = platform::MakeSharedDirectories(given, &part);
+  return rc == 0 ? std::string() : part + ": " + std::strerror(rc);
 }
 
 }  // namespace

@@ -149,6 +149,26 @@ TEST(History, FaultsAreReportedAndNeverThrowOrHang) {
   }
 }
 
+// The reason is SQLite's text of the call that failed, not what the
+// rollback after it leaves behind ("not an error").
+TEST(History, ARefusedWriteNamesItsReason) {
+  TempDir dir;
+  const std::string path = dir / "VSDHIST.DB";
+  ASSERT_TRUE(History(path, {}).Record(Sent("2:250/1", "A.ZIP")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON history"
+                         " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Reports reports;
+  EXPECT_FALSE(History(path, reports.reporter()).Record({Sent("2:250/1", "B.ZIP"), Sent("2:250/1", "C.ZIP")}));
+  EXPECT_EQ(reports.all(),
+            "Request history " + path + " not written (sent 2:250/1 B.ZIP and 1 more): refused by the test\n");
+}
+
 // A read-only or full disk under the database: reported, kept as it is.
 TEST(History, ReadOnlyOrFullDiskKeepsTheOldDatabase) {
   TempDir dir;
@@ -162,6 +182,7 @@ TEST(History, ReadOnlyOrFullDiskKeepsTheOldDatabase) {
     std::vector<Row> many(2000, Sent("2:250/1", std::string(12, 'F')));
     EXPECT_FALSE(History(path, reports.reporter()).Record(many));
     EXPECT_TRUE(Has(reports.all(), "Request history " + path)) << reports.all();
+    EXPECT_FALSE(Has(reports.all(), "not an error")) << reports.all();
     EXPECT_FALSE(Has(reports.all(), "damaged"));
     std::filesystem::remove(dir / "DISK/FILLER");
   }
@@ -169,6 +190,7 @@ TEST(History, ReadOnlyOrFullDiskKeepsTheOldDatabase) {
   Reports reports;
   EXPECT_FALSE(History(path, reports.reporter()).Record(Sent("2:250/1", "B.ZIP")));
   EXPECT_TRUE(Has(reports.all(), "Request history " + path)) << reports.all();
+  EXPECT_FALSE(Has(reports.all(), "not an error")) << reports.all();
   EXPECT_FALSE(Has(reports.all(), "damaged"));
   EXPECT_EQ(HistoryEvents(path), std::vector<std::string>{"sent|2:250/1|A.ZIP|John Caller|10|-|-"});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "interbbs/file_request.h"
 #include "interbbs/netmail_request.h"
 #include "platform/clock.h"
+#include "tests/platform/small_disk.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/records/golden.h"
 
@@ -49,6 +51,13 @@ class NetmailTest : public ::testing::Test {
 
   std::string saved_tz_;
 };
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The FTS-0001 stored-message header, field by field in its order.
 testing::Golden Header(const char* from, const char* to, const char* subject, const char* date, std::uint16_t dest_node,
@@ -165,6 +174,20 @@ TEST_F(NetmailTest, WritesNextNumberAndNeverOverwrites) {
   EXPECT_EQ(dir.Read("7.msg"), "seven");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "8.msg"));
   EXPECT_EQ(WriteNetmailRequest(r).number, 10u);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"1.msg", "10.msg", "7.msg", "8.msg", "9.msg"}));
+}
+
+// The mailer never meets half a request: a disk that fills while it is
+// written leaves no file under a message name, nor a temporary one.
+TEST_F(NetmailTest, AFullDiskLeavesNoPartialRequest) {
+  testing::TempDir dir;
+  testing::SmallDisk disk(dir / "NETMAIL", 16);
+  if (!disk.available()) GTEST_SKIP() << testing::SmallDisk::SkipReason();
+  disk.Fill();
+  NetmailRequest r = Request("2:250/123", "2:250/456");
+  r.netmail_dir = dir / "NETMAIL";
+  EXPECT_EQ(WriteNetmailRequest(r).result, kRequestCannotCreate);
+  EXPECT_EQ(Names(dir / "NETMAIL"), std::vector<std::string>{"FILLER"});
 }
 
 TEST_F(NetmailTest, EntryPointTakesSetupAndMapsDosPaths) {

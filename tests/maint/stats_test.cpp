@@ -2,6 +2,7 @@
 // processes) and vsdmaint STATS: its report, the bulletin's bytes for a
 // small fixed history, no history, a damaged one.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -68,6 +69,38 @@ TEST(HistoryFromMaint, FreqPackAndArrivedWriteTheirRows) {
             (std::vector<std::string>{"list-requested|2:250/200|ALLFILES.TXT||0|-|-",
                                       "expired|2:250/200|OLD.ZIP|Ann Caller|30|-|-",
                                       "list-arrived|2:250/200|ALLFILES.TXT||0|-|2"}));
+}
+
+// A history that refuses the row fails no run; the console and the log
+// say why, in SQLite's words.
+TEST(HistoryFromMaint, ARefusedRowNamesItsReasonAndTheRunGoesOn) {
+  MaintSite site;
+  const int today = platform::DayOfYear();
+  if (today < 3) GTEST_SKIP() << "the queue day of an expired request needs day 3 of the year or later";
+  site.setup.KeepDays = 1;
+  site.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B")}));
+  records::QueuedRequest old = Request("OLD.ZIP", "Ann Caller", records::kStateSent, 30);
+  old.SystemAddress = "2:250/200";
+  old.QueuedDay = static_cast<std::int16_t>(today - 3);
+  site.Write("DOOR/FREQFILE.DAT", Encoded(std::vector<records::QueuedRequest>{old}));
+  const std::string path = site / "DOOR/VSDHIST.DB";
+  history::Row first;
+  first.system = "2:250/200";
+  first.file = "FIRST.ZIP";
+  ASSERT_TRUE(history::History(path, {}).Record(first));
+  ASSERT_EQ(QueryRows(path, "SELECT count(*) FROM history"), std::vector<std::string>{"1"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON history BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  const ProcessResult pack = site.Run({"PACK"});
+  EXPECT_EQ(pack.exit_code, 0) << pack.output;
+  const std::string told = "not written (expired 2:250/200 OLD.ZIP): refused";
+  EXPECT_TRUE(Has(pack.output, told)) << pack.output;
+  EXPECT_TRUE(Has(site.Log(), told)) << site.Log();
 }
 
 class Stats : public ::testing::Test {

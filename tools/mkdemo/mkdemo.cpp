@@ -14,6 +14,7 @@
 #include "formats/jam_header.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/group_mode.h"
 #include "records/freq_system.h"
 #include "records/limit_rule.h"
 #include "records/record_file.h"
@@ -93,6 +94,7 @@ bool CopyDisplayFiles(const std::filesystem::path& from) {
       std::fprintf(stderr, "mkdemo: cannot copy %s: %s\n", (from / name).c_str(), error.message().c_str());
       return false;
     }
+    vs::platform::ShareWithDirectoryGroup(name);
   }
   return true;
 }
@@ -125,10 +127,12 @@ int main(int argc, char** argv) {
   // Taken before the change of directory, so that a relative one works.
   const std::filesystem::path display_dir =
       std::filesystem::absolute(argc == 3 ? std::filesystem::path(argv[2]) : std::filesystem::path(VS_DISPLAY_DIR));
-  std::error_code error;
-  for (const char* sub : {"NETMAIL", "INBOUND/SECURE", "FILES/FREQ", "FILES/UTIL", "MSGS"})
-    std::filesystem::create_directories(std::filesystem::path(argv[1]) / sub, error);
-  if (error || chdir(argv[1]) != 0) {
+  int made = 0;
+  for (const char* sub : {"NETMAIL", "INBOUND/SECURE", "FILES/FREQ", "FILES/UTIL", "MSGS"}) {
+    made = vs::platform::MakeSharedDirectories((std::filesystem::path(argv[1]) / sub).string());
+    if (made != 0) break;
+  }
+  if (made != 0 || chdir(argv[1]) != 0) {
     std::fprintf(stderr, "mkdemo: cannot use directory %s\n", argv[1]);
     return 1;
   }

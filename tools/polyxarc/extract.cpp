@@ -95,7 +95,11 @@ int WriteMember(archive* a, archive_entry* entry, const std::string& dir, const 
   if (archive_entry_size_is_set(entry) && ftruncate(fd, archive_entry_size(entry)) != 0) {
     return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
   }
-  if (fchmod(fd, platform::NewFileMode()) != 0 || fsync(fd) != 0) {
+  if (fchmod(fd, platform::NewFileMode()) != 0) {
+    return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
+  }
+  platform::ShareWithDirectoryGroup(fd, target);
+  if (fsync(fd) != 0) {
     return fail(kExtractWriteFailed, "cannot write " + name + ": " + std::strerror(errno));
   }
   // Renamed while still held, so that no other run sees it unheld under its
