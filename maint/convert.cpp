@@ -8,6 +8,7 @@
 #include "maint/listing_layout.h"
 #include "maint/listing_parser.h"
 #include "maint/listing_reader.h"
+#include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "records/bad_files.h"
@@ -83,11 +84,12 @@ void ToListEntry(const ParsedEntry& parsed, records::ListEntry& entry) {
 
 constexpr std::size_t kFirstEntriesShown = 5;
 
-// Mostly lines that the layout does not read as file lines or their
-// descriptions: a README, a page of headings, a report. Blank lines count
-// for neither side.
-bool IsNoFileListing(const LineCounts& counts) {
-  return counts.file_lines == 0 || counts.skipped_lines > counts.file_lines + counts.more_lines;
+// A path as the console shows it: DOS text upper-cased, as the records
+// hold it; a host path as it stands on disk.
+std::string ShownPath(const std::string& path) {
+  if (path.find('/') == std::string::npos) return platform::UpperAscii(path);
+  const platform::HostPath host = platform::ToHostPath(path);
+  return host.ok ? host.path : path;
 }
 
 void PrintLineCounts(frame::BatchFrame& frame, const LineCounts& counts, long not_held) {
@@ -123,9 +125,9 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
     return {kExitConvertCannotOpen, 0};
   }
-  frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
+  frame.Print("\n\r \xFE Reading file [" + ShownPath(listing_name) + "]");
 
-  const std::string database_path = platform::UpperAscii(frame.door_dir + out_name + ".DAT");
+  const std::string database_path = ShownPath(frame.door_dir + out_name + ".DAT");
   DatabaseWriter database;
   std::string error;
   if (settings.test_only) {
@@ -147,16 +149,19 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   }
 
   // The line count and, without layout switches, the study of the layout
-  // share one reading of the listing.
+  // share one reading of the listing. /B counts the reader's pieces, the
+  // report the lines.
   ListingReader reader(listing);
   ListingStudy study;
   const bool find_layout = !settings.layout_given;
+  std::int64_t piece_total = 0;
   std::int64_t line_total = 0;
   for (std::string_view piece; reader.Next(piece);) {
-    ++line_total;
+    ++piece_total;
+    if (!reader.continues_line()) ++line_total;
     if (find_layout) study.Add(piece, reader.continues_line());
   }
-  if (line_total == 0) return {kExitConvertEmptyListing, 0};
+  if (piece_total == 0) return {kExitConvertEmptyListing, 0};
   reader.Rewind();
   frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
   ListingLayout layout;
@@ -175,8 +180,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
     }
   }
-  std::int64_t end_count = line_total;
-  if (settings.end_line >= 1 && settings.end_line <= line_total) {
+  std::int64_t end_count = piece_total;
+  if (settings.end_line >= 1 && settings.end_line <= piece_total) {
     frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
     end_count = settings.end_line;
   }
@@ -223,7 +228,9 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     return {kExitConvertEmptyListing, 0};
   }
   const LineCounts& counts = parser.counts();
-  if (find_layout && IsNoFileListing(counts)) {
+  // Only a listing without a single file line (prose, a page of headings)
+  // is no file listing.
+  if (find_layout && counts.file_lines == 0) {
     const std::string why =
         Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
                static_cast<long long>(line_total - counts.blank_lines));

@@ -183,16 +183,15 @@ bool ListingParser::StartEntry(std::string_view line, bool continues_line) {
     return true;
   }
   if (continues_line) return false;  // the rest of a line already counted
-  FileLine file_line;
-  if (!MatchFileLine(*layout_, line, file_line)) {
+  if (!MatchFileLine(*layout_, line, file_line_)) {
     ++(Prepared(line, -1).empty() ? counts_.blank_lines : counts_.skipped_lines);
     return false;
   }
-  entry_.name.assign(file_line.name);
-  entry_.size_kb = file_line.size_kb;
-  shape_ = file_line.shape;
-  if (file_line.desc_begin != std::string_view::npos && layout_->more != MoreLines::kBelow)
-    AppendDescription(line, file_line.desc_begin, line.size(), -1, !IsCutPiece(line));
+  entry_.name = file_line_.name.text;
+  entry_.size_kb = file_line_.size_kb;
+  shape_ = file_line_.name.shape;
+  if (file_line_.desc_begin != std::string_view::npos && layout_->more != MoreLines::kBelow)
+    AppendDescription(line, file_line_.desc_begin, line.size(), -1, !IsCutPiece(line));
   return true;
 }
 

@@ -92,6 +92,7 @@ class ListingParser {
   const ListingLayout* layout_;
   LineCounts counts_;
   ParsedEntry entry_;
+  FileLine file_line_;  // by the layout; its name reused from line to line
   NameShape shape_ = NameShape::kDos;
   std::size_t high_ = 0;          // high characters in the name
   std::int64_t desc_column_ = 0;  // by the switches
