@@ -410,8 +410,9 @@ ListingLayout ListingStudy::Result() const {
     return s.name_like && s.first_column == layout.name_column && (s.extension || layout.upper_names);
   };
 
-  // A kind of field belongs to the listing when a quarter of its named
-  // lines give it: so a description that begins with a number keeps it.
+  // A kind of field belongs to the listing when more than a quarter of its
+  // named lines give it: so a description that begins with a number keeps
+  // it.
   std::array<int, kKinds + 1> with_kind{};
   int named_lines = 0;
   for (const Studied& s : lines_) {
@@ -424,7 +425,7 @@ ListingLayout ListingStudy::Result() const {
     }
   }
   for (std::size_t k = 1; k <= kKinds; ++k) {
-    if (with_kind[k] > 0 && with_kind[k] * 4 >= named_lines)
+    if (with_kind[k] * 4 > named_lines)
       layout.field_kinds = static_cast<std::uint8_t>(layout.field_kinds | KindBit(static_cast<FieldKind>(k)));
   }
   // The fields a line has by the listing's kinds: those before the first
