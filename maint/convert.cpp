@@ -92,6 +92,30 @@ std::string ShownPath(const std::string& path) {
   return host.ok ? host.path : path;
 }
 
+struct ListingSize {
+  std::int64_t lines = 0;
+  std::int64_t pieces = 0;  // the reader's pieces, which /B counts
+};
+
+// Without layout switches the study reads the first lines, and the rest is
+// only counted; by the switches every piece is counted, for /B. The reader
+// then stands at the start again.
+ListingSize MeasureListing(ListingReader& reader, ListingStudy* study) {
+  ListingSize size;
+  if (study != nullptr) {
+    for (std::string_view piece; !study->full() && reader.Next(piece);) study->Add(piece, reader.continues_line());
+    size.lines = reader.CountLines();
+    size.pieces = INT64_MAX;  // no /B without switches: to the end
+    return size;
+  }
+  for (std::string_view piece; reader.Next(piece);) {
+    ++size.pieces;
+    if (!reader.continues_line()) ++size.lines;
+  }
+  reader.Rewind();
+  return size;
+}
+
 void PrintLineCounts(frame::BatchFrame& frame, const LineCounts& counts, long not_held) {
   frame.Print(Format("\n\r \xFE Lines: %lld file, %lld continuing, %lld skipped, %lld blank; %ld name(s) left out",
                      static_cast<long long>(counts.file_lines), static_cast<long long>(counts.more_lines),
@@ -148,22 +172,12 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     bad_files = records::LoadBadFiles(bad_files_path);
   }
 
-  // The line count and, without layout switches, the study of the layout
-  // share one reading of the listing. /B counts the reader's pieces, the
-  // report the lines.
   ListingReader reader(listing);
-  ListingStudy study;
   const bool find_layout = !settings.layout_given;
-  std::int64_t piece_total = 0;
-  std::int64_t line_total = 0;
-  for (std::string_view piece; reader.Next(piece);) {
-    ++piece_total;
-    if (!reader.continues_line()) ++line_total;
-    if (find_layout) study.Add(piece, reader.continues_line());
-  }
-  if (piece_total == 0) return {kExitConvertEmptyListing, 0};
-  reader.Rewind();
-  frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
+  ListingStudy study;
+  const ListingSize size = MeasureListing(reader, find_layout ? &study : nullptr);
+  if (size.lines == 0) return {kExitConvertEmptyListing, 0};
+  frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(size.lines)));
   ListingLayout layout;
   if (find_layout) {
     layout = study.Result();
@@ -180,8 +194,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
     }
   }
-  std::int64_t end_count = piece_total;
-  if (settings.end_line >= 1 && settings.end_line <= piece_total) {
+  std::int64_t end_count = size.pieces;
+  if (settings.end_line >= 1 && settings.end_line <= size.pieces) {
     frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
     end_count = settings.end_line;
   }
@@ -233,7 +247,7 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   if (find_layout && counts.file_lines == 0) {
     const std::string why =
         Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
-               static_cast<long long>(line_total - counts.blank_lines));
+               static_cast<long long>(size.lines - counts.blank_lines));
     frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
                      database_path + "] kept as it was");
     frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");

@@ -115,7 +115,11 @@ std::size_t ReadFields(std::string_view line, std::size_t pos, std::uint8_t allo
                        OnField on_field) {
   static constexpr std::array<FieldKind, 4> kOrder = {FieldKind::kDate, FieldKind::kCounter, FieldKind::kTime,
                                                       FieldKind::kSize};
-  for (std::size_t n = 0; n < kMaxFields && !AtLineEnd(line, pos); ++n) {
+  for (std::size_t n = 0; n < kMaxFields; ++n) {
+    // Every field begins with a digit or a bracket; most words of a
+    // description do not.
+    const unsigned char first = At(line, pos);
+    if (!IsDigit(first) && first != '[' && first != '(') break;
     std::size_t end = std::string_view::npos;
     FieldKind kind{};
     for (const FieldKind k : kOrder) {
@@ -363,8 +367,10 @@ bool ReadNameWord(std::string_view line, std::size_t begin, NameWord& name) {
   return name.shape != NameShape::kNone;
 }
 
+bool ListingStudy::full() const { return lines_.size() >= kStudyLines; }
+
 void ListingStudy::Add(std::string_view line, bool continues_line) {
-  if (continues_line || lines_.size() >= kStudyLines) return;
+  if (continues_line || full()) return;
   Studied& studied = lines_.emplace_back();
   const std::size_t first = FirstText(line);
   if (first == std::string_view::npos || first > INT16_MAX) return;

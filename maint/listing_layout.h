@@ -79,6 +79,8 @@ class ListingStudy {
   // A piece of a line longer than the reader's pieces (continues_line) is
   // part of the line before it.
   void Add(std::string_view line, bool continues_line);
+  // Whether further lines are only counted.
+  bool full() const;
   ListingLayout Result() const;
 
  private:
