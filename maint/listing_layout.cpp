@@ -18,7 +18,7 @@ constexpr std::size_t kMaxCounterWidth = 10;
 constexpr std::size_t kMaxSizeDigits = 13;
 constexpr std::size_t kMaxSizeGroups = 8;  // "1,234,567,890" has four
 constexpr std::string_view kMarks = "|+!:>";
-constexpr std::size_t kKinds = 4;  // of FieldKind
+constexpr std::size_t kKinds = 4;            // of FieldKind
 constexpr std::size_t kHeldNameLength = 12;  // a list entry's name field
 constexpr std::size_t kPaddedBase = 8;       // "NEWS    .TXT": the dot's column
 
@@ -100,7 +100,8 @@ std::size_t FieldEnd(FieldKind kind, std::string_view line, std::size_t i, std::
       break;
     default:
       if (!ReadSizeField(word, size_kb)) return std::string_view::npos;
-      if (IsDigit(static_cast<unsigned char>(word.back()))) unit = WordOfEnd(line, SkipGaps(line, end), "bytes", "byte");
+      if (IsDigit(static_cast<unsigned char>(word.back())))
+        unit = WordOfEnd(line, SkipGaps(line, end), "bytes", "byte");
       break;
   }
   return unit != std::string_view::npos ? unit : end;
@@ -171,8 +172,7 @@ bool NamesAFile(const NameWord& name, bool upper_names) {
 bool ReadQuotedName(std::string_view line, std::size_t begin, NameWord& name) {
   static constexpr std::string_view kNotInNames = "*?\\/:<>|";
   const std::size_t close = line.find('"', begin + 1);
-  if (close == std::string_view::npos || (!IsLineEnd(At(line, close + 1)) && !IsGap(At(line, close + 1))))
-    return false;
+  if (close == std::string_view::npos || (!IsLineEnd(At(line, close + 1)) && !IsGap(At(line, close + 1)))) return false;
   const std::string_view text = line.substr(begin + 1, close - begin - 1);
   bool alnum = false;
   for (const char ch : text) {

@@ -67,8 +67,8 @@ struct NameWord {
   NameShape shape = NameShape::kNone;
   bool extension = false;
   bool quoted = false;
-  bool upper = false;    // no lower-case letter
-  std::size_t end = 0;   // behind the name in the line
+  bool upper = false;   // no lower-case letter
+  std::size_t end = 0;  // behind the name in the line
 };
 bool ReadNameWord(std::string_view line, std::size_t begin, NameWord& name);
 

@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxSizeText = 13;
 enum class EntryStatus { kAccepted, kBadFile, kOversize, kNameNotHeld };
 
 // What the lines of a listing were, for the report and the refusal of a
-// listing that is mostly no file listing.
+// listing without a single file line.
 struct LineCounts {
   std::int64_t file_lines = 0;
   std::int64_t more_lines = 0;     // lines that continue a description

@@ -252,7 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Foo ", "", "", "Bar ", "Baz "},
                    {12, 0, 2, 2, 3}},
         LayoutCase{"bare names in a FILES.BBS",
-                   "FOO.ZIP  Foo\r\nREADME\r\nBAR.ZIP\r\n", "", false, {"FOO.ZIP", "README", "BAR.ZIP"}, {"Foo ", "", ""}, {}},
+                   "FOO.ZIP  Foo\r\nREADME\r\nBAR.ZIP\r\n",
+                   "",
+                   false,
+                   {"FOO.ZIP", "README", "BAR.ZIP"},
+                   {"Foo ", "", ""},
+                   {}},
         LayoutCase{"times, sizes in bytes and a three-digit year are fields, the description below",
                    "NAME.ZIP  12/15/2010  06:34 PM  11258 Bytes\r\n"
                    "     Name utility\r\n"
