@@ -8,6 +8,7 @@
 #include "maint/listing_layout.h"
 #include "maint/listing_parser.h"
 #include "maint/listing_reader.h"
+#include "platform/dos_path.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
 #include "records/bad_files.h"
@@ -83,11 +84,36 @@ void ToListEntry(const ParsedEntry& parsed, records::ListEntry& entry) {
 
 constexpr std::size_t kFirstEntriesShown = 5;
 
-// Mostly lines that the layout does not read as file lines or their
-// descriptions: a README, a page of headings, a report. Blank lines count
-// for neither side.
-bool IsNoFileListing(const LineCounts& counts) {
-  return counts.file_lines == 0 || counts.skipped_lines > counts.file_lines + counts.more_lines;
+// A path as the console shows it: DOS text upper-cased, as the records
+// hold it; a host path as it stands on disk.
+std::string ShownPath(const std::string& path) {
+  if (path.find('/') == std::string::npos) return platform::UpperAscii(path);
+  const platform::HostPath host = platform::ToHostPath(path);
+  return host.ok ? host.path : path;
+}
+
+struct ListingSize {
+  std::int64_t lines = 0;
+  std::int64_t pieces = 0;  // the reader's pieces, which /B counts
+};
+
+// Without layout switches the study reads the first lines, and the rest is
+// only counted; by the switches every piece is counted, for /B. The reader
+// then stands at the start again.
+ListingSize MeasureListing(ListingReader& reader, ListingStudy* study) {
+  ListingSize size;
+  if (study != nullptr) {
+    for (std::string_view piece; !study->full() && reader.Next(piece);) study->Add(piece, reader.continues_line());
+    size.lines = reader.CountLines();
+    size.pieces = INT64_MAX;  // no /B without switches: to the end
+    return size;
+  }
+  for (std::string_view piece; reader.Next(piece);) {
+    ++size.pieces;
+    if (!reader.continues_line()) ++size.lines;
+  }
+  reader.Rewind();
+  return size;
 }
 
 void PrintLineCounts(frame::BatchFrame& frame, const LineCounts& counts, long not_held) {
@@ -123,9 +149,9 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
     return {kExitConvertCannotOpen, 0};
   }
-  frame.Print("\n\r \xFE Reading file [" + platform::UpperAscii(listing_name) + "]");
+  frame.Print("\n\r \xFE Reading file [" + ShownPath(listing_name) + "]");
 
-  const std::string database_path = platform::UpperAscii(frame.door_dir + out_name + ".DAT");
+  const std::string database_path = ShownPath(frame.door_dir + out_name + ".DAT");
   DatabaseWriter database;
   std::string error;
   if (settings.test_only) {
@@ -146,19 +172,12 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     bad_files = records::LoadBadFiles(bad_files_path);
   }
 
-  // The line count and, without layout switches, the study of the layout
-  // share one reading of the listing.
   ListingReader reader(listing);
-  ListingStudy study;
   const bool find_layout = !settings.layout_given;
-  std::int64_t line_total = 0;
-  for (std::string_view piece; reader.Next(piece);) {
-    ++line_total;
-    if (find_layout) study.Add(piece, reader.continues_line());
-  }
-  if (line_total == 0) return {kExitConvertEmptyListing, 0};
-  reader.Rewind();
-  frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(line_total)));
+  ListingStudy study;
+  const ListingSize size = MeasureListing(reader, find_layout ? &study : nullptr);
+  if (size.lines == 0) return {kExitConvertEmptyListing, 0};
+  frame.Print(Format("\n\r \xFE Total %lld lines detected", static_cast<long long>(size.lines)));
   ListingLayout layout;
   if (find_layout) {
     layout = study.Result();
@@ -175,8 +194,8 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
     }
   }
-  std::int64_t end_count = line_total;
-  if (settings.end_line >= 1 && settings.end_line <= line_total) {
+  std::int64_t end_count = size.pieces;
+  if (settings.end_line >= 1 && settings.end_line <= size.pieces) {
     frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
     end_count = settings.end_line;
   }
@@ -223,10 +242,12 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     return {kExitConvertEmptyListing, 0};
   }
   const LineCounts& counts = parser.counts();
-  if (find_layout && IsNoFileListing(counts)) {
+  // Only a listing without a single file line (prose, a page of headings)
+  // is no file listing.
+  if (find_layout && counts.file_lines == 0) {
     const std::string why =
         Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
-               static_cast<long long>(line_total - counts.blank_lines));
+               static_cast<long long>(size.lines - counts.blank_lines));
     frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
                      database_path + "] kept as it was");
     frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");

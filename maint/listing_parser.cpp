@@ -1,6 +1,8 @@
 #include "maint/listing_parser.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ascii_text.h"
 
@@ -36,6 +38,30 @@ std::string_view Prepared(std::string_view line, std::int64_t name_column) {
 // The first piece of a line longer than a piece: the line goes on in the
 // next one, so no blank closes it.
 bool IsCutPiece(std::string_view line) { return line.size() == kPieceSize && line.back() != '\n'; }
+
+// Whether all eight bytes at p are kept as they are: printable (high ones
+// only with high), and no blank behind a blank, the one before them
+// included.
+bool AllKept(const char* p, bool high, bool after_blank) {
+  // The byte order below is little-endian's; elsewhere bytes go one by one.
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kTops = 0x8080808080808080U;
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
+  std::uint64_t x = 0;
+  std::memcpy(&x, p, sizeof x);
+  // The top bit of each byte equal to b, exactly (no carry between bytes).
+  const auto equal = [&](unsigned char b) {
+    const std::uint64_t y = x ^ (kOnes * b);
+    return ~(((y & kLows) + kLows) | y | kLows);
+  };
+  const std::uint64_t below_blank = (x - kOnes * ' ') & ~x & kTops;
+  if (below_blank != 0 || equal(127) != 0 || (!high && (x & kTops) != 0)) return false;
+  const std::uint64_t blanks = equal(' ');
+  // The byte before another is eight bits lower.
+  if ((blanks & (blanks << 8)) != 0) return false;
+  return !(after_blank && (blanks & 0x80) != 0);
+}
 
 }  // namespace
 
@@ -149,7 +175,8 @@ void ListingParser::AppendDescription(std::string_view text, std::size_t from, s
 void ListingParser::AppendBytes(std::string_view bytes) {
   // Kept: printable bytes, high ones unless dropped, and a blank only
   // behind another character. Every byte of a listing passes here, so the
-  // room left is checked once per stretch, not once per byte.
+  // room left is checked once per stretch, not once per byte, and eight
+  // bytes that are all kept are taken at once.
   const bool high = !settings_.no_high;
   char* const out = description_.data();
   std::size_t length = description_length_;
@@ -157,8 +184,14 @@ void ListingParser::AppendBytes(std::string_view bytes) {
   while (i < bytes.size() && length < kMaxDescription) {
     const std::size_t room = kMaxDescription - length;
     const std::size_t stop = bytes.size() - i < room ? bytes.size() : i + room;
-    for (; i < stop; ++i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    while (i < stop) {
+      if (stop - i >= sizeof(std::uint64_t) && AllKept(bytes.data() + i, high, length == 0 || out[length - 1] == ' ')) {
+        std::memcpy(out + length, bytes.data() + i, sizeof(std::uint64_t));
+        length += sizeof(std::uint64_t);
+        i += sizeof(std::uint64_t);
+        continue;
+      }
+      const unsigned char c = static_cast<unsigned char>(bytes[i++]);
       if (c > ' ' && (c < 127 || (c >= 128 && high))) {
         out[length++] = static_cast<char>(c);
       } else if (c == ' ' && length > 0 && out[length - 1] != ' ') {
@@ -183,16 +216,15 @@ bool ListingParser::StartEntry(std::string_view line, bool continues_line) {
     return true;
   }
   if (continues_line) return false;  // the rest of a line already counted
-  FileLine file_line;
-  if (!MatchFileLine(*layout_, line, file_line)) {
+  if (!MatchFileLine(*layout_, line, file_line_)) {
     ++(Prepared(line, -1).empty() ? counts_.blank_lines : counts_.skipped_lines);
     return false;
   }
-  entry_.name.assign(file_line.name);
-  entry_.size_kb = file_line.size_kb;
-  shape_ = file_line.shape;
-  if (file_line.desc_begin != std::string_view::npos && layout_->more != MoreLines::kBelow)
-    AppendDescription(line, file_line.desc_begin, line.size(), -1, !IsCutPiece(line));
+  entry_.name = file_line_.name.text;
+  entry_.size_kb = file_line_.size_kb;
+  shape_ = file_line_.name.shape;
+  if (file_line_.desc_begin != std::string_view::npos && layout_->more != MoreLines::kBelow)
+    AppendDescription(line, file_line_.desc_begin, line.size(), -1, !IsCutPiece(line));
   return true;
 }
 

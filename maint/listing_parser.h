@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxSizeText = 13;
 enum class EntryStatus { kAccepted, kBadFile, kOversize, kNameNotHeld };
 
 // What the lines of a listing were, for the report and the refusal of a
-// listing that is mostly no file listing.
+// listing without a single file line.
 struct LineCounts {
   std::int64_t file_lines = 0;
   std::int64_t more_lines = 0;     // lines that continue a description
@@ -92,6 +92,7 @@ class ListingParser {
   const ListingLayout* layout_;
   LineCounts counts_;
   ParsedEntry entry_;
+  FileLine file_line_;  // by the layout; its name reused from line to line
   NameShape shape_ = NameShape::kDos;
   std::size_t high_ = 0;          // high characters in the name
   std::int64_t desc_column_ = 0;  // by the switches

@@ -44,6 +44,22 @@ bool ListingReader::Next(std::string_view& piece) {
   return true;
 }
 
+std::int64_t ListingReader::CountLines() {
+  std::int64_t lines = 0;
+  char last = '\n';
+  if (Rewind()) {
+    for (long n; (n = file_.Read(buffer_.data(), buffer_.size())) > 0;) {
+      const char* const end = buffer_.data() + n;
+      for (const char* at = buffer_.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+        ++lines;
+      last = end[-1];
+    }
+  }
+  if (last != '\n') ++lines;
+  Rewind();
+  return lines;
+}
+
 bool ListingReader::Rewind() {
   begin_ = end_ = 0;
   at_eof_ = false;

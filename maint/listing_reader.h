@@ -3,6 +3,7 @@
 // each ending after a line feed or when 89 bytes were taken, so a longer
 // line comes as several pieces. Buffered, for listings of any size.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ class ListingReader {
   bool Next(std::string_view& piece);
   // Back to the start of the file.
   bool Rewind();
+  // The lines from the start of the file to its end, counted in large
+  // reads (a line longer than a piece counts once); then back to the
+  // start. A read error ends the count early: the next reading meets it.
+  std::int64_t CountLines();
   bool failed() const { return failed_; }
   // Whether the last piece is the rest of a line longer than a piece.
   bool continues_line() const { return continues_line_; }

@@ -30,7 +30,7 @@ inline constexpr int kExitListNotKept = 16;  // ARRIVED: the received-lists dire
 inline constexpr int kExitListRequestFailed = 17;
 // 18-19 kept for the master-list commands.
 // CONVERT and ARRIVED without layout switches: read by its own layout, the
-// listing is mostly no file lines; the old database is kept.
+// listing holds no file line; the old database is kept.
 inline constexpr int kExitListingRefused = 20;
 // FREQ, PACK: the directory the requests go into (OutboundDir, else
 // NetmailDir) is missing or cannot be written.

@@ -157,6 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "0001 FOO.ZIP 7000\n0002 |more text\n",
                   {"/F6", "/D|", "/C0"},
                   {E("FOO.ZIP", 7, {"0002 more text "})}},
+        ParseCase{"blank runs, DEL and controls collapse also within long stretches of text",
+                  Line("RUN.ZIP", "1000", "abcdefgh  ijklmnop\x7Fqrstuvw\t\tx" + std::string(9, ' ') + "yz0123456789"),
+                  {},
+                  {E("RUN.ZIP", 1, {"abcdefgh ijklmnopqrstuvwx yz0123456789 "})}},
+        ParseCase{"/NOHIGH drops a long stretch of CP437 bytes",
+                  Line("HI.ZIP", "1000", "Caf\x82\x82\x82\x82\x82\x82\x82\x82\x82 long stretch"),
+                  {"/NOHIGH"},
+                  {E("HI.ZIP", 1, {"Caf long stretch "})}},
         ParseCase{"/NOHIGH drops CP437 bytes 128-255 from descriptions",
                   Line("HI.ZIP", "1000", "Caf\x82 \xB0\xB1 ok"),
                   {"/NOHIGH"},
@@ -308,32 +316,49 @@ TEST(Convert, FailuresEndWithTheirExitCodes) {
   EXPECT_EQ(Decoded<ListEntry>(site.Read("DOOR/OUT.DAT")).size(), 1u);
 }
 
-TEST(Convert, AListingOfMostlyOtherLinesIsRefusedAndTheDatabaseKept) {
-  const std::string readme =
-      "Welcome to the Example BBS!\r\n"
-      "Here you find the newest files for DOS and Windows.\r\n"
-      "Call us at 555-1234, we are online all day.\r\n"
-      "FOO.ZIP 1234 A file\r\n"
-      "Please upload too.\r\n";
+TEST(Convert, AListingOfProseIsRefusedAndTheDatabaseKept) {
+  // A FILES.BBS that holds only a blurb: CP437 art and prose, one line of it
+  // longer than the reader's pieces.
+  const std::string blurb =
+      "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF\r\n"
+      "\xB3 Example BBS \xB3\r\n"
+      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9\r\n"
+      "\r\n"
+      "Welcome to the Example BBS, the home of the newest shareware for DOS and Windows, of the oldest games\r\n"
+      "and of demos. If you like em' old, you will like\r\n"
+      "em' all. Call us at 555-1234.\r\n";
   for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"/APPEND"}}) {
     MaintSite site;
     const std::string old = Encoded(std::vector<ListEntry>{E("KEEP.ZIP", 1)});
     site.Write("DOOR/OUT.DAT", old);
-    Converted out = Convert(site, readme, switches);
+    Converted out = Convert(site, blurb, switches);
     EXPECT_EQ(out.run.exit_code, 20) << out.run.output;
     EXPECT_EQ(out.database, old);
+    EXPECT_TRUE(Has(out.run.output, "Total 7 lines detected")) << out.run.output;
     EXPECT_TRUE(Has(out.run.output,
-                    "ERROR: [LIST.TXT] does not read as a file listing (4 of 5 lines that are not "
+                    "ERROR: [LIST.TXT] does not read as a file listing (6 of 6 lines that are not "
                     "blank are no file lines), [C:\\DOOR\\OUT.DAT] kept as it was"))
         << out.run.output;
     EXPECT_TRUE(Has(out.log, "Not a file listing: [LIST.TXT]"));
     EXPECT_FALSE(Has(out.run.output, "converted"));
   }
-  // With the layout given by switches the text is converted as told.
+  // One file line among the prose is a file listing of one file.
   MaintSite site;
-  Converted forced = Convert(site, readme, {"/C14"});
+  Converted one = Convert(site, blurb + "FOO.ZIP 1234 A file\r\n", {});
+  EXPECT_EQ(one.run.exit_code, 0) << one.run.output;
+  EXPECT_EQ(one.entries, (std::vector<ListEntry>{E("FOO.ZIP", 1, {"A file "})}));
+  // With the layout given by switches the text is converted as told.
+  Converted forced = Convert(site, blurb, {"/C14"});
   EXPECT_EQ(forced.run.exit_code, 0);
-  EXPECT_EQ(forced.entries.size(), 5u);
+  EXPECT_EQ(forced.entries.size(), 4u);
+}
+
+TEST(Convert, AHostPathIsShownAsItStandsOnDisk) {
+  MaintSite site;
+  site.Write("WORK/Lists/AllFiles.txt", kTools);
+  ProcessResult run = site.Run({"CONVERT", site / "WORK/lists/allfiles.txt", "OUT"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "\n * Reading file [" + (site / "WORK/Lists/AllFiles.txt") + "]")) << run.output;
 }
 
 TEST(Convert, TestRunShowsTheLayoutAndWritesNothing) {

@@ -134,8 +134,17 @@ TEST_F(Arrival, ArrivalCases) {
        0,
        {"NEWFILE1.ZIP", "NEWFILE2.ZIP", "NEWFILE3.ZIP", "NEWFILE4.ZIP", "NEWFILE5.ZIP", "NEWFILE6.ZIP"},
        true},
-      {"mostly no file lines: refused", "ALLFILES.TXT", "", false, "ALLFILES.TXT",
-       kReadme + kReadme + kReadme + Listing({"NEWFILE1.ZIP"}), 20, old, true},
+      {"one file line among prose is a listing of one file",
+       "ALLFILES.TXT",
+       "",
+       false,
+       "ALLFILES.TXT",
+       kReadme + kReadme + kReadme + Listing({"NEWFILE1.ZIP"}),
+       0,
+       {"NEWFILE1.ZIP"},
+       true},
+      {"prose alone: no file record", "ALLFILES.TXT", "", false, "ALLFILES.TXT", kReadme + kReadme + kReadme, 13, old,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

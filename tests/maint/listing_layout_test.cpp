@@ -53,11 +53,12 @@ std::string Indent(int column, const std::string& text) { return std::string(col
 struct LayoutCase {
   const char* layout;
   std::string listing;
-  std::string switches;    // as printed
+  std::string switches;    // as printed; empty: not checked
   bool switches_force_it;  // converting with them gives the same database
   std::vector<std::string> names;
   std::vector<std::string> descriptions;  // first description line of each
   std::vector<std::int32_t> sizes;        // empty: not checked
+  std::string console_has = {};           // empty: not checked
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.layout; }
 
@@ -71,7 +72,8 @@ TEST_P(LayoutCases, FindsTheLayoutAndOnlyTheFiles) {
   MaintSite site;
   const Converted found = ConvertInProcess(site, c.listing, {});
   ASSERT_EQ(found.exit_code, 0) << found.console;
-  EXPECT_TRUE(Has(found.console, "Layout found: " + c.switches + " (")) << found.console;
+  EXPECT_TRUE(Has(found.console, "Layout found: " + c.switches + (c.switches.empty() ? "" : " ("))) << found.console;
+  EXPECT_TRUE(Has(found.console, c.console_has)) << found.console;
   std::vector<std::string> names;
   std::vector<std::string> descriptions;
   std::vector<std::int32_t> sizes;
@@ -201,7 +203,95 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {"LONG.ZIP", "NEXT.ZIP"},
                    {"aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa bbbbbbbb ", "next "},
-                   {}}),
+                   {}},
+        LayoutCase{"a trailing dot for a name without an extension",
+                   "FOO.ZIP      Foo utility\r\n"
+                   "README.      Read this first\r\n"
+                   "BAR.ARJ      Bar game\r\n"
+                   "             with sound\r\n"
+                   "LIESMICH.    Lies mich\r\n",
+                   "/C13",
+                   false,
+                   {"FOO.ZIP", "README", "BAR.ARJ", "LIESMICH"},
+                   {"Foo utility ", "Read this first ", "Bar game with sound ", "Lies mich "},
+                   {}},
+        LayoutCase{"8.3 names padded with blanks inside, among names of eight letters",
+                   "NEWS    .TXT    1234  Latest news\r\n"
+                   "FILENAME.ZIP   12345  File name\r\n"
+                   "GAME    .ARJ  300000  A game\r\n"
+                   "                      for two\r\n"
+                   "A       .B       100  Short\r\n",
+                   "/C22",
+                   false,
+                   {"NEWS.TXT", "FILENAME.ZIP", "GAME.ARJ", "A.B"},
+                   {"Latest news ", "File name ", "A game for two ", "Short "},
+                   {1, 12, 300, 0}},
+        LayoutCase{"a single blank before the description in a list aligned at one column",
+                   "FOO.ZIP       Foo utility\r\n"
+                   "BAR.ZIP       Bar game\r\n"
+                   "LONGNAME.ZIP Long name\r\n"
+                   "README        Read this first\r\n"
+                   "              and then this\r\n"
+                   "TOOLS.EXE Tools\r\n"
+                   "NEW FILES\r\n",
+                   "/C14",
+                   false,
+                   {"FOO.ZIP", "BAR.ZIP", "LONGNAME.ZIP", "README", "TOOLS.EXE"},
+                   {"Foo utility ", "Bar game ", "Long name ", "Read this first and then this ", "Tools "},
+                   {}},
+        LayoutCase{"bare names without a description",
+                   "FOO.ZIP    12345  01-02-93  Foo\r\n"
+                   "BARE.ZIP\r\n"
+                   "SIZED      2000   01-02-93\r\n"
+                   "BAR.ZIP     2000  01-02-93  Bar\r\n"
+                   "GAMES\r\n"
+                   "BAZ.ZIP     3000  01-02-93  Baz\r\n",
+                   "",
+                   false,
+                   {"FOO.ZIP", "BARE.ZIP", "SIZED", "BAR.ZIP", "BAZ.ZIP"},
+                   {"Foo ", "", "", "Bar ", "Baz "},
+                   {12, 0, 2, 2, 3}},
+        LayoutCase{"bare names in a FILES.BBS",
+                   "FOO.ZIP  Foo\r\nREADME\r\nBAR.ZIP\r\n",
+                   "",
+                   false,
+                   {"FOO.ZIP", "README", "BAR.ZIP"},
+                   {"Foo ", "", ""},
+                   {}},
+        LayoutCase{"times, sizes in bytes and a three-digit year are fields, the description below",
+                   "NAME.ZIP  12/15/2010  06:34 PM  11258 Bytes\r\n"
+                   "     Name utility\r\n"
+                   "     for DOS\r\n"
+                   "OTHER.ZIP 01/02/2011  18:20:05  2048 bytes\r\n"
+                   "     Other\r\n"
+                   "THIRD.ARJ 01/02/110   6:34am    12K\r\n"
+                   "     Third\r\n",
+                   "/C0",
+                   false,
+                   {"NAME.ZIP", "OTHER.ZIP", "THIRD.ARJ"},
+                   {"Name utility for DOS ", "Other ", "Third "},
+                   {11, 2, 12},
+                   "(name at column 1, date, time, size, description on the lines below)"},
+        LayoutCase{"a number that begins a description in a listing without sizes",
+                   "FOO.ZIP      Foo utility\r\n"
+                   "GAME.ZIP     2 player game\r\n"
+                   "BAR.ZIP      Bar\r\n"
+                   "BAZ.ZIP      Baz\r\n",
+                   "/C13",
+                   false,
+                   {"FOO.ZIP", "GAME.ZIP", "BAR.ZIP", "BAZ.ZIP"},
+                   {"Foo utility ", "2 player game ", "Bar ", "Baz "},
+                   {0, 0, 0, 0}},
+        LayoutCase{"quoted names with blanks: held when they fit, else left out and counted",
+                   "\"Long File Name.txt\" A long one\r\n"
+                   "\"My Game.zip\" A game\r\n"
+                   "FOO.ZIP Foo utility\r\n",
+                   "",
+                   false,
+                   {"My Game.zip", "FOO.ZIP"},
+                   {"A game ", "Foo utility "},
+                   {},
+                   "Lines: 3 file, 0 continuing, 0 skipped, 0 blank; 1 name(s) left out"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(ListingLayout, ReportsCountsAndFirstEntriesAndLogsNamesLeftOut) {
