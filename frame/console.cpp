@@ -64,6 +64,12 @@ void Console::PrintError(std::string_view cp437_text) {
   Write(Translate(cp437_text));
 }
 
+void Console::EndLine() {
+  if (fresh_line_) return;
+  Write(terminal_ ? "\r\n" : "\n");
+  fresh_line_ = true;
+}
+
 void Console::SetColour(int colour) {
   if (!terminal_ || quiet_) return;
   colour &= 15;

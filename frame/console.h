@@ -26,6 +26,9 @@ class Console {
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   void Print(std::string_view cp437_text);
   void PrintError(std::string_view cp437_text);
+  // Ends the cursor's row when text stands on it, so that what another
+  // program writes to the same output starts on a line of its own.
+  void EndLine();
   void SetColour(int colour);  // 0-15, the DOS colour numbers
   void ClearScreen();
   // Output scrolls between rows top and bottom (1-based); the cursor goes to
