@@ -76,7 +76,7 @@ TEST(DoorAnswerRates, RequestsWithinAFairWaitShowAsPending) {
   door->Send("\r");
   ASSERT_TRUE(door->Expect("Enter selection or press [ENTER] to continue> "));
   const std::string screen = door->output();
-  EXPECT_TRUE(Has(screen, ") pending    Test System <CURRENT>")) << screen;
+  EXPECT_TRUE(Has(screen, ") pending     Test System <CURRENT>")) << screen;
   EXPECT_TRUE(Has(screen, ")   0%        Other System")) << screen;
   door->Send("A");
   AtMenu(*door);

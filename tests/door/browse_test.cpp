@@ -267,7 +267,7 @@ TEST(DoorSearch, ScreenCasesOfTheCp437CaseRule) {
        "CR\x88PES AND"},
       {"K CR\x88PES: \x88 has no capital", "k", "CR\x88PES", "([y]es/[N]o/[s]top) > ", "s", "CREPES.TXT", "No Match"},
       {"K CAFE: no accent, no match", "k", "CAFE", "... No Match Found", "\r", "... No Match Found", "CREPES.TXT"},
-      {"F by the same rule", "f", "cr\x82*", "([y]es/[N]o/[s]top) > ", "s", "\b \n\r CR\x90PE.ZIP       3Kb Galette",
+      {"F by the same rule", "f", "cr\x82*", "([y]es/[N]o/[s]top) > ", "s", "\b \n\r CR\x90PE.ZIP        3Kb Galette",
        "cr\x82pe.zip"},
       {"S over every system", "sk", "CAF\x90", kViewPrompt, "0\r",
        "1      CREPES.TXT       2Kb " + crepes + "\n\r" + std::string(27, ' ') + " " + recipes, "CAF\x90 AU"},
@@ -280,7 +280,7 @@ TEST(DoorSearch, ScreenCasesOfTheCp437CaseRule) {
     auto door = fixture.Start({"-CP437"});
     ToMenu(*door);
     door->Send(c.command);
-    ASSERT_TRUE(door->Expect("search > "));
+    ASSERT_TRUE(door->Expect("to search"));
     const std::size_t from = door->output().size();
     door->Send(c.word + "\r");
     ASSERT_TRUE(door->Expect(c.until));
