@@ -2,7 +2,6 @@
 
 #include "cp437/letter_case.h"
 #include "doorkit/kit.h"
-#include "platform/ascii_text.h"
 #include "platform/child_process.h"
 #include "platform/find_files.h"
 
