@@ -298,6 +298,8 @@ void KitInit(const KitSettings& settings) {
     c.name = (settings.local_name.empty() ? c.sysop_name : settings.local_name).substr(0, 35);
     c.security = kLocalSecurity;
     c.terminal = Terminal::kAnsi;
+    // No drop file names the node: the option does, for the node's log.
+    c.node = settings.node;
     minutes_limit = kLocalMinutes;
   } else {
     DropSearch search;

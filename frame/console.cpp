@@ -54,6 +54,10 @@ void Console::Print(std::string_view cp437_text) {
 }
 
 void Console::PrintError(std::string_view cp437_text) {
+  if (line_ended_early_ && !cp437_text.empty()) {
+    line_ended_early_ = false;
+    if (cp437_text.front() == '\n') cp437_text.remove_prefix(1);
+  }
   for (char ch : cp437_text) {
     if (ch == '\n') {
       fresh_line_ = true;
@@ -62,6 +66,13 @@ void Console::PrintError(std::string_view cp437_text) {
     }
   }
   Write(Translate(cp437_text));
+}
+
+void Console::EndLine() {
+  if (fresh_line_) return;
+  Write(terminal_ ? "\r\n" : "\n");
+  fresh_line_ = true;
+  line_ended_early_ = true;
 }
 
 void Console::SetColour(int colour) {
