@@ -111,14 +111,12 @@ bool UnderSynchronet(const DropData& drop) {
   return SoftwareIs(drop.bbs_software, "Synchronet") || BbsTakesHangUpRequest();
 }
 
-// Whether dropping the line ends the call and leaves the BBS tidy. Magicka
-// runs a socket door inside the caller's node process, which ends without
-// its clean-up when the socket goes: the node stays marked in use
+// Magicka runs a socket door inside the caller's node process, which ends
+// without its clean-up when the socket goes: the node stays marked in use
 // (nodeinuse.N) and the caller cannot log in again.
-bool EndingCallSkipsBbsCleanUp(const Kit& k) {
-  return k.on_drop_socket && SoftwareIs(k.drop.bbs_software, "Magicka");
-}
+bool EndingCallSkipsBbsCleanUp(const Kit& k) { return k.on_drop_socket && SoftwareIs(k.drop.bbs_software, "Magicka"); }
 
+// Whether dropping the line ends the call and leaves the BBS tidy.
 bool CanEndCall(const Kit& k) {
   if (g_local_mode) return true;
   if (EndingCallSkipsBbsCleanUp(k)) return false;

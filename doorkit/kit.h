@@ -166,7 +166,6 @@ bool KitSendFile(const std::string& base_name);
 void KitPage();
 
 // --- End ---------------------------------------------------------------------
-
 // The one exit: before-exit hook (once), "Exiting door with errorlevel %d",
 // drop data written back, terminal restored, process ended with the code.
 // drop_line ends the call where the door can and the BBS stays tidy: the

@@ -552,8 +552,7 @@ TEST(KitProcess, MagickaSocketDoorLeavesTheCallToMagicka) {
     int master = -1, slave = -1;
     if (pty) ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     {
-      Probe probe(dir, pty ? std::vector<std::string>{} : std::vector<std::string>{"--socket"}, slave, master,
-                  pair[1]);
+      Probe probe(dir, pty ? std::vector<std::string>{} : std::vector<std::string>{"--socket"}, slave, master, pair[1]);
       if (pty) {
         ASSERT_TRUE(probe.WaitFor("Ready"));
         probe.Send("g");

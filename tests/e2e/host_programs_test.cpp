@@ -58,10 +58,12 @@ class HostPrograms : public ::testing::Test {
     WriteProgram(*scratch_ / "enigma2/oputil.js", kRecorder);
     scratch_->Write("etc/default/vostrand",
                     "# as the package's vostrand.env, with the BBSes' places set\n"
-                    "VOSTRAND_DRIVES=C=" + *scratch_ / "srv/bbs\n" + "Vostr=" + *scratch_ / "srv/bbs/vostrand\n" +
+                    "VOSTRAND_DRIVES=C=" +
+                        *scratch_ / "srv/bbs\n" + "Vostr=" + *scratch_ / "srv/bbs/vostrand\n" +
                         "MAGICKA_DIR=" + *scratch_ / "srv/magicka/\n" + "SBBSCTRL=" + *scratch_ / "sbbs/ctrl\n" +
                         "MYSTIC_DIR=" + *scratch_ / "mystic\n" + "ENIGMA_DIR=" + *scratch_ / "enigma-bbs\n");
     scratch_->Write("caller-line", "");
+    scratch_->Write("srv/bbs/received/HELLO.ZIP", "the delivered file\n");
     scratch_->Write("srv/bbs/received/FILES.BBS", "HELLO.ZIP  Greetings\r\n");
   }
   static void TearDownTestSuite() {
@@ -81,11 +83,10 @@ class HostPrograms : public ::testing::Test {
     fs::remove(Scratch("record.txt"));
     std::vector<std::string> words = {"-c", "umask 077; exec \"$@\" <\"$0\"", Scratch("caller-line"), program};
     words.insert(words.end(), args.begin(), args.end());
-    const ProcessResult result =
-        RunProcess("/bin/sh", words,
-                   {"PATH=/usr/bin:/bin", "VOSTRAND_DEFAULTS=" + defaults, "RECORD=" + Scratch("record.txt"),
-                    "STUB_EXIT=" + stub_exit},
-                   Scratch(""), Scratch("console.txt"));
+    const ProcessResult result = RunProcess("/bin/sh", words,
+                                            {"PATH=/usr/bin:/bin", "VOSTRAND_DEFAULTS=" + defaults,
+                                             "RECORD=" + Scratch("record.txt"), "STUB_EXIT=" + stub_exit},
+                                            Scratch(""), Scratch("console.txt"));
     *record = ReadText(Scratch("record.txt"));
     return result;
   }
@@ -112,8 +113,10 @@ TEST_F(HostPrograms, DoorEntriesStartTheDoorBesideThem) {
       {libexec + "door-stdio", {"3", "/srv/bbs/node3"}, "arg -N3\narg -S/srv/bbs/node3\n", line},
       {libexec + "door-stdio", {"2", "/e/2/door32.sys", "-C100"}, "arg -N2\narg -S/e/2/door32.sys\narg -C100\n", line},
       {Scratch("srv/bbs/doors/vostrand"), {"1", "/n1"}, "arg -N1\narg -S/n1\n", line},
-      {libexec + "door-socket", {"1", "/wwiv/e/1/temp/door32.sys"},
-       "arg -N1\narg -S/wwiv/e/1/temp/door32.sys\narg -SOCKET\n", "/dev/null"},
+      {libexec + "door-socket",
+       {"1", "/wwiv/e/1/temp/door32.sys"},
+       "arg -N1\narg -S/wwiv/e/1/temp/door32.sys\narg -SOCKET\n",
+       "/dev/null"},
       {libexec + "door-magicka", {"2", "7"}, "arg -N2\narg -S" + magicka + "node2\n", line},
       {libexec + "door-magicka-socket", {"2", "7"}, "arg -N2\narg -S" + magicka + "node2\narg -SOCKET\n", "/dev/null"},
   };
@@ -169,12 +172,16 @@ TEST_F(HostPrograms, AfterDeliveryProgramsImportTheOneFileGiven) {
       {"after-delivery-synchronet", {"FREQS"}, file, here + head + "arg FREQS\narg HELLO.ZIP\narg Greetings from B\n"},
       {"after-delivery-mystic", {}, file, "cwd " + Scratch("mystic") + "\n" + head + "arg vostrand.ini\n"},
       {"after-delivery-mystic", {"freq.ini"}, file, "cwd " + Scratch("mystic") + "\n" + head + "arg freq.ini\n"},
-      {"after-delivery-enigma", {}, file,
+      {"after-delivery-enigma",
+       {},
+       file,
        "cwd " + Scratch("enigma-bbs") + "\n" + head +
            "arg fb\narg scan\narg vostrand_received\narg HELLO.ZIP\narg --desc-file\narg " + dir + "FILES.BBS\n"},
-      {"after-delivery-enigma", {"freqs", Scratch("enigma2")}, Scratch("srv/bbs/received/A[1]*-x.ZIP"),
-       "cwd " + Scratch("enigma2") + "\n" + head + "arg fb\narg scan\narg freqs\narg A\\[1\\]\\*\\-x.ZIP\narg --desc-file\narg " +
-           dir + "FILES.BBS\n"},
+      {"after-delivery-enigma",
+       {"freqs", Scratch("enigma2")},
+       Scratch("srv/bbs/received/A[1]*-x.ZIP"),
+       "cwd " + Scratch("enigma2") + "\n" + head +
+           "arg fb\narg scan\narg freqs\narg A\\[1\\]\\*\\-x.ZIP\narg --desc-file\narg " + dir + "FILES.BBS\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + (c.words.empty() ? "" : " " + c.words[0]));
@@ -197,8 +204,7 @@ TEST_F(HostPrograms, AfterDeliveryProgramsImportTheOneFileGiven) {
     EXPECT_EQ(record, "");
   }
   std::string record;
-  EXPECT_EQ(Run(libexec + "after-delivery-mystic", {Scratch("srv/bbs/received/GONE.ZIP"), dir, "x"}, &record)
-                .exit_code,
+  EXPECT_EQ(Run(libexec + "after-delivery-mystic", {Scratch("srv/bbs/received/GONE.ZIP"), dir, "x"}, &record).exit_code,
             1);
   EXPECT_EQ(record, "");
 }
