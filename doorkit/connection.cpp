@@ -70,9 +70,11 @@ bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_n
   return open_socket_named && !stdin_is_terminal;
 }
 
+bool BbsTakesHangUpRequest() { return !platform::GetEnv("SBBSNODE").empty(); }
+
 std::string AskBbsToHangUp() {
+  if (!BbsTakesHangUpRequest()) return {};
   const std::string node_dir = platform::GetEnv("SBBSNODE");
-  if (node_dir.empty()) return {};
   const std::string path = node_dir + (node_dir.back() == '/' ? "" : "/") + "hangup.now";
   platform::File file;
   platform::OpenFlags flags;

@@ -62,6 +62,10 @@ DropResult ReadDropFile(const DropSearch& search);
 // EXITINFO.BBS layouts give kDropExitInfo.
 int DropKindOfName(std::string_view file_name);
 
+// Whether DOOR32.SYS's BBS software (line 4) is this BBS: its name as the
+// first word ("WWIV 5.9.0", "Magicka 0.15", "Synchronet BBS for Linux").
+bool SoftwareIs(std::string_view bbs_software, std::string_view bbs);
+
 // Sets data.name from real_name and alias by the choice; a file holding
 // only one of them gives that one.
 void ChooseCallerName(DropData& data, NameChoice choice);

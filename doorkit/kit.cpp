@@ -108,9 +108,19 @@ void Print(std::string_view text);
 // Synchronet names its node directory in SBBSNODE for its doors, and itself
 // in DOOR32.SYS.
 bool UnderSynchronet(const DropData& drop) {
-  constexpr std::string_view kSynchronet = "Synchronet";
-  return platform::EqualsIgnoreCase(std::string_view(drop.bbs_software).substr(0, kSynchronet.size()), kSynchronet) ||
-         !platform::GetEnv("SBBSNODE").empty();
+  return SoftwareIs(drop.bbs_software, "Synchronet") || BbsTakesHangUpRequest();
+}
+
+// Magicka runs a socket door inside the caller's node process, which ends
+// without its clean-up when the socket goes: the node stays marked in use
+// (nodeinuse.N) and the caller cannot log in again.
+bool EndingCallSkipsBbsCleanUp(const Kit& k) { return k.on_drop_socket && SoftwareIs(k.drop.bbs_software, "Magicka"); }
+
+// Whether dropping the line ends the call and leaves the BBS tidy.
+bool CanEndCall(const Kit& k) {
+  if (g_local_mode) return true;
+  if (EndingCallSkipsBbsCleanUp(k)) return false;
+  return DropNamesOpenSocket(k.drop) || BbsTakesHangUpRequest();
 }
 
 BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
@@ -151,11 +161,18 @@ BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
     // door ended once back at the BBS.
     if (reason == Reason::kTime) Print("\n\r\n\rYour time for this call is used up.\n\r");
     if (reason == Reason::kInactivity) Print("\n\r\n\rNo key was pressed for too long; the call ends.\n\r");
+    if (drop_line && !CanEndCall(k)) {
+      const std::string bbs = k.caller.bbs_name.empty() ? "the BBS" : k.caller.bbs_name;
+      Out("\n\r\n\rBack to " + bbs + ": this door cannot end the call, log off there.\n\r");
+    }
     if (k.drop.has_credit && k.caller.credit != k.drop.credit) {
       const std::string error = WriteBackCredit(k.drop, k.caller.credit);
       if (!error.empty()) Log(error);
     }
-    if (drop_line && !g_local_mode) {
+    if (drop_line && EndingCallSkipsBbsCleanUp(k)) {
+      Log("Line left open: " + k.drop.bbs_software + " ends the call itself when the caller logs off there");
+    }
+    if (drop_line && CanEndCall(k) && !g_local_mode) {
       const std::string asked = AskBbsToHangUp();
       if (!asked.empty()) Log(asked);
     }
@@ -167,7 +184,7 @@ BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
       case Reason::kInit: break;
     }
   }
-  Finish(code, drop_line);
+  Finish(code, drop_line && CanEndCall(k));
 }
 
 // Carrier, signals and (while the door waits or idles) time. During the exit
