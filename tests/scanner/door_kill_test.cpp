@@ -1,7 +1,9 @@
 // The door killed (SIGKILL, its whole process group) at random moments while
 // it sends a caller's requests, each kill followed by vsdscan and PACK:
 // every request that left has its queue record, every credit held belongs
-// to a queue record, and the runs after it settle each record once.
+// to a queue record, vsdscan writes the requests the door did not live to
+// write, so that each record has its request exactly once, and the runs
+// after it settle each record once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,6 +163,10 @@ TEST(DoorKill, NoRequestWithoutRecordNoCreditWithoutRequest) {
     const ProcessResult scan = site.Run("vsdscan", {});
     EXPECT_EQ(scan.exit_code, 0) << scan.output;
     EXPECT_FALSE(site.door.Exists("PENDING.VSD"));
+    const std::multiset<std::string> requested = site.Requested();
+    for (const char* file : {"FILE0001.ZIP", "FILE0002.ZIP", "FILE0003.ZIP"})
+      EXPECT_EQ(requested.count(file), records.count(file)) << file << ": requests against queue records";
+    EXPECT_EQ(requested.count("FILE0004.ZIP"), 0u) << "another caller's file requested again";
     const bool delivered = records.count("FILE0001.ZIP") == 1;
     EXPECT_EQ(site.door.Exists("INB/FILE0001.ZIP"), !delivered);
     const records::UserAccount scanned = site.Account();
