@@ -188,7 +188,8 @@ void ReportQueueFailure(DoorState& state, int rc) {
 
 // Queues every entry about to be sent and every entry another caller has
 // queued already, before any request leaves: a request without its record
-// would be delivered to nobody, and its credit held for ever.
+// would be delivered to nobody, and its credit held for ever. Opens the
+// journal that M then holds while it writes the requests.
 bool QueueEntries(DoorState& state) {
   const auto today = static_cast<std::int16_t>(platform::DayOfYear());
   std::vector<records::QueuedRequest> records;
@@ -208,7 +209,9 @@ bool QueueEntries(DoorState& state) {
   }
   if (records.empty()) return true;
   std::vector<std::size_t> ids;
-  if (const int rc = ChangeQueue(state, records, {}, change, requests, &ids); rc != platform::kDosOk) {
+  int rc = state.journal->Open("", kQueueWaitMs, KitIdle);
+  if (rc == platform::kDosOk) rc = ChangeQueue(state, records, {}, change, requests, &ids);
+  if (rc != platform::kDosOk) {
     ReportQueueFailure(state, rc);
     return false;
   }
@@ -314,13 +317,9 @@ void GenerateRequests(DoorState& state) {
   int sent = 0;
   {
     notice::PendingWork journal;
-    if (const int rc = journal.Open("", kQueueWaitMs, KitIdle); rc != platform::kDosOk) {
-      ReportQueueFailure(state, rc);
-    } else {
-      state.journal = &journal;
-      if (QueueEntries(state)) sent = WriteRequests(state);
-      state.journal = nullptr;
-    }
+    state.journal = &journal;
+    if (QueueEntries(state)) sent = WriteRequests(state);
+    state.journal = nullptr;
   }
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
