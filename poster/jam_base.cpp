@@ -82,11 +82,11 @@ MsgError JamBase::CreateBase(std::uint16_t, std::uint16_t) {
   return static_cast<MsgError>(formats::CreateJamBaseFiles(base_path_, CurrentUnixTime()));
 }
 
-std::vector<std::string> JamBase::BaseFiles() const {
-  std::vector<std::string> names;
-  for (const char* extension : formats::kJamExtensions) names.push_back(FileName(extension));
-  return names;
-}
+std::vector<std::string> JamBase::BaseFiles() const { return {FileName(".jhr"), FileName(".jdt"), FileName(".jdx")}; }
+
+std::vector<std::string> JamBase::OptionalFiles() const { return {FileName(".jlr")}; }
+
+std::string JamBase::Damage() const { return ShortHeader(FileName(".jhr"), jam::kBaseHeaderSize); }
 
 bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 

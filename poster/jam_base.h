@@ -120,6 +120,8 @@ class JamBase : public MessageArea {
 
  protected:
   std::vector<std::string> BaseFiles() const override;
+  std::vector<std::string> OptionalFiles() const override;
+  std::string Damage() const override;
 
  private:
   std::string FileName(std::string_view extension) const;
