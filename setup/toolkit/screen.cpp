@@ -1,7 +1,5 @@
 #include "setup/toolkit/screen.h"
 
-#include "cp437/colours.h"
-
 namespace vs::toolkit {
 namespace {
 
@@ -17,8 +15,6 @@ Cell Screen::At(int col, int row) const { return Inside(col, row) ? cells_[Index
 void Screen::Set(int col, int row, Cell cell) {
   if (Inside(col, row)) cells_[Index(col, row)] = cell;
 }
-
-void Screen::SetColours(int fg, int bg) { attr_ = cp437::Attr(fg, bg); }
 
 void Screen::GotoXY(int col, int row) {
   cursor_col_ = col;
