@@ -52,15 +52,6 @@ void MakeRaw(int fd) {
 
 }  // namespace
 
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::string value = platform::LowerAscii(platform::GetEnv(name));
-    if (value.empty()) continue;
-    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
 bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_named) {
   switch (choice) {
     case LineChoice::kStdio: return false;

@@ -71,8 +71,6 @@ bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_n
 std::string AskBbsToHangUp();
 bool BbsTakesHangUpRequest();
 
-// True when the locale variables (LC_ALL, LC_CTYPE, LANG) name UTF-8.
-bool LocaleIsUtf8();
 bool IsSocket(int fd);
 
 }  // namespace vs::doorkit

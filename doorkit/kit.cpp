@@ -252,7 +252,7 @@ void Connect(const KitSettings& settings) {
     Leave(kKitExitInitFailure, Reason::kInit, false);
   }
   k.on_drop_socket = ends.on_drop_socket;
-  k.caller.utf8 = g_local_mode && LocaleIsUtf8();
+  k.caller.utf8 = g_local_mode && platform::LocaleIsUtf8();
   k.line.Open(ends.input_fd, ends.output_fd, k.caller.utf8);
 }
 
@@ -289,7 +289,7 @@ std::string KitLocalReadLine(std::size_t max_length) {
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
     if (c != '\r' && line.size() < max_length * 4) line += c;  // room for UTF-8
   }
-  if (LocaleIsUtf8()) line = cp437::Utf8ToCp437(line);
+  if (platform::LocaleIsUtf8()) line = cp437::Utf8ToCp437(line);
   return line.substr(0, std::min(line.size(), max_length));
 }
 

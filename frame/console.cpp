@@ -1,12 +1,9 @@
 #include "frame/console.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <cstring>
-
 #include "cp437/cp437.h"
+#include "platform/environment.h"
 
 namespace vs::frame {
 namespace {
@@ -19,9 +16,7 @@ constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 Console::Console(std::FILE* out, bool terminal, ConsoleText text) : out_(out), terminal_(terminal), text_(text) {}
 
 Console Console::ForStdout() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const bool utf8 = platform::LocaleIsUtf8();
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   // A terminal without UTF-8 may well show CP437 (the Linux console's
   // font); cron mail and the journal take only what the locale names.

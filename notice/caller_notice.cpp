@@ -27,10 +27,10 @@ std::string AreaSwitch(const records::SetupRecord& setup) {
 }
 
 std::size_t MessageTextRoom(const records::SetupRecord& setup) {
-  if (setup.MessageBaseType & records::kBaseJam) return 16 * 1024 * 1024;
+  if (setup.MessageBaseType & records::kBaseJam) return std::size_t{16} * 1024 * 1024;
   if (setup.MessageBaseType & records::kBaseSquish) return 34000;
   if (setup.MessageBaseType & records::kBaseEzycom) return 16001;
-  return 64 * 255;  // Hudson: 64 text blocks of 255 characters
+  return std::size_t{64} * 255;  // Hudson: 64 text blocks of 255 characters
 }
 
 std::string PosterFailureText(const platform::SpawnResult& run) {

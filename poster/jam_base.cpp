@@ -402,8 +402,8 @@ MsgError JamBase::ReadHeader() {
     const std::uint16_t id = subfield.id;
     const std::string_view data = subfield.data;
     switch (id) {
-      case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}).address; break;
-      case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}).address; break;
+      case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}); break;
+      case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}); break;
       case jam::kSenderName: from_ = std::string(CutTo(data, kMaxName)); break;
       case jam::kReceiverName: to_ = std::string(CutTo(data, kMaxName)); break;
       case jam::kSubject: subject_ = std::string(CutTo(data, kMaxSubject)); break;

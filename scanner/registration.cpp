@@ -20,7 +20,7 @@ using platform::Byte;
 
 // A description file out of an archive is a few lines; one that an archive
 // inflates to gigabytes must not take the scanner's memory with it.
-constexpr std::size_t kMaxArchiveDescription = 64 * 1024;
+constexpr std::size_t kMaxArchiveDescription = std::size_t{64} * 1024;
 // polyxarc: a size limit was reached, nothing extracted.
 constexpr int kArchiveTooLarge = 4;
 

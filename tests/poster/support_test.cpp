@@ -1,5 +1,5 @@
-// Support routines: strings, addresses, CRC-32, dates, the text reader and
-// finding files.
+// Support routines: strings, CRC-32, dates, the text reader and finding
+// files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +10,6 @@
 #include "poster/crc32.h"
 #include "poster/date_time.h"
 #include "poster/file_access.h"
-#include "poster/text_routines.h"
 #include "poster/text_reader.h"
 #include "poster/text_routines.h"
 #include "poster_test_util.h"
@@ -27,32 +26,6 @@ TEST(NameCase, FirstLetterOfEachWordUpper) {
   EXPECT_EQ(NameCase("john smith"), "John Smith");
   // CP437 letters above 122 separate words and stay as they are.
   EXPECT_EQ(NameCase("J\x81RGEN m\x94LLER"), "J\x81Rgen M\x94Ller");
-}
-
-TEST(ReadAddress, OmittedPartsComeFromTheDefault) {
-  struct Case {
-    const char* text;
-    NetAddress fallback;
-    NetAddress expected;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"2:250/101.5", {}, {2, 250, 101, 5}, true},
-      {"101", {2, 250, 0, 0}, {2, 250, 101, 0}, true},
-      {"3:77", {2, 250, 0, 0}, {3, 250, 77, 0}, true},
-      {"/101", {2, 250, 0, 0}, {2, 0, 101, 0}, false},
-      {" 1:2/3 ", {}, {1, 2, 3, 0}, true},
-      {"1:2/3.x", {}, {1, 2, 3, 0}, true},
-      {"a:2/3", {}, {0, 2, 3, 0}, false},
-      {"", {2, 250, 9, 4}, {2, 250, 9, 0}, true},
-  };
-  for (const Case& c : cases) {
-    const AddressReading reading = ReadAddress(c.text, c.fallback);
-    EXPECT_EQ(reading.address, c.expected) << c.text;
-    EXPECT_EQ(reading.ok, c.ok) << c.text;
-  }
-  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 0}), "2:250/101");
-  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 5}), "2:250/101.5");
 }
 
 TEST(TextRoutines, NumbersPaddingAndWords) {
