@@ -514,7 +514,9 @@ TEST(KitProcess, WwivSocketIsTheLineWhateverTheCommType) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     int master = -1, slave = kStdinNull;
-    if (pty) ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (pty) {
+      ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
     {
       Probe probe(dir, {}, slave, master, pair[1]);
       if (pty) {
@@ -550,7 +552,9 @@ TEST(KitProcess, MagickaSocketDoorLeavesTheCallToMagicka) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     int master = -1, slave = -1;
-    if (pty) ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (pty) {
+      ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
     {
       Probe probe(dir, pty ? std::vector<std::string>{} : std::vector<std::string>{"--socket"}, slave, master, pair[1]);
       if (pty) {
