@@ -214,6 +214,30 @@ ListOwners FindListOwners(const frame::BatchFrame& frame, const std::vector<cons
   return owners;
 }
 
+// The one system whose master list the arrival is, in owners; otherwise
+// the arrival is refused and the result is the exit code.
+int IdentifyListOwner(frame::BatchFrame& frame, const std::vector<FreqSystem>& systems, const ReceivedFile& arrival,
+                      const formats::NetAddress& address, const std::string& sender, ListOwners& owners) {
+  const std::vector<const FreqSystem*> at_address = MasterListSystemsAt(systems, address);
+  if (at_address.empty()) {
+    Refuse(frame, arrival.name, "no master list expected from " + sender);
+    return kExitNotAMasterList;
+  }
+  if (CallerAskedFor(frame, arrival.name, address)) {
+    Refuse(frame, arrival.name, "a caller's request, left for delivery");
+    return kExitNotAMasterList;
+  }
+  owners = FindListOwners(frame, at_address, arrival.name);
+  if (owners.systems.size() != 1) {
+    Refuse(frame, arrival.name,
+           owners.systems.empty() ? "not the master list of " + sender
+                                  : Format("the master list of %d systems at %s",
+                                           static_cast<int>(owners.systems.size()), sender.c_str()));
+    return kExitNotAMasterList;
+  }
+  return 0;
+}
+
 // lists_dir as a host path, created when missing; none after an error.
 std::optional<std::string> MakeListsDirectory(frame::BatchFrame& frame, const std::string& lists_dir) {
   const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
@@ -254,6 +278,54 @@ void RecordNewList(frame::BatchFrame& frame, const FreqSystem& system, const Rec
     frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);
 }
 
+// The arrival as system's master list: unpacked when it is an archive,
+// converted into the system's list database and kept with the received
+// lists. by_name: the arrival is named as the list.
+int TakeMasterList(frame::BatchFrame& frame, const ReceivedFile& arrival, const FreqSystem& system, bool by_name,
+                   const std::string& sender) {
+  const std::string lists_dir = ReceivedListsDir(frame);
+  const std::optional<std::string> lists_host = MakeListsDirectory(frame, lists_dir);
+  if (!lists_host) return kExitListNotKept;
+  const WorkDirectory work(*lists_host);
+  if (work.path().empty()) {
+    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " +
+              frame::SystemErrorText(errno));
+    return kExitListNotKept;
+  }
+
+  const std::string database = platform::UpperAscii(frame.door_dir + system.ListName + ".DAT");
+  const records::ListSwitches switches =
+      records::LoadListSwitches(records::ListSwitchesPath(frame.door_dir, system.ListName));
+  frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
+  frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
+  const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
+  if (listing.status == kExitProgramMissing) return kExitProgramMissing;
+  if (listing.status != 0) {
+    // Only a file named as the list is set aside when it holds none; any
+    // other file stays for vsdscan.
+    if (!by_name) return kExitNotAMasterList;
+    frame.Print("\n\r \xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    frame.Log("\xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, *lists_host);
+    return kExitListUnreadable;
+  }
+
+  const ConvertOutcome outcome = ConvertMasterList(frame, listing.path, system, switches);
+  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
+    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
+              " in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, *lists_host);
+    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
+  }
+  if (outcome.exit_code != 0) {
+    // Left in the inbound: a full disk may be gone by the next run.
+    frame.Log("\xFE " + database + " kept as it was, " + arrival.name + " left where it is");
+    return kExitListNotConverted;
+  }
+  RecordNewList(frame, system, arrival, outcome.converted, database);
+  return KeepArrival(frame, arrival, *lists_host) ? 0 : kExitListNotKept;
+}
+
 }  // namespace
 
 std::string ReceivedListsDir(const frame::BatchFrame& frame) {
@@ -281,68 +353,11 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
     frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(systems_path));
     return kExitNoSystems;
   }
-  const std::vector<const FreqSystem*> at_address = MasterListSystemsAt(read.systems, address);
   const std::string sender = formats::FormatNetAddress(address);
-  if (at_address.empty()) {
-    Refuse(frame, arrival.name, "no master list expected from " + sender);
-    return kExitNotAMasterList;
-  }
-  if (CallerAskedFor(frame, arrival.name, address)) {
-    Refuse(frame, arrival.name, "a caller's request, left for delivery");
-    return kExitNotAMasterList;
-  }
-
-  const ListOwners owners = FindListOwners(frame, at_address, arrival.name);
-  if (owners.systems.size() != 1) {
-    Refuse(frame, arrival.name,
-           owners.systems.empty() ? "not the master list of " + sender
-                                  : Format("the master list of %d systems at %s",
-                                           static_cast<int>(owners.systems.size()), sender.c_str()));
-    return kExitNotAMasterList;
-  }
-  const FreqSystem& system = *owners.systems[0];
-
-  const std::string lists_dir = ReceivedListsDir(frame);
-  const std::optional<std::string> lists_host = MakeListsDirectory(frame, lists_dir);
-  if (!lists_host) return kExitListNotKept;
-  const WorkDirectory work(*lists_host);
-  if (work.path().empty()) {
-    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " +
-              frame::SystemErrorText(errno));
-    return kExitListNotKept;
-  }
-
-  const std::string database = platform::UpperAscii(frame.door_dir + system.ListName + ".DAT");
-  const records::ListSwitches switches =
-      records::LoadListSwitches(records::ListSwitchesPath(frame.door_dir, system.ListName));
-  frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
-  frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
-  const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
-  if (listing.status == kExitProgramMissing) return kExitProgramMissing;
-  if (listing.status != 0) {
-    // Only a file named as the list is set aside when it holds none; any
-    // other file stays for vsdscan.
-    if (!owners.by_name) return kExitNotAMasterList;
-    frame.Print("\n\r \xFE No listing in " + arrival.name + ", " + database + " kept as it was");
-    frame.Log("\xFE No listing in " + arrival.name + ", " + database + " kept as it was");
-    KeepArrival(frame, arrival, *lists_host);
-    return kExitListUnreadable;
-  }
-
-  const ConvertOutcome outcome = ConvertMasterList(frame, listing.path, system, switches);
-  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
-    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
-              " in " + arrival.name + ", " + database + " kept as it was");
-    KeepArrival(frame, arrival, *lists_host);
-    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
-  }
-  if (outcome.exit_code != 0) {
-    // Left in the inbound: a full disk may be gone by the next run.
-    frame.Log("\xFE " + database + " kept as it was, " + arrival.name + " left where it is");
-    return kExitListNotConverted;
-  }
-  RecordNewList(frame, system, arrival, outcome.converted, database);
-  return KeepArrival(frame, arrival, *lists_host) ? 0 : kExitListNotKept;
+  ListOwners owners;
+  if (const int refused = IdentifyListOwner(frame, read.systems, arrival, address, sender, owners); refused != 0)
+    return refused;
+  return TakeMasterList(frame, arrival, *owners.systems[0], owners.by_name, sender);
 }
 
 }  // namespace vs::maint
