@@ -316,6 +316,20 @@ Moves MoveArrivals(Run& run) {
   return moves;
 }
 
+// The systems file, which names each delivery's list database; none after
+// telling why it cannot be read.
+std::optional<records::SystemsRead> ReadDeliverySystems(frame::BatchFrame& frame) {
+  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
+  records::SystemsRead systems = records::ReadSystems(systems_path);
+  if (systems.error != 0) {
+    frame.PrintError("\n\r \xFE ERROR: Unable to Open " + frame::PathForError(systems_path));
+    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to Open " + frame::PathForError(systems_path));
+    return std::nullopt;
+  }
+  return systems;
+}
+
 // The pending items of the run's deliveries: each delivered file's, then on
 // RemoteAccess an online message for each request delivered.
 std::vector<notice::PendingItem> DeliveryItems(Run& run, const std::vector<records::FreqSystem>& systems) {
@@ -428,18 +442,12 @@ int RunScanner(frame::BatchFrame& frame) {
     return Finish(frame, end_code);
   }
 
-  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
-  records::SystemsRead systems = records::ReadSystems(systems_path);
-  if (systems.error != 0) {
-    frame.PrintError("\n\r \xFE ERROR: Unable to Open " + frame::PathForError(systems_path));
-    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
-    frame.Log("\xFE **ERROR** Unable to Open " + frame::PathForError(systems_path));
-    return kExitSystemsMissing;
-  }
+  const std::optional<records::SystemsRead> systems = ReadDeliverySystems(frame);
+  if (!systems) return kExitSystemsMissing;
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moves.moved,
                             static_cast<int>(run.table.size())));
 
-  const std::vector<notice::PendingItem> items = DeliveryItems(run, systems.systems);
+  const std::vector<notice::PendingItem> items = DeliveryItems(run, systems->systems);
   std::vector<std::size_t> ids;
   if (!ReplaceQueue(run, queue_path, items, ids)) return Finish(frame, kExitQueueUnavailable);
 
