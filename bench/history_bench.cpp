@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   {
     vs::history::History history(path, report);
     const vs::history::Figures figures =
-        vs::history::ReadFigures(history, 0, kNow - 30 * vs::history::kSecondsPerDay, 10);
+        vs::history::ReadFigures(history, 0, kNow - 30 * vs::history::kSecondsPerDay, 10, kNow);
     vs::maint::StatsReport stats = vs::maint::BuildStatsReport(figures, dir.string() + "/", kNow);
     const std::size_t bytes =
         vs::maint::BulletinText(stats, true).size() + vs::maint::BulletinText(stats, false).size();
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   {
     vs::history::History history(path, report);
     const vs::history::Figures year =
-        vs::history::ReadFigures(history, kNow - 365 * vs::history::kSecondsPerDay, kNow, 0);
+        vs::history::ReadFigures(history, kNow - 365 * vs::history::kSecondsPerDay, kNow, 0, kNow);
     std::printf("door: rates of the last year for the selection screen (%zu systems): %.3f s\n", year.systems.size(),
                 Seconds(start));
     start = Clock::now();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/toss_bench.h"
 #include "poster/ezycom_base.h"
 #include "poster/ezycom_format.h"
 #include "poster/hudson_base.h"
@@ -168,4 +169,11 @@ BENCHMARK(BM_EzycomPost)->Arg(0)->Arg(10000)->Arg(50000)->Iterations(100)->UseRe
 }  // namespace
 }  // namespace vs::poster
 
-BENCHMARK_MAIN();
+// The per-save figures first, then the whole program beside the tosser.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return vs::bench::PrintTossComparison(VS_BIN_DIR "/vsdimprt");
+}

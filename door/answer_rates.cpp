@@ -12,7 +12,7 @@ void ReadRates(DoorState& state) {
   if (state.rates_read) return;
   state.rates_read = true;
   const std::time_t now = platform::Now();
-  state.rates = history::ReadFigures(state.history, now - kRateDays * history::kSecondsPerDay, now, 0);
+  state.rates = history::ReadFigures(state.history, now - kRateDays * history::kSecondsPerDay, now, 0, now);
 }
 
 std::string WaitText(double days) {
@@ -31,14 +31,20 @@ std::string AnswerRateColumn(DoorState& state, const records::FreqSystem& system
   if (!state.rates.exists) return "";
   std::string rate = "--";
   std::string wait;
+  bool only_pending = false;
   for (const history::SystemFigures& figures : state.rates.systems) {
     if (figures.system != system.SystemAddress) continue;
     const int percent = history::AnswerPercent(figures);
     if (percent >= 0) rate = std::to_string(percent) + "%";
+    only_pending = percent < 0 && figures.pending > 0;
     wait = WaitText(history::WaitPercentile(figures, 50));
   }
   char text[64];
-  std::snprintf(text, sizeof text, " `bright magenta`%4s %-5s`bright white`", rate.c_str(), wait.c_str());
+  // Requests younger than a fair wait tell nothing yet: no rate, but word of them.
+  if (only_pending)
+    std::snprintf(text, sizeof text, " `bright magenta`%-10s`bright white`", "pending");
+  else
+    std::snprintf(text, sizeof text, " `bright magenta`%4s %-5s`bright white`", rate.c_str(), wait.c_str());
   return text;
 }
 

@@ -12,9 +12,9 @@ inline constexpr int kQuietDays = 30;
 inline constexpr int kRateDays = 365;  // the rates look back this far
 
 // The selection screen's column for the system (with its colour
-// directives): the share of the requests of the last kRateDays that were
-// delivered and the median wait. Empty when the rates are off or there is no
-// history.
+// directives): the share of the requests of the last kRateDays past their
+// fair wait that were delivered and the median wait, or "pending" when all
+// are younger. Empty when the rates are off or there is no history.
 std::string AnswerRateColumn(DoorState& state, const records::FreqSystem& system);
 
 // True the first time in the call that a file is tagged on this system when

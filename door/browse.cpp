@@ -1,13 +1,15 @@
 #include "door/browse.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include "cp437/letter_case.h"
+#include "door/keyword_finder.h"
 #include "door/list_match.h"
 #include "door/prompts.h"
 #include "door/tagging.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
-#include "platform/ascii_text.h"
 
 namespace vs::door {
 
@@ -18,8 +20,7 @@ namespace {
 
 constexpr int kPageLines = 18;
 constexpr std::int64_t kLastRecordNumber = 32767;
-// Searches let the kit look at the line now and then.
-constexpr std::int64_t kIdleEvery = 8192;
+constexpr std::size_t kRecord = ListEntry::kSize;
 
 bool OpenList(DoorState& state) {
   if (state.list.Open(ListDatabaseName(state.Current())) == 0) return true;
@@ -31,13 +32,13 @@ bool OpenList(DoorState& state) {
 
 bool TaggedAsNew(const DoorState& state, const std::string& name) {
   for (const TaggedRequest& entry : state.RequestList)
-    if (entry.State == kTagNew && platform::EqualsIgnoreCase(entry.FileName, name)) return true;
+    if (entry.State == kTagNew && cp437::SameIgnoringCase(entry.FileName, name)) return true;
   return false;
 }
 
 bool TaggedInAnyState(const DoorState& state, const std::string& name) {
   for (const TaggedRequest& entry : state.RequestList)
-    if (platform::EqualsIgnoreCase(entry.FileName, name)) return true;
+    if (cp437::SameIgnoringCase(entry.FileName, name)) return true;
   return false;
 }
 
@@ -84,11 +85,21 @@ std::string ReadViewAnswer() {
 }
 
 void ProgressMark::Step() {
+  KitPrint(up_ ? "\b`bright red`*" : "\b`bright yellow`+");
+  Turn();
+}
+
+void ProgressMark::Advance(std::int64_t records) {
+  if (records <= 0) return;
+  // The marks come round every twenty records.
+  for (std::int64_t quiet = (records - 1) % 20; quiet > 0; --quiet) Turn();
+  Step();
+}
+
+void ProgressMark::Turn() {
   if (up_) {
-    KitPrint("\b`bright red`*");
     if (++count_ >= 10) up_ = false;
   } else {
-    KitPrint("\b`bright yellow`+");
     if (--count_ <= 0) up_ = true;
   }
 }
@@ -140,7 +151,7 @@ void AddByName(DoorState& state) {
         ListEntry entry;
         while (const platform::Byte* raw = state.list.NextRaw()) {
           mark.Step();
-          if (platform::EqualsIgnoreCase(platform::GetText(raw, 13), name)) {
+          if (cp437::SameIgnoringCase(platform::GetText(raw, 13), name)) {
             entry = ListEntry::Decode(raw);
             found = true;
             break;
@@ -159,6 +170,32 @@ void AddByName(DoorState& state) {
 
 namespace {
 
+// Reads the list from its start, with the progress mark, and hands each
+// match to on_match until it says stop (false, returned). K looks only at
+// the records where the keyword may stand; the mark still counts every
+// record read, showing where it stands after each stretch.
+template <typename OnMatch>
+bool ScanList(DoorState& state, SearchKind kind, const std::string& word_upper, ProgressMark& mark, OnMatch on_match) {
+  std::optional<KeywordFinder> finder;
+  if (kind == SearchKind::kKeyword) finder.emplace(word_upper);
+  state.list.SeekNumber(1);
+  ListEntry entry;
+  std::size_t count = 0;
+  while (const platform::Byte* block = state.list.NextBlock(count)) {
+    const platform::Byte* const end = block + count * kRecord;
+    for (const platform::Byte* record = block; record != end;) {
+      const platform::Byte* candidate = finder ? finder->NextRecord(record, end, kRecord) : record;
+      mark.Advance((candidate - record) / static_cast<std::ptrdiff_t>(kRecord));
+      if (candidate == end) break;
+      mark.Step();
+      record = candidate + kRecord;
+      if (MatchRecord(kind, candidate, word_upper, entry) && !on_match(entry)) return false;
+    }
+    KitIdle();
+  }
+  return true;
+}
+
 void Search(DoorState& state, SearchKind kind) {
   const bool by_name = kind == SearchKind::kFileName;
   KitLog(by_name ? "Performing File Name search" : "Performing Key Word search");
@@ -171,20 +208,14 @@ void Search(DoorState& state, SearchKind kind) {
                      : "\n\r `bright white`Enter key word to search > ");
     const std::string word = ReadField(12, 0, 255);
     if (word.empty()) break;
-    const std::string word_upper = platform::UpperAscii(word);
-    state.list.SeekNumber(1);
-    ListEntry entry;
-    std::int64_t read = 0;
-    while (const platform::Byte* raw = state.list.NextRaw()) {
-      mark.Step();
-      if (++read % kIdleEvery == 0) KitIdle();
-      if (!MatchRecord(kind, raw, word_upper, entry)) continue;
+    const bool finished = ScanList(state, kind, cp437::Upper(word), mark, [&](const ListEntry& entry) {
       ++matches;
+      // Each line ends in a blank for the next progress mark's backspace.
       if (TaggedInAnyState(state, entry.FileName)) {
         KitPrint(by_name ? "\b \n\r`bright yellow` %-20s`bright red`[TAGGED]   "
-                         : "\b \n\r`bright yellow` %-20s`bright red`[TAGGED]",
+                         : "\b \n\r`bright yellow` %-20s`bright red`[TAGGED] ",
                  entry.FileName.c_str());
-        continue;
+        return true;
       }
       KitPrint(by_name
                    ? "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s   "
@@ -193,11 +224,13 @@ void Search(DoorState& state, SearchKind kind) {
       ShowMoreLines(entry, 21);
       KitPrint("\n\r`bright white` Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
       const char answer = KitGetAnswer("YNS\r\n");
-      if (answer == 'S') {
-        state.list.Close();
-        return;
-      }
+      if (answer == 'S') return false;
       if (answer == 'Y') ShowTagOutcome(TagCommand::kSearch, TryTag(state, entry), state);
+      return true;
+    });
+    if (!finished) {
+      state.list.Close();
+      return;
     }
     KitPrint(matches == 0 ? "\b \n\r `bright red`... No Match Found"
                           : "\b \n\r `bright red`... No More Match Found\n\r");

@@ -1,6 +1,7 @@
 #pragma once
 // The four commands over the current system's list database: V (view and
 // tag by number), A (tag by name), F (file-name pattern) and K (keyword).
+#include <cstdint>
 #include <string>
 
 #include "door/door_state.h"
@@ -24,9 +25,15 @@ std::string ReadViewAnswer();
 // yellow plus signs, in turn.
 class ProgressMark {
  public:
+  // One record read.
   void Step();
+  // This many records read: the cell shows the last one's mark, the ones
+  // before it, overwritten at once, are not sent.
+  void Advance(std::int64_t records);
 
  private:
+  void Turn();
+
   int count_ = 0;
   bool up_ = true;
 };

@@ -4,18 +4,13 @@
 #include <array>
 #include <cstring>
 
+#include "cp437/letter_case.h"
+
 namespace vs::door {
 namespace {
 
 constexpr std::size_t kRecord = records::ListEntry::kSize;
 constexpr std::size_t kBufferRecords = 4096;  // about 900 KB per read
-
-constexpr std::array<platform::Byte, 256> MakeUpperTable() {
-  std::array<platform::Byte, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<platform::Byte>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return table;
-}
-constexpr std::array<platform::Byte, 256> kUpper = MakeUpperTable();
 
 }  // namespace
 
@@ -97,11 +92,12 @@ bool FieldContains(const platform::Byte* field, std::size_t width, std::string_v
   const std::size_t k = keyword_upper.size();
   if (k == 0) return true;
   if (k > length) return false;
+  const std::array<platform::Byte, 256>& upper = cp437::UpperTable();
   const auto first = static_cast<platform::Byte>(keyword_upper[0]);
   for (std::size_t i = 0; i + k <= length; ++i) {
-    if (kUpper[field[i]] != first) continue;
+    if (upper[field[i]] != first) continue;
     std::size_t j = 1;
-    while (j < k && kUpper[field[i + j]] == static_cast<platform::Byte>(keyword_upper[j])) ++j;
+    while (j < k && upper[field[i + j]] == static_cast<platform::Byte>(keyword_upper[j])) ++j;
     if (j == k) return true;
   }
   return false;

@@ -44,8 +44,8 @@ class DatabaseReader {
   std::int64_t count_ = 0;
 };
 
-// The upper-cased keyword occurs in the field text (up to its NUL), letters
-// compared in upper case. keyword_upper must be upper case already.
+// The keyword occurs in the field text (up to its NUL) by the CP437 case
+// rule. keyword_upper must be upper case (cp437::Upper) already.
 bool FieldContains(const platform::Byte* field, std::size_t width, std::string_view keyword_upper);
 
 }  // namespace vs::door

@@ -1,6 +1,7 @@
 #pragma once
 // The values the door keeps for one call, shared by its commands.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "records/freq_system.h"
 #include "records/setup_record.h"
 #include "records/user_account.h"
+
+namespace vs::notice {
+class PendingWork;
+}
 
 namespace vs::door {
 
@@ -27,6 +32,8 @@ struct TaggedRequest {
   std::int32_t Cost = 0;
   bool queued = false;         // its record is in FREQFILE.DAT
   std::int16_t QueuedDay = 0;  // of that record
+  // While M writes the requests: the journal item of this entry's request.
+  std::optional<std::size_t> request_item = std::nullopt;
 };
 
 // The caller's account as the door holds it. `account` follows the call
@@ -66,6 +73,9 @@ struct DoorState {
   bool rates_read = false;
   history::Figures rates;
   std::vector<std::string> quiet_checked;
+  // PENDING.VSD, held by M from queueing its requests until each is written
+  // or taken back, so that no batch run writes them meanwhile.
+  notice::PendingWork* journal = nullptr;
 
   const std::string& CallerName() const { return caller.account.UserName; }
   const records::FreqSystem& Current() const { return SystemTable[CurrentSystem]; }

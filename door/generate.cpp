@@ -9,6 +9,7 @@
 #include "door/local_files.h"
 #include "door/prompts.h"
 #include "interbbs/file_request.h"
+#include "interbbs/netmail_request.h"
 #include "notice/pending_work.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
@@ -98,12 +99,21 @@ struct AccountChange {
 // with them, as one step a kill cannot split: the queue is replaced, and the
 // account change is pending work that only the replaced queue confirms. It
 // is applied here; should the door die first, the next run of vsdscan or
-// vsdmaint PACK applies it, exactly once. Result: 0, or the DosError that
-// left the queue and the account as they were.
+// vsdmaint PACK applies it, exactly once. So are the requests: each record
+// added for a request to write has its request in the journal (ids gets
+// their items), for the next run to write should the door die before it.
+// Result: 0, or the DosError that left the queue and the account as they
+// were.
 int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add,
-                const std::vector<records::QueuedRequest>& remove, const AccountChange& change) {
-  notice::PendingWork work;
-  if (const int rc = work.Open("", kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+                const std::vector<records::QueuedRequest>& remove, const AccountChange& change,
+                const std::vector<notice::PendingItem>& requests = {},
+                std::vector<std::size_t>* request_ids = nullptr) {
+  notice::PendingWork own;
+  notice::PendingWork* work = state.journal;
+  if (work == nullptr) {
+    if (const int rc = own.Open("", kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+    work = &own;
+  }
   if (!platform::FileExists(records::kQueueFileName)) {
     if (const int rc = records::AppendRequests(records::kQueueFileName, {}, KitIdle); rc != platform::kDosOk) return rc;
   }
@@ -127,20 +137,23 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
     item.freq_day = static_cast<std::int16_t>(platform::DayOfYear());
     items.push_back(item);
   }
+  const std::size_t account_items = items.size();
+  items.insert(items.end(), requests.begin(), requests.end());
   std::vector<std::size_t> ids;
   std::string error;
   const bool replaced =
-      queue.Replace(kept, &error, [&](std::uint64_t inode) { return work.AddBatch(inode, items, &ids); });
-  work.SettleBatch(replaced);
+      queue.Replace(kept, &error, [&](std::uint64_t inode) { return work->AddBatch(inode, items, &ids); });
+  work->SettleBatch(replaced);
   if (!replaced) {
     LogOrTell("Unable to update FREQFILE.DAT: " + error);
     return platform::kDosWriteFault;
   }
-  for (std::size_t id : ids) {
-    const notice::AccountOutcome outcome = work.ApplyAccount(id, records::kAccountsFileName);
+  for (std::size_t n = 0; n < account_items; ++n) {
+    const notice::AccountOutcome outcome = work->ApplyAccount(ids[n], records::kAccountsFileName);
     if (outcome == notice::AccountOutcome::kFileError || outcome == notice::AccountOutcome::kJournalError)
       LogOrTell("Account change of " + state.CallerName() + " kept in PENDING.VSD for the next run");
   }
+  if (request_ids != nullptr) request_ids->assign(ids.begin() + static_cast<std::ptrdiff_t>(account_items), ids.end());
   // What the file holds now, as this door sees it; the next save adds only
   // what changes after this.
   records::UserAccount& stored = state.caller.stored;
@@ -150,33 +163,59 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
   return platform::kDosOk;
 }
 
+// The journal's word for the request of a queued entry.
+notice::PendingItem RequestItem(const DoorState& state, const records::QueuedRequest& record) {
+  notice::PendingItem item;
+  item.kind = notice::PendingItem::Kind::kRequest;
+  item.user = state.CallerName();
+  item.request = record;
+  item.flags = FlagsFor(state, record.SystemAddress);
+  // Named now, so that a netmail written by a door that dies before it
+  // says so is found again.
+  item.flags.serial = std::max<std::uint32_t>(interbbs::MessageSerial(platform::Now()), 1);
+  return item;
+}
+
+void ReportQueueFailure(DoorState& state, int rc) {
+  KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
+  LogOrTell(rc == platform::kDosDiskFull
+                ? "No room for FREQFILE.DAT on the disk: no request written"
+                : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) + "): no request written");
+  // Marked as another caller's only for this generate: tagged again.
+  for (TaggedRequest& entry : state.RequestList)
+    if (entry.State == kTagSent && !entry.queued) entry.State = kTagNew;
+}
+
 // Queues every entry about to be sent and every entry another caller has
 // queued already, before any request leaves: a request without its record
-// would be delivered to nobody, and its credit held for ever.
+// would be delivered to nobody, and its credit held for ever. Opens the
+// journal that M then holds while it writes the requests.
 bool QueueEntries(DoorState& state) {
   const auto today = static_cast<std::int16_t>(platform::DayOfYear());
   std::vector<records::QueuedRequest> records;
+  std::vector<notice::PendingItem> requests;
+  std::vector<std::size_t> requesting;  // entries with a request to write, as requests
   AccountChange change;
-  for (TaggedRequest& entry : state.RequestList) {
+  for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
+    TaggedRequest& entry = state.RequestList[i];
     if (entry.queued || (entry.State != kTagNew && entry.State != kTagSent)) continue;
     entry.QueuedDay = today;
     records.push_back(QueueRecord(state, entry));
     change.committed = AddWrapped(change.committed, entry.Cost);
-    if (entry.State == kTagNew) ++change.requests;
+    if (entry.State != kTagNew) continue;
+    ++change.requests;
+    requests.push_back(RequestItem(state, records.back()));
+    requesting.push_back(i);
   }
   if (records.empty()) return true;
-  const int rc = ChangeQueue(state, records, {}, change);
+  std::vector<std::size_t> ids;
+  int rc = state.journal->Open("", kQueueWaitMs, KitIdle);
+  if (rc == platform::kDosOk) rc = ChangeQueue(state, records, {}, change, requests, &ids);
   if (rc != platform::kDosOk) {
-    KitPrint(
-        "\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
-    LogOrTell(rc == platform::kDosDiskFull
-                  ? "No room for FREQFILE.DAT on the disk: no request written"
-                  : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) + "): no request written");
-    // Marked as another caller's only for this generate: tagged again.
-    for (TaggedRequest& entry : state.RequestList)
-      if (entry.State == kTagSent && !entry.queued) entry.State = kTagNew;
+    ReportQueueFailure(state, rc);
     return false;
   }
+  for (std::size_t n = 0; n < requesting.size(); ++n) state.RequestList[requesting[n]].request_item = ids[n];
   for (TaggedRequest& entry : state.RequestList)
     if (entry.State == kTagNew || entry.State == kTagSent) entry.queued = true;
   std::vector<history::Row> rows;
@@ -186,9 +225,16 @@ bool QueueEntries(DoorState& state) {
   return true;
 }
 
+// The entry's request is written or taken back: no later run writes it.
+void SettleRequestItem(DoorState& state, TaggedRequest& entry) {
+  if (entry.request_item && state.journal != nullptr) state.journal->MarkDone(*entry.request_item);
+  entry.request_item.reset();
+}
+
 // Takes the records of entries whose requests could not be written out of
-// the queue again. Should that fail too, they stay queued as sent: they
-// expire unanswered, and PACK releases their credit and tells the caller.
+// the queue again. Should that fail too, they stay queued as sent, their
+// requests in the journal: the next batch run writes them, or takes them
+// back and tells the caller.
 void WithdrawEntries(DoorState& state, const std::vector<std::size_t>& failed) {
   std::vector<records::QueuedRequest> records;
   AccountChange change;
@@ -199,34 +245,40 @@ void WithdrawEntries(DoorState& state, const std::vector<std::size_t>& failed) {
     --change.requests;
   }
   const bool withdrawn = ChangeQueue(state, {}, records, change) == platform::kDosOk;
-  if (!withdrawn) LogOrTell("Unable to take unsent requests out of FREQFILE.DAT; PACK expires them");
+  if (!withdrawn) LogOrTell("Unable to take unsent requests out of FREQFILE.DAT; the next run of VSDSCAN sends them");
   for (std::size_t i : failed) {
     TaggedRequest& entry = state.RequestList[i];
     if (withdrawn) {
+      SettleRequestItem(state, entry);
       entry.queued = false;
     } else {
+      entry.request_item.reset();
       entry.State = kTagSent;
       --state.TaggedCount;
     }
   }
 }
 
-// One request per queued NEW entry. A failed one is taken out of the queue
-// again and stays NEW, its cost still committed in the call: it is tried
-// again at the next generate, and released at the end of the call if it
-// never goes out.
+// One request per queued NEW entry, each marked in the journal as it is
+// written. A failed one is taken out of the queue again and stays NEW, its
+// cost still committed in the call: it is tried again at the next generate,
+// and released at the end of the call if it never goes out.
 int WriteRequests(DoorState& state) {
   int sent = 0;
   std::vector<std::size_t> failed;
   for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
     TaggedRequest& entry = state.RequestList[i];
     if (entry.State != kTagNew || !entry.queued) continue;
-    const interbbs::RequestOutcome outcome = interbbs::WriteFileRequest(
-        state.setup, entry.SystemAddress, entry.FileName, FlagsFor(state, entry.SystemAddress), KitIdle);
+    // Unless the journal can say it goes out, it does not.
+    interbbs::RequestOutcome outcome;
+    if (entry.request_item && state.journal->MarkWriting(*entry.request_item))
+      outcome = interbbs::WriteFileRequest(state.setup, entry.SystemAddress, entry.FileName,
+                                           state.journal->item(*entry.request_item).flags, KitIdle);
     const int number = static_cast<int>(i + 1);
     // binkd's outbound gets a .req line, not a netmail message.
     const char* kind = state.setup.OutboundDir.empty() ? "NetMail" : "Outbound Request";
     if (outcome.result == interbbs::kRequestWritten) {
+      SettleRequestItem(state, entry);
       KitPrint("\n\r `bright white`\xFE FREQ %s #%d Generated to %s for file %s", kind, number,
                entry.SystemAddress.c_str(), entry.FileName.c_str());
       KitLog("FREQ %s #%d Generated to %s for file %s", kind, number, entry.SystemAddress.c_str(),
@@ -262,7 +314,13 @@ void GenerateRequests(DoorState& state) {
   KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
   CheckQueue(state);
   if (state.TaggedCount > 0) CheckLocalFiles(state);
-  const int sent = QueueEntries(state) ? WriteRequests(state) : 0;
+  int sent = 0;
+  {
+    notice::PendingWork journal;
+    state.journal = &journal;
+    if (QueueEntries(state)) sent = WriteRequests(state);
+    state.journal = nullptr;
+  }
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
   KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
@@ -279,6 +337,8 @@ void BeforeExit(DoorState& state) {
   for (std::size_t i = 0; i < state.RequestList.size(); ++i)
     if (state.RequestList[i].State == kTagNew && state.RequestList[i].queued) unsent.push_back(i);
   if (!unsent.empty()) WithdrawEntries(state, unsent);
+  // Should the exit path run inside M, the journal M holds is let go here.
+  if (state.journal != nullptr) state.journal->Close();
   // The queue file is there for the other programs, also after a call
   // that queued nothing.
   if (records::AppendRequests(records::kQueueFileName, {}) != platform::kDosOk)

@@ -136,7 +136,7 @@ void RunMainMenu(DoorState& state) {
       case 't':
         if (TransferOffered(state)) TransferCredits(state);
         break;
-      case '?': ShowHelp(); break;
+      case '?': ShowHelp(TransferOffered(state)); break;
       case 'g': LogOff(state); break;
       case 'q': QuitToBbs(state);
       default: break;  // L, Enter, line feed and 1 redraw the menu

@@ -1,7 +1,7 @@
 #include "door/prompts.h"
 
+#include "cp437/letter_case.h"
 #include "doorkit/kit.h"
-#include "platform/ascii_text.h"
 #include "platform/child_process.h"
 #include "platform/find_files.h"
 
@@ -48,7 +48,7 @@ std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned cha
     }
     if (key < lowest || key > highest || field.size() >= max_length) continue;
     const char typed = static_cast<char>(key);
-    field += field.empty() ? platform::UpperAsciiChar(typed) : platform::LowerAsciiChar(typed);
+    field += field.empty() ? cp437::UpperChar(typed) : cp437::LowerChar(typed);
     KitPutChar(static_cast<char>(key));  // the caller sees what was typed
   }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "cp437/letter_case.h"
 #include "door/browse.h"
 #include "door/keyword_finder.h"
 #include "door/list_match.h"
@@ -11,7 +12,6 @@
 #include "door/tagging.h"
 #include "door/system_select.h"
 #include "doorkit/kit.h"
-#include "platform/ascii_text.h"
 
 namespace vs::door {
 
@@ -119,9 +119,7 @@ ScanEnd AllSystemsSearch::ScanSystem(std::size_t system) {
 // Start of the first record from at on that may match (at starts a record).
 const Byte* AllSystemsSearch::NextCandidate(const Byte* at, const Byte* end) const {
   if (!finder_ || at == end) return at;
-  const Byte* found = finder_->Find(at, end);
-  if (found == end) return end;
-  return at + static_cast<std::size_t>(found - at) / kRecord * kRecord;
+  return finder_->NextRecord(at, end, kRecord);
 }
 
 // Shows the hit under its system's heading; at a full page the caller tags
@@ -215,7 +213,7 @@ bool AllSystemsSearch::Tagged(const PageItem& item) const {
   const std::string& address = System(item.system).SystemAddress;
   for (const TaggedRequest& request : state_.RequestList)
     if (request.State == kTagNew && request.SystemAddress == address &&
-        platform::EqualsIgnoreCase(request.FileName, item.entry.FileName))
+        cp437::SameIgnoringCase(request.FileName, item.entry.FileName))
       return true;
   return false;
 }
@@ -235,7 +233,7 @@ void SearchAllSystems(DoorState& state) {
                    : "\n\r `bright white`Enter key word to search > ");
   const std::string word = ReadField(12, 0, 255);
   if (word.empty()) return;
-  AllSystemsSearch(state, by_name ? SearchKind::kFileName : SearchKind::kKeyword, platform::UpperAscii(word)).Run();
+  AllSystemsSearch(state, by_name ? SearchKind::kFileName : SearchKind::kKeyword, cp437::Upper(word)).Run();
 }
 
 }  // namespace vs::door

@@ -52,15 +52,6 @@ void MakeRaw(int fd) {
 
 }  // namespace
 
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::string value = platform::LowerAscii(platform::GetEnv(name));
-    if (value.empty()) continue;
-    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
-  }
-  return false;
-}
-
 bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_named) {
   switch (choice) {
     case LineChoice::kStdio: return false;
@@ -70,9 +61,11 @@ bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_n
   return open_socket_named && !stdin_is_terminal;
 }
 
+bool BbsTakesHangUpRequest() { return !platform::GetEnv("SBBSNODE").empty(); }
+
 std::string AskBbsToHangUp() {
+  if (!BbsTakesHangUpRequest()) return {};
   const std::string node_dir = platform::GetEnv("SBBSNODE");
-  if (node_dir.empty()) return {};
   const std::string path = node_dir + (node_dir.back() == '/' ? "" : "/") + "hangup.now";
   platform::File file;
   platform::OpenFlags flags;

@@ -69,9 +69,8 @@ bool UseDropSocket(LineChoice choice, bool stdin_is_terminal, bool open_socket_n
 // hangs up when the node directory it names in SBBSNODE holds "hangup.now".
 // Result: what was done, for the log (empty when the BBS has no such way).
 std::string AskBbsToHangUp();
+bool BbsTakesHangUpRequest();
 
-// True when the locale variables (LC_ALL, LC_CTYPE, LANG) name UTF-8.
-bool LocaleIsUtf8();
 bool IsSocket(int fd);
 
 }  // namespace vs::doorkit

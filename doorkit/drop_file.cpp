@@ -127,6 +127,11 @@ long long ModifiedNs(const std::string& host_path) {
 
 }  // namespace
 
+bool SoftwareIs(std::string_view bbs_software, std::string_view bbs) {
+  return bbs_software.size() >= bbs.size() && platform::EqualsIgnoreCase(bbs_software.substr(0, bbs.size()), bbs) &&
+         (bbs_software.size() == bbs.size() || !platform::IsAsciiLetterOrDigit(bbs_software[bbs.size()]));
+}
+
 DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name) {
   const Lines lines(bytes, file_name);
   DropResult failure;
@@ -147,8 +152,10 @@ DropResult ParseDoor32Sys(std::string_view bytes, std::string_view file_name) {
   data.comm_handle = static_cast<int>(handle);
   data.baud = lines.LeadingNumber(3);
   data.security = static_cast<std::uint16_t>(security);
-  // Some BBSes write seconds here; no call has more than a day of minutes.
-  data.minutes_left = static_cast<int>(time_left > 1440 ? time_left / 60 : time_left);
+  // WWIV writes seconds here (its own comment says minutes); some other
+  // BBSes do too, and no call has more than a day of minutes.
+  const bool in_seconds = SoftwareIs(data.bbs_software, "WWIV") || time_left > 1440;
+  data.minutes_left = static_cast<int>(in_seconds ? time_left / 60 : time_left);
   static constexpr Terminal kEmulation[5] = {Terminal::kAscii, Terminal::kAnsi, Terminal::kAvatar, Terminal::kRip,
                                              Terminal::kAnsi};
   data.terminal = kEmulation[emulation];

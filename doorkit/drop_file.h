@@ -46,21 +46,26 @@ struct DropSearch {
   std::string location;
   int kind = kDropNone;  // only this kind is looked for; kDropNone = any
   NameChoice name_choice = NameChoice::kAlias;
-  int node = 0;  // known from the door's option: only this node's DORINFOn.DEF counts; 0 = unknown
+  int node = 0;  // from the door's option, 0 = unknown: which DORINFOn.DEF counts (below)
 };
 
 // The drop file the BBS wrote last: of the drop files present, the newest.
 // A BBS that writes only the kind its door entry names leaves the other
 // kinds of earlier calls behind; only files within half a second of the
 // newest count as written together (the next caller's files come later),
-// and then EXITINFO.BBS, DOOR32.SYS, DOOR.SYS, DORINFO1.DEF (the node's
-// DORINFOn.DEF when the node is known), any DORINFOn.DEF is the order of
-// preference.
+// and of those the first of EXITINFO.BBS, DOOR32.SYS, DOOR.SYS, DORINFOn.DEF
+// is taken. Of the DORINFOn.DEF files, a known node of 1-35 reads its own
+// only (the others belong to other nodes sharing the directory); without
+// one, DORINFO1.DEF comes before the others.
 DropResult ReadDropFile(const DropSearch& search);
 
 // The kind a drop file's name stands for (kDropNone when none); both
 // EXITINFO.BBS layouts give kDropExitInfo.
 int DropKindOfName(std::string_view file_name);
+
+// Whether DOOR32.SYS's BBS software (line 4) is this BBS: its name as the
+// first word ("WWIV 5.9.0", "Magicka 0.15", "Synchronet BBS for Linux").
+bool SoftwareIs(std::string_view bbs_software, std::string_view bbs);
 
 // Sets data.name from real_name and alias by the choice; a file holding
 // only one of them gives that one.

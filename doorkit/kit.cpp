@@ -108,9 +108,19 @@ void Print(std::string_view text);
 // Synchronet names its node directory in SBBSNODE for its doors, and itself
 // in DOOR32.SYS.
 bool UnderSynchronet(const DropData& drop) {
-  constexpr std::string_view kSynchronet = "Synchronet";
-  return platform::EqualsIgnoreCase(std::string_view(drop.bbs_software).substr(0, kSynchronet.size()), kSynchronet) ||
-         !platform::GetEnv("SBBSNODE").empty();
+  return SoftwareIs(drop.bbs_software, "Synchronet") || BbsTakesHangUpRequest();
+}
+
+// Magicka runs a socket door inside the caller's node process, which ends
+// without its clean-up when the socket goes: the node stays marked in use
+// (nodeinuse.N) and the caller cannot log in again.
+bool EndingCallSkipsBbsCleanUp(const Kit& k) { return k.on_drop_socket && SoftwareIs(k.drop.bbs_software, "Magicka"); }
+
+// Whether dropping the line ends the call and leaves the BBS tidy.
+bool CanEndCall(const Kit& k) {
+  if (g_local_mode) return true;
+  if (EndingCallSkipsBbsCleanUp(k)) return false;
+  return DropNamesOpenSocket(k.drop) || BbsTakesHangUpRequest();
 }
 
 BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
@@ -151,11 +161,18 @@ BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
     // door ended once back at the BBS.
     if (reason == Reason::kTime) Print("\n\r\n\rYour time for this call is used up.\n\r");
     if (reason == Reason::kInactivity) Print("\n\r\n\rNo key was pressed for too long; the call ends.\n\r");
+    if (drop_line && !CanEndCall(k)) {
+      const std::string bbs = k.caller.bbs_name.empty() ? "the BBS" : k.caller.bbs_name;
+      Out("\n\r\n\rBack to " + bbs + ": this door cannot end the call, log off there.\n\r");
+    }
     if (k.drop.has_credit && k.caller.credit != k.drop.credit) {
       const std::string error = WriteBackCredit(k.drop, k.caller.credit);
       if (!error.empty()) Log(error);
     }
-    if (drop_line && !g_local_mode) {
+    if (drop_line && EndingCallSkipsBbsCleanUp(k)) {
+      Log("Line left open: " + k.drop.bbs_software + " ends the call itself when the caller logs off there");
+    }
+    if (drop_line && CanEndCall(k) && !g_local_mode) {
       const std::string asked = AskBbsToHangUp();
       if (!asked.empty()) Log(asked);
     }
@@ -167,7 +184,7 @@ BbsCredit CreditReturn(const DropData& drop, const KitConfig& config) {
       case Reason::kInit: break;
     }
   }
-  Finish(code, drop_line);
+  Finish(code, drop_line && CanEndCall(k));
 }
 
 // Carrier, signals and (while the door waits or idles) time. During the exit
@@ -235,7 +252,7 @@ void Connect(const KitSettings& settings) {
     Leave(kKitExitInitFailure, Reason::kInit, false);
   }
   k.on_drop_socket = ends.on_drop_socket;
-  k.caller.utf8 = g_local_mode && LocaleIsUtf8();
+  k.caller.utf8 = g_local_mode && platform::LocaleIsUtf8();
   k.line.Open(ends.input_fd, ends.output_fd, k.caller.utf8);
 }
 
@@ -272,7 +289,7 @@ std::string KitLocalReadLine(std::size_t max_length) {
   while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
     if (c != '\r' && line.size() < max_length * 4) line += c;  // room for UTF-8
   }
-  if (LocaleIsUtf8()) line = cp437::Utf8ToCp437(line);
+  if (platform::LocaleIsUtf8()) line = cp437::Utf8ToCp437(line);
   return line.substr(0, std::min(line.size(), max_length));
 }
 
@@ -298,6 +315,8 @@ void KitInit(const KitSettings& settings) {
     c.name = (settings.local_name.empty() ? c.sysop_name : settings.local_name).substr(0, 35);
     c.security = kLocalSecurity;
     c.terminal = Terminal::kAnsi;
+    // No drop file names the node: the option does, for the node's log.
+    c.node = settings.node;
     minutes_limit = kLocalMinutes;
   } else {
     DropSearch search;

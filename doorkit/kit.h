@@ -168,7 +168,11 @@ void KitPage();
 // --- End ---------------------------------------------------------------------
 // The one exit: before-exit hook (once), "Exiting door with errorlevel %d",
 // drop data written back, terminal restored, process ended with the code.
-// drop_line hangs up a socket connection.
+// drop_line ends the call where the door can and the BBS stays tidy: the
+// DOOR32.SYS socket shut down, or the BBS asked (Synchronet). Where the door
+// has no such way (a stdio line alone), or where ending the call would skip
+// the BBS's own clean-up (Magicka's socket doors), the caller is told to log
+// off at the BBS instead.
 [[noreturn]] void KitExit(int errorlevel, bool drop_line);
 
 }  // namespace vs::doorkit

@@ -10,7 +10,8 @@ constexpr int kCharsetProbeMs = 1000;  // a terminal answers in a round trip
 }  // namespace
 
 bool DropNamesOpenSocket(const DropData& drop) {
-  return drop.kind == kDropDoor32 && drop.comm_type == 2 && IsSocket(drop.comm_handle);
+  // Whatever the comm type says: WWIV writes 0 (local) for its socket doors.
+  return drop.kind == kDropDoor32 && IsSocket(drop.comm_handle);
 }
 
 bool ChooseLineEnds(const KitSettings& settings, const DropData& drop, bool local_mode, bool stdin_is_terminal,

@@ -11,7 +11,8 @@
 
 namespace vs::doorkit {
 
-// A DOOR32.SYS that names an open telnet socket.
+// A DOOR32.SYS whose handle is an open socket in the door: the caller's
+// telnet socket, whatever its comm type says.
 bool DropNamesOpenSocket(const DropData& drop);
 
 struct LineEnds {

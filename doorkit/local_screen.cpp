@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "cp437/cp437.h"
-#include "doorkit/connection.h"
+#include "platform/environment.h"
 
 namespace vs::doorkit {
 
@@ -42,7 +42,7 @@ std::string LocalScreen::StatusUpdate(const KitCaller& caller, int minutes_left)
 }
 
 void WriteLocalTerminal(std::string_view cp437_bytes) {
-  const std::string text = LocaleIsUtf8() ? cp437::Cp437ToUtf8(cp437_bytes) : std::string(cp437_bytes);
+  const std::string text = platform::LocaleIsUtf8() ? cp437::Cp437ToUtf8(cp437_bytes) : std::string(cp437_bytes);
   std::size_t sent = 0;
   while (sent < text.size()) {
     const ssize_t n = write(STDOUT_FILENO, text.data() + sent, text.size() - sent);

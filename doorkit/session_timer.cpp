@@ -5,7 +5,7 @@
 namespace vs::doorkit {
 namespace {
 
-constexpr long long kTimeWarningMs = 2 * 60 * 1000;
+constexpr long long kTimeWarningMs = 2LL * 60 * 1000;
 constexpr int kIdleWarningSeconds = 30;
 
 }  // namespace

@@ -18,12 +18,29 @@ struct NetAddress {
   friend bool operator==(const NetAddress&, const NetAddress&) = default;
 };
 
-// Reads "zone:net/node.point" the way "%u:%u/%u.%u" scans it: numbers missing
-// at the end stay 0; each number is taken modulo 65536 as the 16-bit field
-// holds it. Result: how many numbers were read (0-4).
-int ParseNetAddress(std::string_view text, NetAddress& out);
+// Reads "zone:net/node.point". Each number may have blanks around it, a sign,
+// and be decimal or "$" and hex digits; it is taken modulo 65536 as the
+// 16-bit field holds it.
+//
+// Without defaults the text is read from the zone on, the way
+// "%u:%u/%u.%u" scans it: reading stops at the first part that is not a
+// number or not followed by its separator, and what was not read stays 0.
+//
+// With defaults (an address typed relative to another, as the poster's
+// switches are) a part is named by its separator: before ":" the zone,
+// before "/" the net, after "." the point, the rest the node ("101" and
+// "3:77" are nodes). An omitted zone or net and an empty node come from the
+// defaults, an omitted point is 0, and any other part that is not a number
+// is 0.
+//
+// Result: how many numbers were read (0-4).
+int ParseNetAddress(std::string_view text, NetAddress& out, const NetAddress* defaults = nullptr);
 
-// "2:250/101", with ".5" only when the point is not 0.
-std::string FormatNetAddress(const NetAddress& address);
+enum class PointText {
+  kWhenNotZero,  // "2:250/101", "2:250/101.5": messages, requests, logs
+  kAlways,       // "2:250/101.0": the setup record's address taken from a mailer
+};
+
+std::string FormatNetAddress(const NetAddress& address, PointText point = PointText::kWhenNotZero);
 
 }  // namespace vs::formats

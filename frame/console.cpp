@@ -1,12 +1,9 @@
 #include "frame/console.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <cstring>
-
 #include "cp437/cp437.h"
+#include "platform/environment.h"
 
 namespace vs::frame {
 namespace {
@@ -19,9 +16,7 @@ constexpr int kAnsiOfDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 Console::Console(std::FILE* out, bool terminal, ConsoleText text) : out_(out), terminal_(terminal), text_(text) {}
 
 Console Console::ForStdout() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const bool utf8 = platform::LocaleIsUtf8();
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   // A terminal without UTF-8 may well show CP437 (the Linux console's
   // font); cron mail and the journal take only what the locale names.
@@ -54,6 +49,10 @@ void Console::Print(std::string_view cp437_text) {
 }
 
 void Console::PrintError(std::string_view cp437_text) {
+  if (line_ended_early_ && !cp437_text.empty()) {
+    line_ended_early_ = false;
+    if (cp437_text.front() == '\n') cp437_text.remove_prefix(1);
+  }
   for (char ch : cp437_text) {
     if (ch == '\n') {
       fresh_line_ = true;
@@ -62,6 +61,13 @@ void Console::PrintError(std::string_view cp437_text) {
     }
   }
   Write(Translate(cp437_text));
+}
+
+void Console::EndLine() {
+  if (fresh_line_) return;
+  Write(terminal_ ? "\r\n" : "\n");
+  fresh_line_ = true;
+  line_ended_early_ = true;
 }
 
 void Console::SetColour(int colour) {

@@ -26,6 +26,10 @@ class Console {
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   void Print(std::string_view cp437_text);
   void PrintError(std::string_view cp437_text);
+  // Ends the cursor's row when text stands on it, so that what another
+  // program writes to the same output starts on a line of its own. That line
+  // end stands for the one the next text begins with.
+  void EndLine();
   void SetColour(int colour);  // 0-15, the DOS colour numbers
   void ClearScreen();
   // Output scrolls between rows top and bottom (1-based); the cursor goes to
@@ -65,6 +69,8 @@ class Console {
   bool quiet_ = false;
   // Nothing has been written on the cursor's row yet.
   bool fresh_line_ = true;
+  // EndLine wrote a line end that the next text's leading one would double.
+  bool line_ended_early_ = false;
 };
 
 }  // namespace vs::frame

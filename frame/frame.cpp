@@ -132,7 +132,8 @@ StartUpResult LoadSetupAndLog(BatchFrame& frame) {
     return {false, kExitSetupUnreadable};
   }
   frame.Print("\n\r \xFE Reading Configuration File");
-  platform::SleepMs(200);
+  // A pause for a person watching the screen; binkd, cron and scripts wait for nobody.
+  if (frame.console.terminal()) platform::SleepMs(200);
   if (load != records::SetupLoad::kLoaded) {
     frame.PrintError("\n\r \xFE Error Reading Configuration file " + setup_path + ", program terminated\n\r\n\r\n\r");
     return {false, kExitSetupUnreadable};

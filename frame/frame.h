@@ -44,6 +44,11 @@ struct BatchFrame {
   void PrintError(std::string_view cp437_text) { console.PrintError(cp437_text); }
   // LogStamp followed by the text.
   void Log(std::string_view cp437_text) { log.Entry(cp437_text); }
+  // Runs an outside program through run_program, its output on lines of its own.
+  platform::SpawnResult RunChild(const std::string& host_program, const std::vector<std::string>& args) {
+    console.EndLine();
+    return run_program(host_program, args);
+  }
 };
 
 // A reporter for components that tell troubles of their own (the request

@@ -3,6 +3,7 @@
 // (control bytes never come from a drop file, so they are left out), the file.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -36,7 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (records::SaveAccount(path, first.account, first.index, {}, 0) != records::SaveAccountResult::kSaved)
       std::abort();
   }
-  const records::AdjustResult adjusted = records::AdjustAccount(path, name.substr(0, 34), -5, 5, {}, 0);
+  const auto charge = [](const records::UserAccount& current) -> std::optional<records::UserAccount> {
+    records::UserAccount changed = current;
+    changed.Credits = records::AddWrapped(changed.Credits, -5);
+    changed.CommittedCredits = records::AddWrapped(changed.CommittedCredits, 5);
+    return changed;
+  };
+  const records::AdjustResult adjusted = records::UpdateAccount(path, name.substr(0, 34), charge, {}, 0);
   if (adjusted.error != 0) std::abort();
   return 0;
 }

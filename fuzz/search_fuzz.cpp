@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cp437/letter_case.h"
 #include "door/keyword_finder.h"
 #include "door/list_match.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/ascii_text.h"
 #include "records/list_entry.h"
 
 using namespace vs;
@@ -46,7 +46,7 @@ std::vector<std::size_t> FoundThroughFinder(const std::vector<platform::Byte>& r
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string_view> parts = fuzz::SplitParts(fuzz::AsText(data, size), 2);
-  const std::string word_upper = platform::UpperAscii(parts[0]);
+  const std::string word_upper = cp437::Upper(parts[0]);
   // Whole records only, in a buffer of their exact size so that a read past
   // the last one is caught.
   const std::size_t count = parts[1].size() / kRecord;

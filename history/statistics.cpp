@@ -25,6 +25,12 @@ constexpr const char* kWaits =
     "SELECT system, MIN(wait) FROM history WHERE event = 'delivered' AND time >= ?1 AND wait IS NOT NULL"
     " GROUP BY system, file, time";
 
+// Sent requests whose file has not come from that system since, from ?2 on.
+constexpr const char* kUndelivered =
+    "SELECT s.system, s.time FROM history s WHERE s.event = 'sent' AND s.time >= ?1 AND s.time >= ?2"
+    " AND NOT EXISTS (SELECT 1 FROM history d WHERE d.event = 'delivered' AND d.system = s.system"
+    " AND d.file = s.file AND d.time >= s.time)";
+
 constexpr const char* kMostRequested =
     "SELECT file, system, COUNT(*) AS n FROM history WHERE event = 'queued' AND time >= ?1"
     " GROUP BY file, system ORDER BY n DESC, file, system LIMIT ?2";
@@ -98,7 +104,26 @@ bool ReadWaits(sqlite3* db, std::time_t since, std::map<std::string, SystemFigur
     if (waits.IsNull(1)) continue;
     systems[waits.Text(0)].wait_days.push_back(static_cast<double>(waits.Int(1)) / kSecondsPerDay);
   }
+  for (auto& [address, figures] : systems) std::sort(figures.wait_days.begin(), figures.wait_days.end());
   *rc = waits.rc();
+  return *rc == SQLITE_OK;
+}
+
+// Counts the undelivered requests that are still within their system's fair
+// wait at now. Runs after ReadWaits, whose waits set the fair waits.
+bool ReadPending(sqlite3* db, std::time_t since, std::time_t now, std::map<std::string, SystemFigures>& systems,
+                 int* rc) {
+  double longest_days = kFairWaitDays;
+  for (const auto& [address, figures] : systems) longest_days = std::max(longest_days, FairWaitDays(figures));
+  Statement undelivered(db, kUndelivered);
+  undelivered.Bind(1, since);
+  undelivered.Bind(2, now - static_cast<std::time_t>(std::ceil(longest_days * kSecondsPerDay)));
+  while (undelivered.Step()) {
+    SystemFigures& figures = systems[undelivered.Text(0)];
+    const double age_days = static_cast<double>(now - undelivered.Int(1)) / kSecondsPerDay;
+    if (age_days <= FairWaitDays(figures)) ++figures.pending;
+  }
+  *rc = undelivered.rc();
   return *rc == SQLITE_OK;
 }
 
@@ -114,9 +139,15 @@ bool ReadMostRequested(sqlite3* db, std::time_t since, int top_files, std::vecto
 }  // namespace
 
 int AnswerPercent(const SystemFigures& figures) {
-  if (figures.sent <= 0) return -1;
-  const long long percent = (100LL * figures.delivered + figures.sent / 2) / figures.sent;
+  const long long due = figures.sent - figures.pending;
+  if (due <= 0) return -1;
+  const long long percent = (100LL * figures.delivered + due / 2) / due;
   return static_cast<int>(std::min(100LL, percent));
+}
+
+double FairWaitDays(const SystemFigures& figures) {
+  const double p90 = WaitPercentile(figures, 90);
+  return p90 < 0 ? kFairWaitDays : std::max(p90, kShortestFairWaitDays);
 }
 
 double WaitPercentile(const SystemFigures& figures, int percent) {
@@ -126,7 +157,7 @@ double WaitPercentile(const SystemFigures& figures, int percent) {
   return waits[std::clamp<std::size_t>(rank, 1, waits.size()) - 1];
 }
 
-Figures ReadFigures(History& history, std::time_t since, std::time_t files_since, int top_files) {
+Figures ReadFigures(History& history, std::time_t since, std::time_t files_since, int top_files, std::time_t now) {
   Figures figures;
   sqlite3* db = history.ForReading();
   if (db == nullptr) {
@@ -140,6 +171,7 @@ Figures ReadFigures(History& history, std::time_t since, std::time_t files_since
   if (count.Step()) figures.events = count.Int(0);
   rc = count.rc() == SQLITE_ROW ? SQLITE_OK : count.rc();
   const bool read = rc == SQLITE_OK && ReadCounts(db, since, systems, &rc) && ReadWaits(db, since, systems, &rc) &&
+                    ReadPending(db, since, now, systems, &rc) &&
                     (top_files <= 0 || ReadMostRequested(db, files_since, top_files, figures.most_requested, &rc));
   if (!read) {
     history.ReadFailed(rc, "cannot be read");
@@ -150,7 +182,6 @@ Figures ReadFigures(History& history, std::time_t since, std::time_t files_since
   }
   for (auto& [address, system] : systems) {
     system.system = address;
-    std::sort(system.wait_days.begin(), system.wait_days.end());
     figures.systems.push_back(std::move(system));
   }
   return figures;

@@ -13,12 +13,20 @@
 namespace vs::history {
 
 inline constexpr std::time_t kSecondsPerDay = 86400;
+// A request counts as unanswered only once it has waited longer than this:
+// the system's own 90th percentile of waits, no less than a day, or a week
+// for a system without deliveries to go by.
+inline constexpr double kFairWaitDays = 7;
+inline constexpr double kShortestFairWaitDays = 1;
 
 struct SystemFigures {
   std::string system;  // address, CP437
   int sent = 0;
   int delivered = 0;
   int expired = 0;
+  // Of the sent: not delivered yet, and no older than the fair wait; they
+  // count neither as answered nor as unanswered.
+  int pending = 0;
   std::time_t last_delivery = 0;  // 0: never
   // Sorted; one per delivery whose sending is in the history (the wait
   // column: from the first request for its file sent after the file's
@@ -26,9 +34,11 @@ struct SystemFigures {
   std::vector<double> wait_days;
 };
 
-// Percent of the sent requests that were delivered (at most 100); -1 when
-// nothing was sent.
+// Percent of the sent requests past their fair wait (the pending ones left
+// out) that were delivered (at most 100); -1 when there is none.
 int AnswerPercent(const SystemFigures& figures);
+// The fair wait of the system, in days.
+double FairWaitDays(const SystemFigures& figures);
 // Nearest-rank percentile of the waits in days; -1 when there is none.
 double WaitPercentile(const SystemFigures& figures, int percent);
 
@@ -46,9 +56,10 @@ struct Figures {
   std::vector<FileCount> most_requested;  // most queued first, then by name
 };
 
-// Figures over the events from `since` on (0: all); the most requested
-// files count the queued events from `files_since` on, top_files of them.
-Figures ReadFigures(History& history, std::time_t since, std::time_t files_since, int top_files);
+// Figures over the events from `since` on (0: all), pending requests
+// reckoned at `now`; the most requested files count the queued events from
+// `files_since` on, top_files of them.
+Figures ReadFigures(History& history, std::time_t since, std::time_t files_since, int top_files, std::time_t now);
 
 // The system was sent a request at least `days` days before now and has
 // delivered nothing since that request.

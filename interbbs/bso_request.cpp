@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 
 #include "platform/ascii_text.h"
 #include "platform/clock.h"
@@ -137,6 +138,21 @@ int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, con
   location->directory = dir;
   location->base_name = name;
   return kRequestWritten;
+}
+
+bool BsoRequestPresent(const BsoRequest& request) {
+  formats::NetAddress node;
+  const platform::HostPath outbound = platform::ToHostPath(request.outbound_dir);
+  BsoLocation where;
+  if (request.destination.empty() || formats::ParseNetAddress(request.destination, node) < 3 || !outbound.ok ||
+      LocateNode(outbound.path, request.own_zone, node, &where) != kRequestWritten)
+    return false;
+  std::ifstream in(where.directory + ExistingOrNew(where.directory, where.base_name + ".req"), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (platform::EqualsIgnoreCase(line, request.file_name)) return true;
+  }
+  return false;
 }
 
 RequestOutcome WriteBsoRequest(const BsoRequest& request, const std::function<void()>& idle, int busy_wait_ms) {

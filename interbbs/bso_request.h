@@ -43,6 +43,9 @@ struct BsoLocation {
 int LocateNode(const std::string& outbound_host_dir, std::uint16_t own_zone, const formats::NetAddress& node,
                BsoLocation* location);
 
+// Whether the node's request file lists the file (without regard to case).
+bool BsoRequestPresent(const BsoRequest& request);
+
 // Results keep the netmail writer's meanings: 0 written; 2 cannot be
 // written (also a busy flag that stays for busy_wait_ms); 3 no destination
 // address; 5 the outbound directory does not exist.

@@ -4,6 +4,7 @@
 // from the setup record: a line in the BinkleyTerm-style outbound when
 // OutboundDir is set (binkd reads nothing else), otherwise a netmail file
 // request in NetmailDir.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -15,6 +16,7 @@ namespace vs::interbbs {
 struct RequestFlags {
   bool crash = false;
   bool hold = false;
+  std::uint32_t serial = 0;  // the netmail's MSGID serial; 0 for a fresh one
 };
 
 // From SiteAddress to destination, "Vostrand" to "Sysop", file request and
@@ -23,5 +25,10 @@ struct RequestFlags {
 RequestOutcome WriteFileRequest(const records::SetupRecord& setup, std::string_view destination,
                                 std::string_view file_name, const RequestFlags& flags,
                                 const std::function<void()>& idle = {});
+
+// Whether the mailer's outbound still holds that request: the netmail
+// message with flags.serial, or the file's line in the node's request file.
+bool FileRequestPresent(const records::SetupRecord& setup, std::string_view destination, std::string_view file_name,
+                        const RequestFlags& flags);
 
 }  // namespace vs::interbbs

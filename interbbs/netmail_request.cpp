@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <random>
 
@@ -50,6 +52,13 @@ std::uint16_t Attributes(const NetmailRequest& r) {
   return attr;
 }
 
+std::string MsgidLine(const NetAddress& orig, std::uint32_t serial) {
+  if (orig.point != 0)
+    return Format("\x01MSGID: %u:%u/%u.%u %lx\r", orig.zone, orig.net, orig.node, orig.point,
+                  static_cast<unsigned long>(serial));
+  return Format("\x01MSGID: %u:%u/%u %lx\r", orig.zone, orig.net, orig.node, static_cast<unsigned long>(serial));
+}
+
 std::string KludgeLines(const NetAddress& dest, const NetAddress& orig, std::uint32_t serial) {
   std::string text;
   if (dest.point != 0) text += Format("\x01TOPT %u\r", dest.point);
@@ -60,11 +69,7 @@ std::string KludgeLines(const NetAddress& dest, const NetAddress& orig, std::uin
         orig.point);
   if (dest.zone != orig.zone)
     text += Format("\x01INTL %u:%u/%u %u:%u/%u\r", dest.zone, dest.net, dest.node, orig.zone, orig.net, orig.node);
-  if (orig.point != 0)
-    text += Format("\x01MSGID: %u:%u/%u.%u %lx\r", orig.zone, orig.net, orig.node, orig.point,
-                   static_cast<unsigned long>(serial));
-  else
-    text += Format("\x01MSGID: %u:%u/%u %lx\r", orig.zone, orig.net, orig.node, static_cast<unsigned long>(serial));
+  text += MsgidLine(orig, serial);
   text += "\x01PID: Vostran 1.00\r";
   text += '\r';
   return text;
@@ -117,6 +122,25 @@ std::uint64_t NextMessageNumber(std::string_view netmail_dir) {
   return highest + 1;
 }
 
+bool NetmailRequestPresent(const NetmailRequest& request) {
+  NetAddress orig;
+  formats::ParseNetAddress(request.origin, orig);
+  const std::string msgid = MsgidLine(orig, request.serial);
+  const platform::FindResult found =
+      platform::FindFiles(platform::WithTrailingBackslash(request.netmail_dir) + "*.msg");
+  for (const platform::FoundFile& file : found.files) {
+    std::ifstream in(file.host_path, std::ios::binary);
+    const std::string message((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (message.size() < formats::stored_message::kHeaderSize) continue;
+    const formats::StoredMessageHeader header =
+        formats::StoredMessageHeader::Decode(reinterpret_cast<const std::uint8_t*>(message.data()));
+    if (header.subject == request.subject &&
+        message.find(msgid, formats::stored_message::kHeaderSize) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
   RequestOutcome outcome;
   NetAddress dest;
@@ -135,7 +159,7 @@ RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
   std::string message;
   try {
     const std::time_t now = platform::Now();
-    message = BuildNetmailMessage(request, now, MessageSerial(now));
+    message = BuildNetmailMessage(request, now, request.serial != 0 ? request.serial : MessageSerial(now));
   } catch (const std::bad_alloc&) {
     outcome.result = kRequestNoMemory;
     return outcome;

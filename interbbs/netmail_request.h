@@ -28,6 +28,9 @@ struct NetmailRequest {
   bool file_request = true;
   bool private_message = false;
   bool kill_sent = true;
+  // The MSGID serial; 0 for a fresh one. A writer that may die names it
+  // beforehand, so that its message can be found again.
+  std::uint32_t serial = 0;
 };
 
 struct RequestOutcome {
@@ -47,6 +50,10 @@ std::uint32_t MessageSerial(std::time_t now);
 // Largest leading number of the "*.msg" names in the directory, plus 1
 // (names without leading digits count as 0); 1 when there are none.
 std::uint64_t NextMessageNumber(std::string_view netmail_dir);
+
+// Whether the netmail directory holds the request's message: its subject
+// and its MSGID serial (which must be given).
+bool NetmailRequestPresent(const NetmailRequest& request);
 
 // Writes the request as the next free message. The file is created
 // exclusively: a number taken meanwhile by another writer is skipped, never

@@ -31,9 +31,10 @@ class ShowPanel {
  public:
   explicit ShowPanel(frame::Console& console) : console_(console) {}
 
+  // The panel's frame, which only /SHOW on a terminal fills in place.
   void PrintEmpty(bool show) {
+    if (!show || !console_.terminal()) return;
     console_.Print("\n\r \xFE Adopting: [            ]");
-    if (!show) return;
     console_.Print("\n\r \xFE FileSize:            KiloBytes");
     for (int i = 1; i <= 4; ++i) console_.Print(Format("\n\r \xFE  Desc #%d: ", i));
   }

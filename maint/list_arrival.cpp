@@ -134,20 +134,20 @@ bool ReadsAsListing(const std::string& host_path) {
 Listing PrepareListing(frame::BatchFrame& frame, const ReceivedFile& arrival, const std::string& member,
                        const std::string& work_dir) {
   if (ReadsAsListing(arrival.host_path)) return {0, arrival.host_path};
-  const std::string polyxarc = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
+  const std::string polyxarc = frame::FindExternalProgram(frame, "polyxarc", false);
   if (polyxarc.empty()) {
-    frame.Log("\xFE ERROR: POLYXARC.EXE not found, " + arrival.name + " left where it is");
+    frame.Log("\xFE ERROR: polyxarc not found, " + arrival.name + " left where it is");
     return {kExitProgramMissing, {}};
   }
   std::vector<std::string> args = {"-L", arrival.host_path, work_dir};
   if (!member.empty()) args.push_back(member);
-  const platform::SpawnResult run = frame.run_program(polyxarc, args);
+  const platform::SpawnResult run = frame.RunChild(polyxarc, args);
   if (!run.started) {
     frame::LogSpawnError(frame, run);
     return {kExitProgramMissing, {}};
   }
   if (run.exit_code != 0) {
-    frame.Log(Format("\xFE POLYXARC.EXE found no listing in %s (exit code %d)", arrival.name.c_str(), run.exit_code));
+    frame.Log(Format("\xFE polyxarc found no listing in %s (exit code %d)", arrival.name.c_str(), run.exit_code));
     return {kExitListUnreadable, {}};
   }
   std::error_code error;

@@ -1,5 +1,5 @@
-// vsdmaint: list conversion, received master lists, queue packing and
-// master-list requests.
+// vsdmaint: list conversion, received master lists, queue packing,
+// master-list requests and request statistics.
 #include <string>
 #include <vector>
 

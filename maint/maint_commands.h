@@ -1,7 +1,8 @@
 #pragma once
 // vsdmaint's commands: word, arguments, handler and usage lines. Dispatch,
-// the usage screen, --help and the manual's list all follow this table, so
-// a new command is one entry in maint_commands.cpp.
+// the usage screen and --help follow this table, so a new command is one
+// entry in maint_commands.cpp plus its synopsis and description in
+// doc/man/vsdmaint.8.scd (a test holds the manual to the table).
 #include <cstddef>
 #include <limits>
 #include <span>

@@ -60,11 +60,11 @@ notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& 
       return true;
     }
     frame.Print("\n\r \xFE Posting Message Failed");
-    frame.Log("\xFE ERROR: Run of VSDIMPRT.EXE " + posted.recipient + " " + posted.area);
+    frame.Log("\xFE ERROR: Run of vsdimprt " + posted.recipient + " " + posted.area);
     if (!posted.written) {
       frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
     } else if (posted.run.started) {
-      frame.Log("\xFE VSDIMPRT.EXE failed, " + notice::PosterFailureText(posted.run));
+      frame.Log("\xFE vsdimprt failed, " + notice::PosterFailureText(posted.run));
     } else {
       frame::LogSpawnError(frame, posted.run);
     }
@@ -139,7 +139,7 @@ std::string ExpiryNoticeText(const std::string& caller, int keep_days, const std
 
 int PackQueue(frame::BatchFrame& frame) {
   frame.Log("\xFE Performing FREQ database packing/purging");
-  const std::string poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
+  const std::string poster = frame::FindExternalProgram(frame, "vsdimprt", true);
   if (poster.empty()) return kExitProgramMissing;
   const notice::PendingReports reports = PackReports(frame, poster);
   notice::PendingWork work;

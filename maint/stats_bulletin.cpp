@@ -104,13 +104,17 @@ void SystemsSection(Canvas& canvas, const StatsReport& report) {
     canvas.Bar(Ink::kSent, figures.sent, most, kSystemBarWidth);
     canvas.Put(Ink::kFigure, Format(" %5d sent", figures.sent));
     if (figures.expired > 0) canvas.Put(Ink::kNote, Format(", %d expired", figures.expired));
+    if (figures.pending > 0) canvas.Put(Ink::kNote, Format(", %d pending", figures.pending));
     canvas.EndLine();
     canvas.Put(Ink::kName, std::string(22, ' '));
     canvas.Bar(Ink::kDelivered, figures.delivered, most, kSystemBarWidth);
     const int percent = history::AnswerPercent(figures);
     const double median = history::WaitPercentile(figures, 50);
     canvas.Put(Ink::kFigure, Format(" %5d delivered", figures.delivered));
-    canvas.Put(Ink::kTitle, percent < 0 ? std::string(6, ' ') : Format("  %3d%%", percent));
+    // Pending requests are left out of the share; with nothing else, there is none.
+    canvas.Put(Ink::kTitle, percent >= 0          ? Format("  %3d%%", percent)
+                            : figures.pending > 0 ? std::string("  pending")
+                                                  : std::string(6, ' '));
     if (median >= 0) canvas.Put(Ink::kTitle, Format("  %5.1f days", median));
     canvas.EndLine();
   }

@@ -108,7 +108,7 @@ int RunStats(frame::BatchFrame& frame) {
   history::History history(history_path, frame::MarkedReport(frame));
   const std::time_t now = platform::Now();
   const history::Figures figures =
-      history::ReadFigures(history, 0, now - kRecentDays * history::kSecondsPerDay, kTopFiles);
+      history::ReadFigures(history, 0, now - kRecentDays * history::kSecondsPerDay, kTopFiles, now);
   if (!figures.readable) {
     frame.Print("\n\r \xFE Bulletin not written: the request history cannot be read");
     frame.Log("\xFE Bulletin not written: the request history cannot be read");

@@ -27,10 +27,10 @@ std::string AreaSwitch(const records::SetupRecord& setup) {
 }
 
 std::size_t MessageTextRoom(const records::SetupRecord& setup) {
-  if (setup.MessageBaseType & records::kBaseJam) return 16 * 1024 * 1024;
+  if (setup.MessageBaseType & records::kBaseJam) return std::size_t{16} * 1024 * 1024;
   if (setup.MessageBaseType & records::kBaseSquish) return 34000;
   if (setup.MessageBaseType & records::kBaseEzycom) return 16001;
-  return 64 * 255;  // Hudson: 64 text blocks of 255 characters
+  return std::size_t{64} * 255;  // Hudson: 64 text blocks of 255 characters
 }
 
 std::string PosterFailureText(const platform::SpawnResult& run) {
@@ -47,7 +47,7 @@ std::string PosterFailureText(const platform::SpawnResult& run) {
 namespace {
 
 // A failed poster keeps the text beside it as "VOSTRAND.TMP.unposted..."; the
-// notice stays with the run, so that copy goes, and the console says so
+// notice stays with the run, so that copy goes, and the console says why
 // after the poster's "Text kept as".
 void RemoveKeptCopies(frame::BatchFrame& frame, const std::string& bytes) {
   std::error_code ec;
@@ -60,7 +60,8 @@ void RemoveKeptCopies(frame::BatchFrame& frame, const std::string& bytes) {
     const bool same = kept.size() == bytes.size() && copy.ReadExact(kept.data(), kept.size()) && kept == bytes;
     copy.Close();
     if (same && std::filesystem::remove(entry.path(), ec)) {
-      frame.Print("\n\r \xFE " + name + " removed: the notice stays pending for the next run");
+      frame.Print("\n\r \xFE Notice not posted: it stays queued and the next run posts it, so the poster's copy " +
+                  name + " was deleted");
     }
   }
 }
@@ -81,7 +82,7 @@ PosterRun PostToCaller(frame::BatchFrame& frame, const std::string& poster, cons
   // Every line end becomes one CR in the base, and the last line gets one.
   result.text_size = text.size() + 1;
   result.room = MessageTextRoom(frame.setup);
-  if (result.written) result.run = frame.run_program(poster, {kNoticeFile, result.recipient, result.area});
+  if (result.written) result.run = frame.RunChild(poster, {kNoticeFile, result.recipient, result.area});
   unlink(kNoticeFile);
   if (result.written && !result.posted()) RemoveKeptCopies(frame, bytes);
   return result;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "notice/request_recovery.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -27,6 +28,7 @@ constexpr char kConfirmed = 'C';
 constexpr char kVoid = 'X';
 constexpr char kAttempt = 'I';
 constexpr char kDone = 'D';
+constexpr char kWriting = 'W';
 constexpr char kMove = 'R';
 constexpr char kMovesSettled = 'S';
 constexpr std::uint32_t kMaxPayload = 16 * 1024 * 1024;
@@ -101,6 +103,12 @@ std::string ItemPayload(const PendingItem& item) {
     PutU32(payload, static_cast<std::uint32_t>(item.committed_change));
     PutU32(payload, static_cast<std::uint32_t>(item.freqs_change));
     PutU32(payload, static_cast<std::uint32_t>(item.freq_day));
+  } else if (item.kind == PendingItem::Kind::kRequest) {
+    std::string record(records::QueuedRequest::kSize, '\0');
+    item.request.Encode(reinterpret_cast<Byte*>(record.data()));
+    PutString(payload, record);
+    PutU32(payload, (item.flags.crash ? 1u : 0u) | (item.flags.hold ? 2u : 0u));
+    PutU32(payload, item.flags.serial);
   }
   return payload;
 }
@@ -216,7 +224,8 @@ void PendingWork::Apply(const std::string& payload) {
     case static_cast<char>(PendingItem::Kind::kNotice):
     case static_cast<char>(PendingItem::Kind::kAccount):
     case static_cast<char>(PendingItem::Kind::kRegistration):
-    case static_cast<char>(PendingItem::Kind::kOnlineMessage): {
+    case static_cast<char>(PendingItem::Kind::kOnlineMessage):
+    case static_cast<char>(PendingItem::Kind::kRequest): {
       Entry entry;
       entry.item.kind = static_cast<PendingItem::Kind>(payload[0]);
       entry.item.user = fields.String();
@@ -234,6 +243,14 @@ void PendingWork::Apply(const std::string& payload) {
           entry.item.freqs_change = fields.I16();
           entry.item.freq_day = fields.I16();
         }
+      } else if (entry.item.kind == PendingItem::Kind::kRequest) {
+        const std::string raw = fields.String();
+        if (raw.size() == records::QueuedRequest::kSize)
+          entry.item.request = records::QueuedRequest::Decode(reinterpret_cast<const Byte*>(raw.data()));
+        const std::uint32_t flags = fields.U32();
+        entry.item.flags.crash = (flags & 1u) != 0;
+        entry.item.flags.hold = (flags & 2u) != 0;
+        entry.item.flags.serial = fields.U32();
       }
       entry.batch = static_cast<int>(batches_.size()) - 1;
       if (fields.ok()) items_.push_back(std::move(entry));
@@ -260,6 +277,11 @@ void PendingWork::Apply(const std::string& payload) {
     case kDone: {
       const std::size_t id = fields.U32();
       if (fields.ok() && id < items_.size()) items_[id].done = true;
+      return;
+    }
+    case kWriting: {
+      const std::size_t id = fields.U32();
+      if (fields.ok() && id < items_.size()) items_[id].writing = true;
       return;
     }
     default: return;
@@ -311,7 +333,7 @@ bool PendingWork::AddBatch(std::uint64_t queue_inode, const std::vector<PendingI
   batches_.push_back({queue_inode, BatchState::kOpen});
   for (const PendingItem& item : items) {
     if (ids != nullptr) ids->push_back(items_.size());
-    items_.push_back({item, static_cast<int>(batches_.size()) - 1, false, {}, {}});
+    items_.push_back({item, static_cast<int>(batches_.size()) - 1, false, false, {}, {}});
   }
   return true;
 }
@@ -346,6 +368,12 @@ void PendingWork::SettleBatch(bool queue_replaced) {
 bool PendingWork::MarkDone(std::size_t id) {
   items_[id].done = true;
   return Append(IdPayload(kDone, id));
+}
+
+bool PendingWork::MarkWriting(std::size_t id) {
+  if (!Append(IdPayload(kWriting, id))) return false;
+  items_[id].writing = true;
+  return true;
 }
 
 AccountOutcome PendingWork::ApplyAccount(std::size_t id, std::string_view accounts_path) {
@@ -411,6 +439,7 @@ int WorkOff(PendingWork& work, const std::vector<std::size_t>& ids, std::string_
   std::optional<std::size_t> unregistered;  // the registration the following notices and charges wait for
   for (std::size_t id : ids) {
     const PendingItem& item = work.item(id);
+    if (item.kind == PendingItem::Kind::kRequest) continue;
     const bool told_or_charged = item.kind == PendingItem::Kind::kNotice || item.kind == PendingItem::Kind::kAccount;
     if (unregistered && told_or_charged && work.SameBatch(*unregistered, id)) {
       ++kept;
@@ -460,13 +489,17 @@ bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const Pending
     frame.Log("\xFE **ERROR** Unable to open " + frame::PathForError(path) + ": " + why);
     return false;
   }
-  const std::vector<std::size_t> left = work.Outstanding();
-  if (left.empty()) return true;
-  const std::string text = frame::Format("Completing %d notice(s) and account change(s) left by an earlier run",
-                                         static_cast<int>(left.size()));
-  frame.Print("\n\r \xFE " + text);
-  frame.Log("\xFE " + text);
-  *kept = WorkOff(work, left, AccountsPath(frame), reports);
+  std::vector<std::size_t> left;
+  for (std::size_t id : work.Outstanding())
+    if (work.item(id).kind != PendingItem::Kind::kRequest) left.push_back(id);
+  if (!left.empty()) {
+    const std::string text = frame::Format("Completing %d notice(s) and account change(s) left by an earlier run",
+                                           static_cast<int>(left.size()));
+    frame.Print("\n\r \xFE " + text);
+    frame.Log("\xFE " + text);
+    *kept = WorkOff(work, left, AccountsPath(frame), reports);
+  }
+  *kept += RecoverRequests(frame, work, reports);
   return true;
 }
 

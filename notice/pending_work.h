@@ -1,7 +1,8 @@
 #pragma once
 // What a run has decided to do once the queue is replaced (notices, charges,
-// releases of committed credits, file registrations, online messages, and
-// the credits and request counts of requests a door queued), kept in
+// releases of committed credits, file registrations, online messages, the
+// credits and request counts of requests a door queued, and those requests
+// themselves until they are written), kept in
 // PENDING.VSD in the door directory, so that a run killed at any moment is
 // completed by the next run of vsdscan or vsdmaint PACK.
 //
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "interbbs/file_request.h"
 #include "platform/file.h"
 #include "records/list_entry.h"
+#include "records/queued_request.h"
 
 namespace vs::notice {
 
@@ -37,8 +40,15 @@ inline constexpr int kExitWorkKept = 8;
 
 struct PendingItem {
   // kRegistration: a delivered file entered into the BBS's file area;
-  // kOnlineMessage: RemoteAccess's NODEn.RA for a caller who is online.
-  enum class Kind : std::uint8_t { kNotice = 'N', kAccount = 'A', kRegistration = 'G', kOnlineMessage = 'O' };
+  // kOnlineMessage: RemoteAccess's NODEn.RA for a caller who is online;
+  // kRequest: the file request of a queue record, still to be written.
+  enum class Kind : std::uint8_t {
+    kNotice = 'N',
+    kAccount = 'A',
+    kRegistration = 'G',
+    kOnlineMessage = 'O',
+    kRequest = 'Q'
+  };
   Kind kind = Kind::kNotice;
   std::string user;                   // the caller, as the queue names him
   std::string text;                   // kNotice: CP437, LF line ends
@@ -50,6 +60,8 @@ struct PendingItem {
   // for that day only: applied on another day, the count is left alone.
   std::int16_t freqs_change = 0;
   std::int16_t freq_day = 0;
+  records::QueuedRequest request;  // kRequest: its queue record, as queued
+  interbbs::RequestFlags flags;    // kRequest: how it is sent
 };
 
 enum class AccountOutcome {
@@ -98,9 +110,15 @@ class PendingWork {
   // Result: how many.
   int UndoMoves();
 
-  // A notice posted. False when the marker cannot be written (the notice
-  // may then be posted again).
+  // A notice posted, a request written. False when the marker cannot be
+  // written (the notice may then be posted again).
   bool MarkDone(std::size_t id);
+  // A request about to be written. A request marked so but not done may
+  // have gone out before its writer died; one not marked surely has not.
+  // False when the marker cannot be written: the request must not be
+  // written then.
+  bool MarkWriting(std::size_t id);
+  bool writing(std::size_t id) const { return items_[id].writing; }
   // Applies account item id to the accounts file (DOS path) exactly once
   // and marks it done unless the outcome says it is kept.
   AccountOutcome ApplyAccount(std::size_t id, std::string_view accounts_path);
@@ -125,6 +143,7 @@ class PendingWork {
     PendingItem item;
     int batch = -1;  // index into batches_, -1 for items of settled batches
     bool done = false;
+    bool writing = false;
     std::optional<Balance> before;  // an attempt on the account was made
     std::optional<Balance> after;
   };
@@ -167,15 +186,16 @@ struct PendingReports {
   std::function<void(const PendingItem&)> online_message;
 };
 
-// Works off the given items in order. Result: how many are kept for a
-// later run.
+// Works off the given items in order; requests are left to
+// RecoverRequests. Result: how many are kept for a later run.
 int WorkOff(PendingWork& work, const std::vector<std::size_t>& ids, std::string_view accounts_path,
             const PendingReports& reports);
 
 // A batch run's start: locks the door directory's pending work and
 // completes what earlier runs left, saying so on the console and in the
-// log. Result: false when the file cannot be used (reported; end the run
-// with kExitQueueUnavailable). kept gets how many items stay pending.
+// log, and writes the requests a killed door left unwritten. Result: false
+// when the file cannot be used (reported; end the run with
+// kExitQueueUnavailable). kept gets how many items stay pending.
 bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const PendingReports& reports, int* kept);
 
 // The accounts file the changes go to: the door directory found at start-up.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ascii_text.h"
+
 namespace vs::platform {
 
 std::string GetEnv(std::string_view name) {
@@ -15,6 +17,15 @@ std::string GetEnv(std::string_view name) {
 }
 
 bool HasEnv(std::string_view name) { return std::getenv(std::string(name).c_str()) != nullptr; }
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string value = LowerAscii(GetEnv(name));
+    if (value.empty()) continue;
+    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+  }
+  return false;
+}
 
 std::string HostDescription() {
   struct utsname u;

@@ -89,7 +89,8 @@ CalendarTime DateFromDayNumber(std::int32_t day_number) {
 
 std::uint32_t UnixFromCalendar(const CalendarTime& when) {
   const std::int64_t days = static_cast<std::int64_t>(DayNumber(when.year, when.month, when.day)) - 2440588;
-  return static_cast<std::uint32_t>(days * 86400 + when.hour * 3600 + when.minute * 60 + when.second);
+  return static_cast<std::uint32_t>(days * 86400 + std::int64_t{when.hour} * 3600 + std::int64_t{when.minute} * 60 +
+                                    when.second);
 }
 
 CalendarTime CalendarFromUnix(std::uint32_t seconds) {

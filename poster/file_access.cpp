@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -30,18 +32,62 @@ platform::OpenFlags Flags(platform::Access access, bool create) {
 
 int ErrorOf(const File& file, int fallback) { return file.last_error() != 0 ? file.last_error() : fallback; }
 
+// The host paths of the files opened so far, by drive map and DOS text.
+// Finding a name without regard to case stats every directory of the path
+// and may read them, and a run posts many messages into the same base, so
+// each file is found once. A file that has gone since is found afresh. A
+// relative text follows the current directory and is not kept.
+thread_local std::unordered_map<std::string, std::string> known_files;
+
+std::string KnownKey(std::string_view dos_path) {
+  const bool absolute = (dos_path.size() >= 2 && dos_path[1] == ':') ||
+                        (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/'));
+  if (!absolute) return {};
+  const std::string drives = platform::GetEnv("VOSTRAND_DRIVES");
+  return drives + '\n' + std::string(dos_path);
+}
+
+// The retry of platform::OpenWithRetries, for a host path already found.
+int OpenHostWithRetries(File& file, const std::string& host_path, const platform::OpenFlags& flags) {
+  int rc = platform::kDosAccessDenied;
+  for (int attempt = 0; attempt < kRetryCount; ++attempt) {
+    rc = file.Open(host_path, flags);
+    if (!file.sharing_conflict()) return rc;
+    if (attempt + 1 < kRetryCount) platform::SleepMs(platform::kRetryOpenPauseMs);
+  }
+  return rc;
+}
+
+int OpenFound(File& file, std::string_view dos_path, const platform::OpenFlags& flags) {
+  const std::string key = KnownKey(dos_path);
+  if (const auto known = key.empty() ? known_files.end() : known_files.find(key); known != known_files.end()) {
+    platform::OpenFlags existing = flags;
+    existing.create = false;  // a file that has gone is created under its name as written
+    const int rc = OpenHostWithRetries(file, known->second, existing);
+    if (rc != platform::kDosFileNotFound && rc != platform::kDosPathNotFound) return rc;
+    known_files.erase(known);
+  }
+  const int rc = platform::OpenWithRetries(file, dos_path, flags, kRetryCount);
+  if (rc == platform::kDosOk && !key.empty()) known_files[key] = file.path();
+  return rc;
+}
+
 }  // namespace
 
 int OpenForReading(File& file, std::string_view dos_path) {
-  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kRead, false), kRetryCount);
+  return OpenFound(file, dos_path, Flags(platform::Access::kRead, false));
 }
 
 int OpenForWriting(File& file, std::string_view dos_path) {
-  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kReadWrite, false), kRetryCount);
+  return OpenFound(file, dos_path, Flags(platform::Access::kReadWrite, false));
 }
 
 int OpenOrCreate(File& file, std::string_view dos_path) {
-  return platform::OpenWithRetries(file, dos_path, Flags(platform::Access::kReadWrite, true), kRetryCount);
+  return OpenFound(file, dos_path, Flags(platform::Access::kReadWrite, true));
+}
+
+int OpenHostForReading(File& file, const std::string& host_path) {
+  return OpenHostWithRetries(file, host_path, Flags(platform::Access::kRead, false));
 }
 
 int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {

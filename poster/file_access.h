@@ -22,11 +22,14 @@ inline constexpr int kShapeTries = 5;
 
 // Open an existing file deny-none, read only (mode 0x40) or read and write
 // (mode 0x42), retrying kRetryCount times, platform::kRetryOpenPauseMs apart,
-// while access is denied.
+// while access is denied. The three find a file's host path once per run
+// (per thread) and open that from then on, while the file is there.
 int OpenForReading(platform::File& file, std::string_view dos_path);
 int OpenForWriting(platform::File& file, std::string_view dos_path);
 // Read and write, deny none, created when missing.
 int OpenOrCreate(platform::File& file, std::string_view dos_path);
+// As OpenForReading, for a host path as a directory search found it.
+int OpenHostForReading(platform::File& file, const std::string& host_path);
 
 // Exactly size bytes at offset; a short read is kDosReadFault.
 int ReadAt(platform::File& file, std::int64_t offset, void* buffer, std::size_t size);

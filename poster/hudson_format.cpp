@@ -11,7 +11,7 @@ void EncodeHudsonInfo(const HudsonInfo& info, Byte* out) {
   PutU16(out + 0, info.low_msg);
   PutU16(out + 2, info.high_msg);
   PutU16(out + 4, info.total_msgs);
-  for (int i = 0; i < kHudsonBoards; ++i) PutU16(out + 6 + 2 * i, info.total_active[i]);
+  for (int i = 0; i < kHudsonBoards; ++i) PutU16(out + 6 + std::ptrdiff_t{2} * i, info.total_active[i]);
 }
 
 HudsonInfo DecodeHudsonInfo(const Byte* in) {
@@ -19,7 +19,7 @@ HudsonInfo DecodeHudsonInfo(const Byte* in) {
   info.low_msg = GetU16(in + 0);
   info.high_msg = GetU16(in + 2);
   info.total_msgs = GetU16(in + 4);
-  for (int i = 0; i < kHudsonBoards; ++i) info.total_active[i] = GetU16(in + 6 + 2 * i);
+  for (int i = 0; i < kHudsonBoards; ++i) info.total_active[i] = GetU16(in + 6 + std::ptrdiff_t{2} * i);
   return info;
 }
 

@@ -82,11 +82,11 @@ MsgError JamBase::CreateBase(std::uint16_t, std::uint16_t) {
   return static_cast<MsgError>(formats::CreateJamBaseFiles(base_path_, CurrentUnixTime()));
 }
 
-std::vector<std::string> JamBase::BaseFiles() const {
-  std::vector<std::string> names;
-  for (const char* extension : formats::kJamExtensions) names.push_back(FileName(extension));
-  return names;
-}
+std::vector<std::string> JamBase::BaseFiles() const { return {FileName(".jhr"), FileName(".jdt"), FileName(".jdx")}; }
+
+std::vector<std::string> JamBase::OptionalFiles() const { return {FileName(".jlr")}; }
+
+std::string JamBase::Damage() const { return ShortHeader(FileName(".jhr"), jam::kBaseHeaderSize); }
 
 bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 
@@ -402,8 +402,8 @@ MsgError JamBase::ReadHeader() {
     const std::uint16_t id = subfield.id;
     const std::string_view data = subfield.data;
     switch (id) {
-      case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}).address; break;
-      case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}).address; break;
+      case jam::kOAddress: orig_ = ReadAddress(data, NetAddress{}); break;
+      case jam::kDAddress: dest_ = ReadAddress(data, NetAddress{}); break;
       case jam::kSenderName: from_ = std::string(CutTo(data, kMaxName)); break;
       case jam::kReceiverName: to_ = std::string(CutTo(data, kMaxName)); break;
       case jam::kSubject: subject_ = std::string(CutTo(data, kMaxSubject)); break;

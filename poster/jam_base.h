@@ -22,7 +22,7 @@ using namespace formats::jam;
 inline constexpr std::size_t kMaxKludgeText = 2000;
 // The text is built in memory: characters past this many are dropped, so
 // that a huge text file cannot exhaust the memory.
-inline constexpr std::size_t kMaxText = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxText = std::size_t{16} * 1024 * 1024;
 
 // BaseMsgNum negative, or so high that the message numbers pass 32 bits.
 inline constexpr MsgError kBadBaseNumber = 501;
@@ -120,6 +120,8 @@ class JamBase : public MessageArea {
 
  protected:
   std::vector<std::string> BaseFiles() const override;
+  std::vector<std::string> OptionalFiles() const override;
+  std::string Damage() const override;
 
  private:
   std::string FileName(std::string_view extension) const;

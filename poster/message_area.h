@@ -12,14 +12,22 @@ namespace vs::poster {
 class MessageArea : public MessageBase, public MessageReader {
  public:
   // For a format that names its files in BaseFiles: a base none of whose
-  // files exists is made by CreateBase (which never writes over a file);
-  // one found in part is left alone.
+  // files (its optional ones included) exists is made by CreateBase (which
+  // never writes over a file); one found in part is left alone.
   MsgError OpenCreatingMissing() override;
 
  protected:
   // The DOS names of the files that make the base; empty when the format's
   // own open creates a missing base.
   virtual std::vector<std::string> BaseFiles() const;
+  // Files of the base made when they are missing (the last-read file).
+  virtual std::vector<std::string> OptionalFiles() const;
+  // Why the base, all of whose files are there, does not open, when its
+  // files tell; empty otherwise.
+  virtual std::string Damage() const;
+  // "<host path> is 100 bytes, shorter than its header", or empty when the
+  // file holds header_size bytes.
+  static std::string ShortHeader(const std::string& dos_path, std::size_t header_size);
 };
 
 }  // namespace vs::poster

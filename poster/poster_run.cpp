@@ -114,13 +114,8 @@ std::string DescribeArea(std::string_view area_spec) {
 }  // namespace
 
 std::string ConsoleSquare() {
-  std::string locale = platform::GetEnv("LC_ALL");
-  if (locale.empty()) locale = platform::GetEnv("LC_CTYPE");
-  if (locale.empty()) locale = platform::GetEnv("LANG");
-  const std::string upper = UpperCase(locale);
-  const bool utf8 = upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
   // Off a terminal (cron mail, the journal) only what the locale names.
-  return utf8 ? "\xE2\x96\xA0" : ::isatty(STDOUT_FILENO) == 1 ? "\xFE" : "*";
+  return platform::LocaleIsUtf8() ? "\xE2\x96\xA0" : ::isatty(STDOUT_FILENO) == 1 ? "\xFE" : "*";
 }
 
 bool ApplySetting(PostSettings& settings, char letter, std::string_view value, bool area_allowed) {
@@ -132,8 +127,8 @@ bool ApplySetting(PostSettings& settings, char letter, std::string_view value, b
     case 'F': settings.from_name = std::string(CutTo(value, 50)); return true;
     case 'T': settings.to_name = std::string(CutTo(value, 50)); return true;
     case 'S': settings.subject = std::string(CutTo(value, 100)); return true;
-    case 'O': settings.dest_address = ReadAddress(value, settings.orig_address).address; return true;
-    case 'D': settings.orig_address = ReadAddress(value, settings.dest_address).address; return true;
+    case 'O': settings.dest_address = ReadAddress(value, settings.orig_address); return true;
+    case 'D': settings.orig_address = ReadAddress(value, settings.dest_address); return true;
     case 'P': settings.private_flag = true; return true;
     case 'E': settings.delete_after = true; return true;
     default: return false;

@@ -12,9 +12,11 @@
 namespace vs::poster {
 namespace {
 
-constexpr const char* kData = ".SQD";
-constexpr const char* kIndex = ".SQI";
-constexpr const char* kLastRead = ".SQL";
+// Lower case, as smapi and the Linux software on it name new files; an
+// existing base is found whatever the case of its names.
+constexpr const char* kData = ".sqd";
+constexpr const char* kIndex = ".sqi";
+constexpr const char* kLastRead = ".sql";
 
 bool IsAbsolute(std::string_view path) {
   return (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
@@ -58,13 +60,14 @@ MsgError SquishBase::CloseBase() {
   return 0;
 }
 
-// Only where neither file of the base exists: an existing base, even a
+// Only where no file of the base exists: an existing base, even a
 // part of one, is never emptied or written over. The data file comes last
 // and whole, so a base whose data file is there has its header.
 MsgError SquishBase::CreateBase(std::uint16_t message_limit, std::uint16_t keep_days) {
   if (sqd_.is_open()) return squish::kBaseOpen;
   if (!path_fits_) return squish::kPathTooLong;
-  if (FileExists(FilePath(kData)) || FileExists(FilePath(kIndex))) return platform::kDosFileExists;
+  if (FileExists(FilePath(kData)) || FileExists(FilePath(kIndex)) || FileExists(FilePath(kLastRead)))
+    return platform::kDosFileExists;
   SquishBaseHeader header;
   header.base_name = CutTo(path_, 77);
   header.message_limit = message_limit;
@@ -83,6 +86,10 @@ MsgError SquishBase::CreateBase(std::uint16_t message_limit, std::uint16_t keep_
 }
 
 std::vector<std::string> SquishBase::BaseFiles() const { return {FilePath(kData), FilePath(kIndex)}; }
+
+std::vector<std::string> SquishBase::OptionalFiles() const { return {FilePath(kLastRead)}; }
+
+std::string SquishBase::Damage() const { return ShortHeader(FilePath(kData), kSquishBaseHeaderSize); }
 
 bool SquishBase::BaseExists() { return FileExists(FilePath(kData)); }
 

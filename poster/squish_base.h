@@ -124,6 +124,8 @@ class SquishBase : public MessageArea {
 
  protected:
   std::vector<std::string> BaseFiles() const override;
+  std::vector<std::string> OptionalFiles() const override;
+  std::string Damage() const override;
 
  private:
   struct FreeFrame {

@@ -99,7 +99,7 @@ void EncodeSquishMsgHeader(const SquishMsgHeader& h, Byte* out) {
   PutU32(out + 168, h.date_arrived);
   PutU16(out + 172, h.utc_offset);
   PutU32(out + 174, h.reply_to);
-  for (int i = 0; i < 9; ++i) PutU32(out + 178 + 4 * i, h.replies[i]);
+  for (int i = 0; i < 9; ++i) PutU32(out + 178 + std::ptrdiff_t{4} * i, h.replies[i]);
   PutU32(out + 214, h.identifier);
   PutText(out + 218, 20, h.fts_date);
 }
@@ -116,7 +116,7 @@ SquishMsgHeader DecodeSquishMsgHeader(const Byte* in) {
   h.date_arrived = GetU32(in + 168);
   h.utc_offset = GetU16(in + 172);
   h.reply_to = GetU32(in + 174);
-  for (int i = 0; i < 9; ++i) h.replies[i] = GetU32(in + 178 + 4 * i);
+  for (int i = 0; i < 9; ++i) h.replies[i] = GetU32(in + 178 + std::ptrdiff_t{4} * i);
   h.identifier = GetU32(in + 214);
   h.fts_date = GetText(in + 218, 20);
   return h;

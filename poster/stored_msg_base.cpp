@@ -379,8 +379,8 @@ void StoredMsgBase::ScanKludges() {
     std::string_view text = line;
     if (!text.empty() && static_cast<std::uint8_t>(text.front()) == kKludgeMark) text.remove_prefix(1);
     if (text.substr(0, 4) == "INTL") {
-      dest_.zone = ReadAddress(NthWord(text, 2), dest_).address.zone;
-      orig_.zone = ReadAddress(NthWord(text, 3), orig_).address.zone;
+      dest_.zone = ReadAddress(NthWord(text, 2), dest_).zone;
+      orig_.zone = ReadAddress(NthWord(text, 3), orig_).zone;
     } else if (text.substr(0, 4) == "TOPT") {
       dest_.point = static_cast<std::uint16_t>(NumberOrZero(NthWord(text, 2)));
     } else if (text.substr(0, 4) == "FMPT") {

@@ -11,10 +11,10 @@ constexpr std::uint8_t kLf = 10;
 constexpr std::uint8_t kEof = 26;
 }  // namespace
 
-int TextReader::Open(std::string_view dos_path) {
+int TextReader::Open(const std::string& host_path) {
   count_ = next_ = 0;
   buffer_start_ = line_start_ = 0;
-  const int rc = OpenForReading(file_, dos_path);
+  const int rc = OpenHostForReading(file_, host_path);
   if (rc != platform::kDosOk) return rc;
   line_read_ = Fill();
   return platform::kDosOk;

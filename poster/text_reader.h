@@ -15,8 +15,9 @@ class TextReader {
  public:
   static constexpr std::size_t kMaxLine = 255;
 
-  // Opens shared for reading with the open retry. Result: 0 or a DOS error.
-  int Open(std::string_view dos_path);
+  // Opens a host path (as the directory search found it, not looked up
+  // again) shared for reading with the open retry. Result: 0 or a DOS error.
+  int Open(const std::string& host_path);
   // The next line; LineRead() tells whether one was read.
   std::string ReadLine();
   bool LineRead() const { return line_read_; }

@@ -10,12 +10,6 @@ std::string TrimLeft(std::string_view text, char c) {
   return std::string(text.substr(start));
 }
 
-std::string TrimRight(std::string_view text, char c) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == c) --end;
-  return std::string(text.substr(0, end));
-}
-
 std::string PadLeft(std::string_view text, std::size_t width, char c) {
   if (text.size() >= width) return std::string(text.substr(0, width));
   return std::string(width - text.size(), c) + std::string(text);
@@ -94,54 +88,6 @@ std::string NameCase(std::string_view name) {
     } else if (upper) {
       c = static_cast<char>(u - 'A' + 'a');
     }
-  }
-  return result;
-}
-
-namespace {
-
-// A part of an address; an unreadable part counts as 0.
-std::uint16_t AddressPart(std::string_view text, bool* ok) {
-  std::optional<long> value = ParseNumber(Trim(text));
-  if (!value) {
-    *ok = false;
-    return 0;
-  }
-  return static_cast<std::uint16_t>(*value);
-}
-
-}  // namespace
-
-AddressReading ReadAddress(std::string_view text, const NetAddress& fallback) {
-  AddressReading result;
-  std::string rest = Trim(UpperCase(text));
-  NetAddress& address = result.address;
-
-  std::size_t colon = rest.find(':');
-  if (colon != std::string::npos) {
-    address.zone = AddressPart(std::string_view(rest).substr(0, colon), &result.ok);
-    rest.erase(0, colon + 1);
-  } else {
-    address.zone = fallback.zone;
-  }
-  std::size_t slash = rest.find('/');
-  if (slash != std::string::npos) {
-    address.net = AddressPart(std::string_view(rest).substr(0, slash), &result.ok);
-    rest.erase(0, slash + 1);
-  } else {
-    address.net = fallback.net;
-  }
-  std::size_t dot = rest.find('.');
-  if (dot != std::string::npos) {
-    bool point_ok = true;
-    address.point = AddressPart(std::string_view(rest).substr(dot + 1), &point_ok);
-    rest.erase(dot);
-  }
-  std::string node = Trim(rest);
-  if (node.empty()) {
-    address.node = fallback.node;
-  } else {
-    address.node = AddressPart(node, &result.ok);
   }
   return result;
 }

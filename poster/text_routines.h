@@ -12,7 +12,6 @@
 namespace vs::poster {
 
 std::string TrimLeft(std::string_view text, char c = ' ');
-std::string TrimRight(std::string_view text, char c = ' ');
 
 // Padded to width with c; a longer text is cut to its first width characters.
 std::string PadLeft(std::string_view text, std::size_t width, char c);
@@ -45,14 +44,13 @@ std::string NameCase(std::string_view name);
 
 using formats::NetAddress;
 
-struct AddressReading {
+// An address value of the poster's switches and control lines, relative to
+// defaults ("101" -> the defaults' zone and net, node 101, point 0); a part
+// that is not a number gives 0, and the poster acts on the result anyway.
+inline NetAddress ReadAddress(std::string_view text, const NetAddress& defaults) {
   NetAddress address;
-  bool ok = true;  // false when zone, net or node was not a number
-};
-
-// Reads an address value of the poster's switches and control lines:
-// "zone:net/node.point" where omitted zone, net and node come from fallback
-// and an omitted point is 0 ("101" -> fallback zone and net).
-AddressReading ReadAddress(std::string_view text, const NetAddress& fallback);
+  formats::ParseNetAddress(text, address, &defaults);
+  return address;
+}
 
 }  // namespace vs::poster

@@ -144,17 +144,4 @@ AdjustResult UpdateAccount(std::string_view dos_path, std::string_view user_name
   return result;
 }
 
-AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
-                           std::int32_t committed_change, const std::function<void()>& idle, int timeout_ms) {
-  return UpdateAccount(
-      dos_path, user_name,
-      [&](const UserAccount& current) -> std::optional<UserAccount> {
-        UserAccount account = current;
-        account.Credits = AddWrapped(account.Credits, credits_change);
-        account.CommittedCredits = AddWrapped(account.CommittedCredits, committed_change);
-        return account;
-      },
-      idle, timeout_ms);
-}
-
 }  // namespace vs::records

@@ -45,19 +45,13 @@ struct AdjustResult {
   bool found = false;  // no match: nothing written, and that counts as done
 };
 
-// Scanner and maintenance: adds the changes to Credits and CommittedCredits
-// of the first account named user_name (32-bit wrap-around as stored). A
-// queue record holds 34 characters of the name: a 34-character user_name
-// without an exact match finds the one account whose longer name begins
-// with it.
-AdjustResult AdjustAccount(std::string_view dos_path, std::string_view user_name, std::int32_t credits_change,
-                           std::int32_t committed_change, const std::function<void()>& idle = {},
-                           int timeout_ms = 20000);
-
-// The same search under the same exclusive use, but the change is decided by
-// `change` from the record as it stands: it returns the record to store, or
-// nothing to leave the file as it is. A stored record is flushed to the disk
-// before the file is released.
+// The batch programs' charges and releases (through the pending-work
+// journal): finds the first account named user_name and lets `change` decide
+// from the record as it stands: it returns the record to store, or nothing
+// to leave the file as it is. A stored record is flushed to the disk before
+// the file is released. A queue record holds 34 characters of the name: a
+// 34-character user_name without an exact match finds the one account whose
+// longer name begins with it.
 using AccountChange = std::function<std::optional<UserAccount>(const UserAccount& current)>;
 AdjustResult UpdateAccount(std::string_view dos_path, std::string_view user_name, const AccountChange& change,
                            const std::function<void()>& idle = {}, int timeout_ms = 20000);

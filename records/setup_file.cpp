@@ -1,8 +1,8 @@
 #include "records/setup_file.h"
 
 #include <array>
-#include <cstdio>
 
+#include "formats/net_address.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -118,11 +118,9 @@ void SeedFromMailer(std::string_view config_bytes, std::string_view semaphore_na
   r.SysopName = text(10069, 40);
   r.SystemName = text(11287, 40);
   r.Phone = text(11377, 25);
-  char address[32];
-  std::snprintf(address, sizeof address, "%d:%d/%d.%d", platform::GetI16(buffer.data() + 9976),
-                platform::GetI16(buffer.data() + 9978), platform::GetI16(buffer.data() + 9980),
-                platform::GetI16(buffer.data() + 9982));
-  r.SiteAddress = address;
+  const formats::NetAddress address{platform::GetU16(buffer.data() + 9976), platform::GetU16(buffer.data() + 9978),
+                                    platform::GetU16(buffer.data() + 9980), platform::GetU16(buffer.data() + 9982)};
+  r.SiteAddress = formats::FormatNetAddress(address, formats::PointText::kAlways);
 }
 
 SetupRecord NewSetupRecord(std::string_view door_dir) {

@@ -40,7 +40,7 @@ bool RunAfterDelivery(frame::BatchFrame& frame, const std::vector<std::string>& 
   args.push_back(host_dir);
   args.push_back(OneLineDescription(entry));
   frame.Print("\n\r \xFE Running " + program_name + " for " + entry.FileName);
-  const platform::SpawnResult run = frame.run_program(program, args);
+  const platform::SpawnResult run = frame.RunChild(program, args);
   if (!run.started) {
     frame.Log("\xFE **ERROR** " + what + ": " + frame::SpawnErrorText(run.error));
     return false;

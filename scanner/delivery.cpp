@@ -23,8 +23,13 @@ bool ProtectedMode(const records::SetupRecord& setup) {
 std::string NoticeText(const records::SetupRecord& setup, const records::QueuedRequest& delivered,
                        const records::QueuedRequest& told, const records::ListEntry& entry, std::string_view password) {
   std::string text = frame::Format("\n %s:\n", told.UserName.c_str());
-  text += "\n Following File(s) requested by you have arrived, download from";
-  text += frame::Format("\n FILE AREA #%d...\n", setup.FileArea);
+  // Without a file area set up there is no number worth naming.
+  if (setup.FileArea > 0) {
+    text += "\n Following File(s) requested by you have arrived, download from";
+    text += frame::Format("\n FILE AREA #%d...\n", setup.FileArea);
+  } else {
+    text += "\n Following File(s) requested by you have arrived.\n";
+  }
   text += "\n File: " + delivered.FileName;
   for (int n = 1; n <= 4; ++n) {
     std::string desc = entry.DescLine(n);
@@ -52,18 +57,18 @@ bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::
     frame.Log("\xFE " + cut);
   }
   if (posted.posted()) {
-    frame.Log("\xFE Run of VSDIMPRT.EXE " + switches);
+    frame.Log("\xFE Run of vsdimprt " + switches);
     frame.Print(posted.cut() ? "Completed" : importing + "Completed");
     return true;
   }
-  frame.Log("\xFE **ERROR** Run of VSDIMPRT.EXE " + switches);
+  frame.Log("\xFE **ERROR** Run of vsdimprt " + switches);
   if (!posted.written) {
     frame.Log(std::string("\xFE ERROR: Unable to write ") + notice::kNoticeFile);
     frame.PrintError(importing + "Failed\n");
   } else {
     frame.PrintError(importing + "Failed: " + notice::PosterFailureText(posted.run) + "\n");
     if (posted.run.started) {
-      frame.Log("\xFE VSDIMPRT.EXE failed, " + notice::PosterFailureText(posted.run));
+      frame.Log("\xFE vsdimprt failed, " + notice::PosterFailureText(posted.run));
     } else {
       frame::LogSpawnError(frame, posted.run);
     }

@@ -20,7 +20,7 @@ using platform::Byte;
 
 // A description file out of an archive is a few lines; one that an archive
 // inflates to gigabytes must not take the scanner's memory with it.
-constexpr std::size_t kMaxArchiveDescription = 64 * 1024;
+constexpr std::size_t kMaxArchiveDescription = std::size_t{64} * 1024;
 // polyxarc: a size limit was reached, nothing extracted.
 constexpr int kArchiveTooLarge = 4;
 
@@ -64,20 +64,20 @@ std::string DescriptionLines(const records::ListEntry& entry) {
 // The long description: FILE_ID.DIZ or DESC.SDI out of the archive when the
 // archive tool can pull one, else the list's four lines.
 std::string LongDescription(frame::BatchFrame& frame, std::string_view received_dir, const records::ListEntry& entry) {
-  std::string tool = frame::FindExternalProgram(frame, "POLYXARC.EXE", false);
+  std::string tool = frame::FindExternalProgram(frame, "polyxarc", false);
   if (tool.empty()) return DescriptionLines(entry);
   RemoveDos("FILE_ID.DIZ");
   RemoveDos("DESC.SDI");
   platform::HostPath archive = platform::ToHostPath(std::string(received_dir) + entry.FileName);
   platform::SpawnResult run =
-      frame.run_program(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI",
-                               "--max-member=" + std::to_string(kMaxArchiveDescription),
-                               "--max-total=" + std::to_string(2 * kMaxArchiveDescription), "> NUL"});
+      frame.RunChild(tool, {archive.ok ? archive.path : entry.FileName, "*.DIZ", "*.SDI",
+                            "--max-member=" + std::to_string(kMaxArchiveDescription),
+                            "--max-total=" + std::to_string(2 * kMaxArchiveDescription), "> NUL"});
   if (!run.started) return DescriptionLines(entry);
   if (run.exit_code == kArchiveTooLarge) {
     frame.Log("\xFE Description in " + entry.FileName + " is larger than the scanner reads; list description used");
   } else if (run.exit_code != 0 || run.signal != 0) {
-    frame.Log(frame::Format("\xFE POLYXARC.EXE could not read %s (exit code %d)", entry.FileName.c_str(),
+    frame.Log(frame::Format("\xFE polyxarc could not read %s (exit code %d)", entry.FileName.c_str(),
                             run.signal != 0 ? 128 + run.signal : run.exit_code));
   }
   std::string text;
@@ -197,20 +197,21 @@ std::string FilesBbsEntry(const records::ListEntry& entry, FilesBbsForm form) {
   std::string text = entry.FileName;
   bool first = true;
   for (int n = 1; n <= 4; ++n) {
-    std::string desc = entry.DescLine(n);
+    // Listings pad their lines with blanks; joined, those would double up.
+    const std::string_view desc = platform::Trim(entry.DescLine(n));
     if (desc.empty()) continue;
-    if (desc.back() == '\n' || desc.back() == '\r') desc.pop_back();
     if (form == FilesBbsForm::kOneLine) {
-      text += " " + desc;
+      text += " ";
     } else if (first) {
       text.resize(std::max(text.size(), kDescriptionColumn - 2), ' ');
-      text += "  " + desc;
+      text += "  ";
     } else {
-      text += "\n" + std::string(kDescriptionColumn, ' ') + "| " + desc;
+      text += "\n" + std::string(kDescriptionColumn, ' ') + "| ";
     }
+    text += desc;
     first = false;
   }
-  return text + (form == FilesBbsForm::kOneLine ? " \n" : "\n");
+  return text + "\n";
 }
 
 bool AddToFilesBbs(std::string_view path, const records::ListEntry& entry, FilesBbsForm form, std::string* failure) {

@@ -48,9 +48,9 @@ inline constexpr std::size_t kPvtFileSize = 88;
 std::array<platform::Byte, kPvtFileSize> EncodePvtFile(const std::tm& today, std::string_view file_name,
                                                        std::string_view recipient);
 
-// The two FILES.BBS forms. One line: "NAME.EXT Desc one Desc two \n", the
-// entry's name and its non-empty description lines (one final CR or LF
-// dropped), each followed by a blank. Multi-line, as BBS importers read it
+// The two FILES.BBS forms. One line: "NAME.EXT Desc one Desc two\n", the
+// entry's name and its description lines that are not blank, without the
+// blanks around them, one blank between each. Multi-line, as BBS importers read it
 // (the description from a fixed column, further lines after "|"):
 //   "NAME.EXT      Desc one\n"
 //   "              | Desc two\n"

@@ -176,15 +176,15 @@ void HandOverMasterLists(frame::BatchFrame& frame, std::vector<InboundFile>& inb
                               file.name.c_str(), static_cast<int>(named.size())));
     }
     if (named.size() != 1) return false;
-    if (maint.empty()) maint = frame::FindExternalProgram(frame, "VSDMAINT.EXE", false);
+    if (maint.empty()) maint = frame::FindExternalProgram(frame, "vsdmaint", false);
     if (maint.empty()) {
-      frame.Log("\xFE VSDMAINT.EXE not found, master list " + file.dir + file.name + " left alone");
+      frame.Log("\xFE vsdmaint not found, master list " + file.dir + file.name + " left alone");
       return false;
     }
     const platform::HostPath host = platform::ToHostPath(file.dir + file.name);
     if (!host.ok) return false;
     frame.Print("\n\r \xFE Master list [" + file.dir + file.name + "] of " + named[0]->SystemName);
-    const platform::SpawnResult run = frame.run_program(maint, {"ARRIVED", named[0]->SystemAddress, host.path});
+    const platform::SpawnResult run = frame.RunChild(maint, {"ARRIVED", named[0]->SystemAddress, host.path});
     if (!run.started) {
       frame::LogSpawnError(frame, run);
       return false;
@@ -211,10 +211,15 @@ int CloseDelivered(std::vector<QueuedRequest>& table, const QueuedRequest& first
   return closed;
 }
 
-// VOSTRAND.CFG, with a log line for each line it could not read.
+// VOSTRAND.CFG, with a warning for each line it could not read.
 doorkit::KitConfig ReadScannerConfig(frame::BatchFrame& frame) {
   const doorkit::ConfigResult read_config = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG");
-  for (const std::string& warning : read_config.warnings) frame.Log("\xFE " + warning);
+  // A line that cannot be read may switch off what the sysop added (an
+  // AfterDelivery line joined to the one before): the console says so too.
+  for (const std::string& warning : read_config.warnings) {
+    frame.PrintError("\n\r \xFE WARNING: " + warning);
+    frame.Log("\xFE WARNING: " + warning);
+  }
   return read_config.config;
 }
 
@@ -401,7 +406,7 @@ int RunScanner(frame::BatchFrame& frame) {
   const doorkit::KitConfig config = ReadScannerConfig(frame);
   const FilesBbsForm files_bbs_form = config.files_bbs_multi_line ? FilesBbsForm::kMultiLine : FilesBbsForm::kOneLine;
   if (!CheckScannerDirectories(frame)) return Finish(frame, kExitDirectoryUnusable);
-  run.poster = frame::FindExternalProgram(frame, "VSDIMPRT.EXE", true);
+  run.poster = frame::FindExternalProgram(frame, "vsdimprt", true);
   if (run.poster.empty()) return kExitProgramMissing;
   run.reports = ScannerReports(frame, run.poster, files_bbs_form);
   AddAfterDelivery(run, config.after_delivery);

@@ -177,7 +177,7 @@ SetupRun SetupProgram::Run() {
       case MenuResult::kPrevious: menu = (menu + n - 1) % n; break;
       case MenuResult::kNext: menu = (menu + 1) % n; break;
       case MenuResult::kEscape: menu = kExitMenu; break;
-      case MenuResult::kLeave: return Leave(0);
+      case MenuResult::kLeave:
       case MenuResult::kSaveAndLeave: return Leave(0);
     }
   }

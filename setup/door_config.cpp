@@ -52,7 +52,8 @@ std::string BuildDoorConfig(const records::SetupRecord& s, std::string_view old_
   };
   out += nl + "ChatUserColour  " + colours(s.ChatUserFg, s.ChatUserBg);
   out += nl + "ChatSysopColour  " + colours(s.ChatSysopFg, s.ChatSysopBg);
-  return out + DoorKeywordLines(old_file, nl);
+  // The last line ends too, so that a line appended by hand stands alone.
+  return out + DoorKeywordLines(old_file, nl) + nl;
 }
 
 bool WriteDoorConfig(std::string_view start_dir, const records::SetupRecord& setup, std::string* error) {

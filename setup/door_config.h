@@ -10,7 +10,7 @@ namespace vs::setup {
 
 inline constexpr std::string_view kDoorConfigName = "VOSTRAND.CFG";
 
-// The file's bytes: CR LF between lines, none after the last. The lines of
+// The file's bytes: each line ends with CR LF, the last one too. The lines of
 // the door's own keywords (CallerName, FilesBbs, Charset, BbsTakesCreditBack,
 // AfterDelivery), which the record does not
 // hold, are carried over from old_file so that a save keeps the sysop's

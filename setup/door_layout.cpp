@@ -1,5 +1,6 @@
 #include "setup/door_layout.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -79,6 +80,13 @@ std::string MakeDirectory(const std::string& given, const std::string& dos_dir) 
   return rc == 0 ? std::string() : part + ": " + std::strerror(rc);
 }
 
+// The file area of --file-area: 1-32767, else 0 (none).
+std::int16_t FileAreaNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const long number = std::strtol(text.c_str(), nullptr, 10);
+  return number >= 1 && number <= 32767 ? static_cast<std::int16_t>(number) : 0;
+}
+
 }  // namespace
 
 bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& answers, std::string* error) {
@@ -92,6 +100,7 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
       {"--outbound=", &answers.outbound},         {"--netmail=", &answers.netmail},
       {"--message-base=", &answers.message_base}, {"--received=", &answers.received},
       {"--system-name=", &answers.system_name},   {"--sysop=", &answers.sysop},
+      {"--file-area=", &answers.file_area},
   };
   for (const std::string& arg : args) {
     bool known = false;
@@ -125,6 +134,8 @@ bool ParseLayoutAnswers(const std::vector<std::string>& args, LayoutAnswers& ans
     *error = "--inbound=DIR is needed (the mailer's inbound)";
   } else if (answers.outbound.empty() == answers.netmail.empty()) {
     *error = "give one of --outbound=DIR (binkd's outbound) and --netmail=DIR";
+  } else if (!answers.file_area.empty() && FileAreaNumber(answers.file_area) == 0) {
+    *error = "--file-area is a number from 1 to 32767";
   } else {
     return true;
   }
@@ -153,6 +164,7 @@ int LayOutDoorDirectory(const std::string& door_dir, const std::string& door_dir
   setup.MessageBaseType = records::kBaseJam;
   setup.SystemName = answers.system_name;
   setup.SysopName = answers.sysop;
+  setup.FileArea = FileAreaNumber(answers.file_area);
   setup.ReceivedDir = door + "RECEIVED\\";
   struct PathAnswer {
     const std::string& given;

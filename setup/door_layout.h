@@ -23,6 +23,7 @@ struct LayoutAnswers {
   std::string received;        // --received=DIR (default RECEIVED in the door directory)
   std::string system_name;     // --system-name=TEXT
   std::string sysop;           // --sysop=TEXT
+  std::string file_area;       // --file-area=N: the BBS's file area of the arrivals (1-32767); empty: none
   // --remote=LIST,ADDRESS,NAME[,ALLFILES]: a system callers request from.
   struct Remote {
     std::string list, address, name, all_files;

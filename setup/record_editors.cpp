@@ -235,7 +235,7 @@ void EditUserAccount(Ui& ui, UserAccount& a) {
 
 int FindAccount(const std::vector<UserAccount>& accounts, int after, const std::string& text) {
   const std::string wanted = platform::UpperAscii(text);
-  for (std::size_t i = static_cast<std::size_t>(after + 1); i < accounts.size(); ++i)
+  for (std::size_t i = static_cast<std::size_t>(after) + 1; i < accounts.size(); ++i)
     if (platform::UpperAscii(accounts[i].UserName).find(wanted) != std::string::npos) return static_cast<int>(i);
   return -1;
 }

@@ -1,24 +1,22 @@
 #include "setup/toolkit/screen.h"
 
-#include "cp437/colours.h"
-
 namespace vs::toolkit {
 namespace {
 
 bool Inside(int col, int row) { return col >= 1 && col <= kColumns && row >= 1 && row <= kRows; }
-std::size_t Index(int col, int row) { return static_cast<std::size_t>((row - 1) * kColumns + (col - 1)); }
+std::size_t Index(int col, int row) {
+  return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(col - 1);
+}
 
 }  // namespace
 
-Screen::Screen() : cells_(kColumns * kRows) {}
+Screen::Screen() : cells_(std::size_t{kColumns} * kRows) {}
 
 Cell Screen::At(int col, int row) const { return Inside(col, row) ? cells_[Index(col, row)] : Cell{}; }
 
 void Screen::Set(int col, int row, Cell cell) {
   if (Inside(col, row)) cells_[Index(col, row)] = cell;
 }
-
-void Screen::SetColours(int fg, int bg) { attr_ = cp437::Attr(fg, bg); }
 
 void Screen::GotoXY(int col, int row) {
   cursor_col_ = col;
@@ -27,7 +25,7 @@ void Screen::GotoXY(int col, int row) {
 
 void Screen::Scroll() {
   cells_.erase(cells_.begin(), cells_.begin() + kColumns);
-  cells_.resize(kColumns * kRows, Cell{' ', attr_});
+  cells_.resize(std::size_t{kColumns} * kRows, Cell{' ', attr_});
 }
 
 void Screen::Write(std::string_view cp437) {

@@ -43,7 +43,6 @@ class Screen {
   Cell At(int col, int row) const;
   void Set(int col, int row, Cell cell);
 
-  void SetColours(int fg, int bg);
   void SetAttr(std::uint8_t attr) { attr_ = attr; }
   std::uint8_t attr() const { return attr_; }
 

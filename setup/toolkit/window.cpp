@@ -95,10 +95,6 @@ void HelpLine(Screen& screen, std::string_view text) {
   screen.WriteAt(1, 24, text.substr(0, kColumns), cp437::Attr(cp437::kBrightWhite, cp437::kBlack));
 }
 
-void Label(Screen& screen, int col, int row, int fg, int bg, std::string_view text) {
-  screen.WriteAt(col, row, text, cp437::Attr(fg, bg));
-}
-
 void FlagString(Screen& screen, int col, int row, std::uint8_t flags) {
   std::string text;
   for (int bit = 0; bit < 8; ++bit) text += (flags & (1 << bit)) ? 'X' : '-';

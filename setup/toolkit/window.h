@@ -31,7 +31,6 @@ void ShowActive(Screen& screen, const Box& box);
 
 void StatusBar(Screen& screen, std::string_view text);  // row 24, centred, black on bright white
 void HelpLine(Screen& screen, std::string_view text);   // row 24 from column 1, bright white
-void Label(Screen& screen, int col, int row, int fg, int bg, std::string_view text);
 // "X" or "-" for flag 1 (bit value 1) to flag 8, bright cyan on black.
 void FlagString(Screen& screen, int col, int row, std::uint8_t flags);
 

@@ -61,6 +61,29 @@ TEST(DoorAnswerRates, SelectionShowsRateAndWaitUnlessHidden) {
   }
 }
 
+// A minute after its first request a system has not failed to answer: it
+// shows "pending", not 0%.
+TEST(DoorAnswerRates, RequestsWithinAFairWaitShowAsPending) {
+  DoorFixture fixture;
+  fixture.Standard({Entry("ONE.ZIP", 10)});
+  fixture.WriteSystems({System("TEST", "2:250/200", "Test System"), System("OTHER", "2:250/300", "Other System")});
+  fixture.WriteList("OTHER", {Entry("TWO.ZIP", 10)});
+  ASSERT_TRUE(history::History(fixture.Host("VSDHIST.DB"), {})
+                  .Record({DaysAgo(1.0 / 1440, Event::kSent, "2:250/200", "A.ZIP"),
+                           DaysAgo(9, Event::kSent, "2:250/300", "B.ZIP")}));
+  auto door = fixture.Start();
+  ASSERT_TRUE(door->Expect("] to continue."));
+  door->Send("\r");
+  ASSERT_TRUE(door->Expect("Enter selection or press [ENTER] to continue> "));
+  const std::string screen = door->output();
+  EXPECT_TRUE(Has(screen, ") pending     Test System <CURRENT>")) << screen;
+  EXPECT_TRUE(Has(screen, ")   0%        Other System")) << screen;
+  door->Send("A");
+  AtMenu(*door);
+  door->Send("Q");
+  door->Wait();
+}
+
 TEST(DoorAnswerRates, TaggingOnAQuietSystemWarnsOncePerSystem) {
   DoorFixture fixture;
   TwoSystemsWithHistory(fixture);

@@ -212,23 +212,27 @@ TEST(DoorSearch, FileNameSearchTagsShowsTaggedAndCountsAcrossSearches) {
   EXPECT_TRUE(Has(fixture.Log(), "Performing File Name search"));
 }
 
-TEST(DoorSearch, KeywordInAnyFieldShowsTestedFieldsUpperCase) {
+TEST(DoorSearch, KeywordInAnyFieldShowsTheNameUpperCaseAndTheLinesAsStored) {
   DoorFixture fixture;
   fixture.Standard({Entry("plain.zip", 10, "nothing here"),
-                    Entry("drv.zip", 120, "Serial stuff", "for dos", "Fast Modem driver", "last line")});
+                    Entry("drv.zip", 120, "Serial stuff", "for dos", "Fast Modem driver", "last line"),
+                    Entry("zz.zip", 1, "after")});
   auto door = fixture.Start();
   ToMenu(*door);
   door->Send("k");
   door->Expect(" Enter key word to search > ");
   door->Send("modem\r");
   const std::string pad(21, ' ');
-  door->Expect("\b*\b \n\r DRV.ZIP        120Kb SERIAL STUFF\n\r" + pad + " FOR DOS\n\r" + pad +
-               " FAST MODEM DRIVER\n\r" + pad + " last line\n\r Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
+  door->Expect("\b*\b \n\r DRV.ZIP        120Kb Serial stuff\n\r" + pad + " for dos\n\r" + pad +
+               " Fast Modem driver\n\r" + pad + " last line\n\r Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
   door->Send("y");
   door->Expect(" ... Added");
   door->Expect("... No More Match Found\n\r");
+  // The next record's progress mark takes back the blank, not the bracket.
   door->Send("driv\r");
-  door->Expect("\b \n\r DRV.ZIP             [TAGGED]");
+  door->Expect("\b \n\r DRV.ZIP             [TAGGED] \b*");
+  door->Expect("... No More Match Found\n\r");
+  EXPECT_FALSE(Has(door->output(), "[TAGGED]\b"));
   door->Send("\r");
   AtMenu(*door);
   door->Send("q");
@@ -241,6 +245,53 @@ TEST(DoorSearch, KeywordInAnyFieldShowsTestedFieldsUpperCase) {
   ASSERT_EQ(fixture.Queue().size(), 1u);
   EXPECT_EQ(fixture.Queue()[0].FileName, "DRV.ZIP");
   EXPECT_TRUE(Has(fixture.Log(), "Performing Key Word search"));
+}
+
+// What K, F and the search over every system put on a CP437 caller's line
+// for accented words: CAFÉ and café are one word (é and É are a pair of the
+// code page), ê has no capital and stays as stored, and every description
+// line is shown as stored.
+TEST(DoorSearch, ScreenCasesOfTheCp437CaseRule) {
+  const std::string crepes = "Cr\x88pes and caf\x82 au lait", recipes = "caf\x82 recipes";
+  struct ScreenCase {
+    const char* name;
+    const char* command;  // menu keys up to the word's prompt
+    std::string word;
+    const char* until;  // what ends the visit's search, then the keys that leave it
+    const char* leave;
+    std::string shown, not_shown;
+  } cases[] = {
+      {"K CAF\x90 finds caf\x82", "k", "CAF\x90", "([y]es/[N]o/[s]top) > ", "s",
+       "\b \n\r CREPES.TXT       2Kb " + crepes + "\n\r" + std::string(21, ' ') + " " + recipes + "\n\r", "CAF\x90 AU"},
+      {"K caf\x82 the same", "k", "caf\x82", "([y]es/[N]o/[s]top) > ", "s", "CREPES.TXT       2Kb " + crepes,
+       "CR\x88PES AND"},
+      {"K CR\x88PES: \x88 has no capital", "k", "CR\x88PES", "([y]es/[N]o/[s]top) > ", "s", "CREPES.TXT", "No Match"},
+      {"K CAFE: no accent, no match", "k", "CAFE", "... No Match Found", "\r", "... No Match Found", "CREPES.TXT"},
+      {"F by the same rule", "f", "cr\x82*", "([y]es/[N]o/[s]top) > ", "s", "\b \n\r CR\x90PE.ZIP        3Kb Galette",
+       "cr\x82pe.zip"},
+      {"S over every system", "sk", "CAF\x90", kViewPrompt, "0\r",
+       "1      CREPES.TXT       2Kb " + crepes + "\n\r" + std::string(27, ' ') + " " + recipes, "CAF\x90 AU"},
+  };
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture fixture;
+    fixture.Standard({Entry("TELIX351.ZIP", 300, "Telix terminal"), Entry("CREPES.TXT", 2, crepes, recipes),
+                      Entry("cr\x82pe.zip", 3, "Galette")});
+    auto door = fixture.Start({"-CP437"});
+    ToMenu(*door);
+    door->Send(c.command);
+    ASSERT_TRUE(door->Expect("to search"));
+    const std::size_t from = door->output().size();
+    door->Send(c.word + "\r");
+    ASSERT_TRUE(door->Expect(c.until));
+    const std::string screen = door->output().substr(from);
+    EXPECT_TRUE(Has(screen, c.shown)) << screen;
+    EXPECT_FALSE(Has(screen, c.not_shown)) << screen;
+    door->Send(c.leave);
+    AtMenu(*door);
+    door->Send("q");
+    EXPECT_EQ(door->Wait(), 10);
+  }
 }
 
 TEST(DoorBrowse, MissingListDatabaseIsReportedByEveryCommand) {

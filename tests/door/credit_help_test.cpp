@@ -186,12 +186,25 @@ TEST(DoorHelp, HelpFileOrItsAbsence) {
   door->Send(" ");
   AtMenu(*door);
   fixture.WriteFile("VSDHELP.ASC", "HELP TEXT FOR CALLERS");
+  fixture.WriteFile("VSDHELPT.ASC", "\r\n T  HELP ON TRANSFERS");
   door->Send("?");
+  // Without a cost the menu offers no T, and neither does the help.
   door->Expect("HELP TEXT FOR CALLERS\n\r\n\rpress [ANYKEY] to continue");
   door->Send(" ");
   AtMenu(*door);
   door->Send("q");
   EXPECT_EQ(door->Wait(), 10);
+
+  fixture.setup.CostPer100K = 10;
+  fixture.WriteSetup();
+  auto paid = fixture.Start();
+  ToMenu(*paid);
+  paid->Send("?");
+  paid->Expect("HELP TEXT FOR CALLERS\r\n T  HELP ON TRANSFERS\n\r\n\rpress [ANYKEY] to continue");
+  paid->Send(" ");
+  AtMenu(*paid);
+  paid->Send("q");
+  EXPECT_EQ(paid->Wait(), 10);
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ TEST(DoorSearchAll, HitsFromAllowedSystemsGroupedAndTaggedToTheirOwnSystem) {
   door->Expect("... No More Match Found");
   door->Expect("Enter File # to tag, [0] to STOP or [ENTER] to continue> ");
   const std::string page = door->output().substr(0, door->cursor());
-  const std::size_t alpha = page.find("== Alpha BBS (1:100/1)\n\r" + Hit(1, "ONE.ZIP", 10, "MODEM DRIVER ONE"));
-  const std::size_t two = page.find(Hit(2, "TWO.ZIP", 30, "SECOND") + std::string(28, ' ') + "FAST MODEM TOOLS");
-  const std::size_t gamma = page.find("== Gamma BBS (1:300/3)\n\r" + Hit(3, "THREE.ZIP", 40, "MODEMS AND MORE"));
+  const std::size_t alpha = page.find("== Alpha BBS (1:100/1)\n\r" + Hit(1, "ONE.ZIP", 10, "Modem driver one"));
+  const std::size_t two = page.find(Hit(2, "TWO.ZIP", 30, "Second") + std::string(28, ' ') + "fast MODEM tools");
+  const std::size_t gamma = page.find("== Gamma BBS (1:300/3)\n\r" + Hit(3, "THREE.ZIP", 40, "modems and more"));
   ASSERT_NE(alpha, std::string::npos) << page;
   ASSERT_NE(two, std::string::npos) << page;
   ASSERT_NE(gamma, std::string::npos) << page;
@@ -58,7 +58,7 @@ TEST(DoorSearchAll, HitsFromAllowedSystemsGroupedAndTaggedToTheirOwnSystem) {
   door->Send("3\r");
   const std::size_t mark = door->cursor();
   door->Expect("Enter File # to tag");
-  EXPECT_TRUE(Has(door->output().substr(mark), "TAGGED THREE.ZIP       40Kb MODEMS AND MORE"));
+  EXPECT_TRUE(Has(door->output().substr(mark), "TAGGED THREE.ZIP       40Kb modems and more"));
   door->Send("3\r");
   door->Expect("THREE.ZIP already tagged, press [AnyKey]");
   door->Send(" ");
@@ -130,11 +130,11 @@ TEST(DoorSearchAll, PagesAsViewRepeatingTheHeadingAndAKeyStopsWithTheHitsSoFar) 
 }
 
 // The finder must see every place the keyword stands, at any offset against
-// its sixteen-byte steps and the end of the range, without regard to the case
+// its thirty-two-byte steps and the end of the range, by the CP437 case rule
 // of letters only.
 TEST(KeywordFinder, FindsTheFirstPlaceAtAnyOffsetWithoutRegardToLetterCase) {
-  for (std::size_t offset = 0; offset + 5 <= 64; ++offset) {
-    std::string text(64, '.');
+  for (std::size_t offset = 0; offset + 5 <= 96; ++offset) {
+    std::string text(96, '.');
     std::memcpy(text.data() + offset, "MoDeM", 5);
     const auto* begin = reinterpret_cast<const platform::Byte*>(text.data());
     EXPECT_EQ(door::KeywordFinder("MODEM").Find(begin, begin + text.size()) - begin,
@@ -152,7 +152,10 @@ TEST(KeywordFinder, FindsTheFirstPlaceAtAnyOffsetWithoutRegardToLetterCase) {
       {"`x `X @x", "@X", 6},                              // @ and ` differ by the letter-case bit only
       {"[z{Z", "{Z", 2},
       {"xxxxxxxxxxxxxxxxxxxxxxxxq", "Q", 24},
-      {"\xae \x8e", "\x8e", 2},  // bytes above 0x7F keep their case
+      {"\xae \x8e", "\x8e", 2},  // \xae is no letter
+      {"x\x84", "\x8e", 1},      // \x84 and \x8e are a pair of the code page
+      {"CREPES cr\x88pes CAF caf\x82", "CAF\x90", 18},
+      {"\x82\x88", "\x88", 1},  // \x88 has no capital
       {"short", "LONGER THAN TEXT", -1},
   };
   for (const Case& c : cases) {

@@ -398,10 +398,11 @@ TEST(DoorStartup, LocalModeAsksTheNameAndGivesSysopAccess) {
   fixture.Standard(NumberedEntries(3));
   fixture.WriteSystems({System("TEST", "2:250/200", "High", 5000)});
   std::filesystem::remove(fixture.Host("DOOR32.SYS"));  // local mode reads no drop file
-  auto door = fixture.Start({"-DC:\\", "/LOCAL"}, {"LC_ALL=C"});
+  // -N names the node's log in local mode too.
+  auto door = fixture.Start({"-DC:\\", "/LOCAL", "-N5"}, {"LC_ALL=C"});
   door->Expect("\n\r \xFE Running Local Mode... \n\r   Please Enter Your Name [Enter to Sysop] > ");
   door->Send("Local Tester\n");
-  door->Expect(" \xFE LOG FILE name C:\\VSD000.LOG");
+  door->Expect(" \xFE LOG FILE name C:\\VSD005.LOG");
   ToMenu(*door);
   EXPECT_FALSE(Has(door->output(), "[P] Page Sysop"));  // speed 0: no paging
   // The system above every level is there, and the daily limit of 1 does not hold.
@@ -421,7 +422,8 @@ TEST(DoorStartup, LocalModeAsksTheNameAndGivesSysopAccess) {
   door->Expect("Your choice? > ");
   door->Send("b");
   EXPECT_EQ(door->Wait(), 10);
-  EXPECT_TRUE(Has(fixture.Read("VSD000.LOG"), "Local Tester entering door"));
+  EXPECT_TRUE(Has(fixture.Read("VSD005.LOG"), "Local Tester entering door"));
+  EXPECT_FALSE(fixture.Exists("VSD000.LOG"));
 }
 
 TEST(DoorStartup, AccountsAreCreatedOnceAndTheDayRollsOver) {

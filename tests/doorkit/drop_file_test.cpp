@@ -42,6 +42,29 @@ TEST(DropFile, Door32Sys) {
   EXPECT_EQ(s.data.comm_type, 0);
 }
 
+// WWIV writes its time left in seconds, and comm type 0 for its socket doors
+// too (what that means for the line: KitProcess.WwivSocketIsTheLineWhateverTheCommType).
+TEST(DropFile, WwivDoor32SysTimeInSeconds) {
+  const DropResult w = ParseDoor32Sys(Fixture("wwiv/door32.sys"), "door32.sys");
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_EQ(w.data.minutes_left, 8);
+  EXPECT_EQ(w.data.comm_type, 0);
+  EXPECT_EQ(w.data.comm_handle, 6);
+  EXPECT_EQ(w.data.name, "JOE CALLER");
+  EXPECT_EQ(w.data.security, 10);
+  EXPECT_EQ(w.data.node, 1);
+  struct Case {
+    const char* software;
+    int minutes;
+  } cases[] = {{"WWIV 5.9.0", 8}, {"wwiv", 8}, {"WWIVX 1.0", 480}, {"Mystic BBS 1.12", 480}};
+  for (const Case& c : cases) {
+    const DropResult r =
+        ParseDoor32Sys("0\n6\n38400\n" + std::string(c.software) + "\n2\nJ C\nJC\n10\n480\n1\n1\n", "door32.sys");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.data.minutes_left, c.minutes) << c.software;
+  }
+}
+
 TEST(DropFile, DoorSysGapForm) {
   const DropResult r = ParseDoorSys(Fixture("DOOR.SYS"), "DOOR.SYS");
   ASSERT_TRUE(r.ok) << r.error;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ std::string Door32(int minutes) {
   return "0\n0\n38400\nTest BBS\n1\nJane Caller\njane\n30\n" + std::to_string(minutes) + "\n1\n7\n";
 }
 
+// For Probe's pty_slave: standard input from /dev/null (as WWIV starts its
+// socket doors), output on a pipe.
+constexpr int kStdinNull = -2;
+
 // The probe started in dir, on pipes (or on the slave side of a pty).
 class Probe {
  public:
@@ -40,6 +45,10 @@ class Probe {
     if (pty_slave < 0) {
       EXPECT_EQ(pipe(in), 0);
       EXPECT_EQ(pipe(out), 0);
+    }
+    if (pty_slave == kStdinNull) {
+      close(in[0]);
+      in[0] = open("/dev/null", O_RDONLY);
     }
     EXPECT_EQ(pipe(err), 0);
     pid_ = fork();
@@ -356,8 +365,9 @@ TEST(KitProcess, BrokenDropFileEndsWithClearError) {
   }
 }
 
-std::string Door32Socket(int handle) {
-  return "2\n" + std::to_string(handle) + "\n38400\nTest BBS\n1\nJane Caller\njane\n30\n60\n1\n7\n";
+std::string Door32Socket(int handle, const std::string& software = "Test BBS", int comm_type = 2) {
+  return std::to_string(comm_type) + "\n" + std::to_string(handle) + "\n38400\n" + software +
+         "\n1\nJane Caller\njane\n30\n60\n1\n7\n";
 }
 
 // Up to 10 s of what arrives on fd until text is in it; "" at end of input.
@@ -478,6 +488,102 @@ TEST(KitProcess, LogOffEndsTheCallTheBbsWay) {
     close(pair[1]);
     close(master);
     close(slave);
+  }
+}
+
+// Whether the socket the test holds (its other end is in the probe) was shut
+// down: its input ends although the test keeps both ends open.
+bool SocketShutDown(int fd) {
+  bool ended = false;
+  struct pollfd p {
+    fd, POLLIN, 0
+  };
+  if (poll(&p, 1, 0) > 0) ReadUntil(fd, "never", &ended);
+  return ended;
+}
+
+// WWIV writes comm type 0 for both exec modes. "DOOR32 (Socket)" gives the
+// door /dev/null as standard input: the socket is the line. "STDIO" relays
+// the call through a pty: the pty is the line, and G shuts the socket down.
+// Line 9 is seconds: 60 is one minute.
+TEST(KitProcess, WwivSocketIsTheLineWhateverTheCommType) {
+  for (const bool pty : {false, true}) {
+    SCOPED_TRACE(pty ? "STDIO" : "DOOR32 (Socket)");
+    testing::TempDir dir;
+    dir.Write("door32.sys", Door32Socket(kDropSocketFd, "WWIV 5.9.0", 0));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int master = -1, slave = kStdinNull;
+    if (pty) {
+      ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
+    {
+      Probe probe(dir, {}, slave, master, pair[1]);
+      if (pty) {
+        ASSERT_TRUE(probe.WaitFor("jane 1 min"));
+        probe.Send("g");
+      } else {
+        EXPECT_NE(ReadUntil(pair[0], "jane 1 min").find("jane 1 min"), std::string::npos);
+        ASSERT_EQ(write(pair[0], "g", 1), 1);
+      }
+      EXPECT_EQ(probe.Wait(), 11);
+      EXPECT_TRUE(SocketShutDown(pair[0]));
+      EXPECT_NE(dir.Read("PROBE7.LOG").find(pty ? ", caller on standard input/output" : ", caller on socket 200"),
+                std::string::npos);
+    }
+    close(pair[0]);
+    close(pair[1]);
+    if (pty) {
+      close(master);
+      close(slave);
+    }
+  }
+}
+
+// Magicka runs a socket door inside the caller's node process, which ends
+// without its clean-up when the socket is shut down, and the caller could not
+// log in again: G leaves the line open and tells the caller to log off at
+// the BBS. Its stdio doors (a pty) end the call by the socket, cleanly.
+TEST(KitProcess, MagickaSocketDoorLeavesTheCallToMagicka) {
+  for (const bool pty : {false, true}) {
+    SCOPED_TRACE(pty ? "stdio entry" : "socket entry");
+    testing::TempDir dir;
+    dir.Write("door32.sys", Door32Socket(kDropSocketFd, "Magicka 0.15"));
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int master = -1, slave = -1;
+    if (pty) {
+      ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    }
+    {
+      Probe probe(dir, pty ? std::vector<std::string>{} : std::vector<std::string>{"--socket"}, slave, master, pair[1]);
+      if (pty) {
+        ASSERT_TRUE(probe.WaitFor("Ready"));
+        probe.Send("g");
+      } else {
+        ReadUntil(pair[0], "Ready");
+        ASSERT_EQ(write(pair[0], "g", 1), 1);
+      }
+      EXPECT_EQ(probe.Wait(), 11);
+      const std::string log = dir.Read("PROBE7.LOG");
+      if (pty) {
+        EXPECT_TRUE(SocketShutDown(pair[0]));
+      } else {
+        EXPECT_NE(ReadUntil(pair[0], "log off there.\r\n").find("Back to the BBS: this door cannot end the call"),
+                  std::string::npos);
+        EXPECT_FALSE(SocketShutDown(pair[0]));
+        EXPECT_NE(log.find("Line left open: Magicka 0.15 ends the call itself when the caller logs off there"),
+                  std::string::npos)
+            << log;
+      }
+      EXPECT_NE(log.find("Exiting door with errorlevel 11"), std::string::npos) << log;
+    }
+    close(pair[0]);
+    close(pair[1]);
+    if (pty) {
+      close(master);
+      close(slave);
+    }
   }
 }
 

@@ -91,7 +91,8 @@ TEST(Programs, DemoDirectoryIsComplete) {
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "VOSTRAND_DRIVES=C=" + demo.path()};
   ASSERT_EQ(RunApart(Bin("mkdemo"), {demo.path(), display}, env, scratch.path(), scratch).exit_code, 0);
   EXPECT_TRUE(demo.Read("VOSTRAND.CFG").ends_with("ChatSysopColour  green on black\r\n"));
-  for (const char* screen : {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC"}) {
+  for (const char* screen :
+       {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC", "VSDHELPT.ANS", "VSDHELPT.ASC"}) {
     std::ifstream in(display + "/" + screen, std::ios::binary);
     EXPECT_EQ(demo.Read(screen), std::string(std::istreambuf_iterator<char>(in), {})) << screen;
   }

@@ -27,6 +27,13 @@ TEST(NetAddressTest, ParsesLikeScanfAndFormats) {
       {"3:  4/5", 3, {3, 4, 5, 0}, "3:4/5"},
       {"70000:1/1", 3, {4464, 1, 1, 0}, "4464:1/1"},
       {"2:250/123.0", 4, {2, 250, 123, 0}, "2:250/123"},
+      {"2:250/123 ", 3, {2, 250, 123, 0}, "2:250/123"},
+      // A domain or other text after a number ends the reading there.
+      {"2:250/123@fidonet", 3, {2, 250, 123, 0}, "2:250/123"},
+      {"2:250/1x3.4", 3, {2, 250, 1, 0}, "2:250/1"},
+      {"2/250", 1, {2, 0, 0, 0}, "2:0/0"},
+      {"2:/5", 1, {2, 0, 0, 0}, "2:0/0"},
+      {"$A:-1/+7", 3, {10, 65535, 7, 0}, "10:65535/7"},
   };
   for (const Case& c : cases) {
     NetAddress a;
@@ -34,6 +41,41 @@ TEST(NetAddressTest, ParsesLikeScanfAndFormats) {
     EXPECT_EQ(a, c.address) << c.text;
     EXPECT_EQ(FormatNetAddress(a), c.formatted) << c.text;
   }
+}
+
+TEST(NetAddressTest, RelativeTextTakesOmittedPartsFromTheDefaults) {
+  struct Case {
+    const char* text;
+    NetAddress defaults;
+    NetAddress expected;
+  } cases[] = {
+      {"2:250/101.5", {}, {2, 250, 101, 5}},
+      {"101", {2, 250, 0, 0}, {2, 250, 101, 0}},
+      {"3:77", {2, 250, 0, 0}, {3, 250, 77, 0}},
+      {"250/101", {2, 1, 1, 1}, {2, 250, 101, 0}},
+      {".5", {2, 250, 9, 4}, {2, 250, 9, 5}},
+      {"", {2, 250, 9, 4}, {2, 250, 9, 0}},
+      {" 1:2/3 ", {}, {1, 2, 3, 0}},
+      {"$1f:2/3", {}, {31, 2, 3, 0}},
+      // What is not a number is 0; an empty net too, unlike an empty node.
+      {"/101", {2, 250, 0, 0}, {2, 0, 101, 0}},
+      {"1:2/3.x", {}, {1, 2, 3, 0}},
+      {"a:2/3", {9, 9, 9, 9}, {0, 2, 3, 0}},
+      {"1:2/3x", {9, 9, 9, 9}, {1, 2, 0, 0}},
+      // A part out of order ends the reading.
+      {"1:2:3", {9, 9, 9, 9}, {1, 9, 9, 0}},
+  };
+  for (const Case& c : cases) {
+    NetAddress a{7, 7, 7, 7};
+    ParseNetAddress(c.text, a, &c.defaults);
+    EXPECT_EQ(a, c.expected) << c.text;
+  }
+}
+
+TEST(NetAddressTest, PointAlwaysWrittenWhenAsked) {
+  EXPECT_EQ(FormatNetAddress({2, 250, 101, 0}, PointText::kAlways), "2:250/101.0");
+  EXPECT_EQ(FormatNetAddress({2, 250, 101, 5}, PointText::kAlways), "2:250/101.5");
+  EXPECT_EQ(FormatNetAddress({65535, 0, 0, 0}, PointText::kAlways), "65535:0/0.0");
 }
 
 TEST(JamHeaders, BaseHeaderGoldenBytesAndReservedKept) {

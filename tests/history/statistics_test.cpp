@@ -78,7 +78,7 @@ TEST(HistoryStatistics, FiguresPerSystem) {
     if (!c.rows.empty()) {
       ASSERT_TRUE(history.Record(c.rows));
     }
-    const history::Figures figures = history::ReadFigures(history, 0, 0, 0);
+    const history::Figures figures = history::ReadFigures(history, 0, 0, 0, kStart + 100 * kDay);
     EXPECT_TRUE(figures.readable);
     EXPECT_EQ(figures.exists, !c.rows.empty());
     ASSERT_EQ(figures.systems.size(), c.systems.size());
@@ -98,6 +98,57 @@ TEST(HistoryStatistics, FiguresPerSystem) {
   }
 }
 
+// A request counts as unanswered only once it is older than its system's
+// fair wait; younger ones are pending and left out of the share.
+TEST(HistoryStatistics, RequestsWithinAFairWaitArePending) {
+  const std::string a = "2:250/1";
+  const std::time_t now = kStart + 100 * kDay;
+  auto sent_ago = [&](std::time_t seconds, const std::string& file) {
+    Row row = At(0, Event::kSent, a, file);
+    row.time = now - seconds;
+    return row;
+  };
+  struct PendingCase {
+    const char* name;
+    std::vector<Row> rows;
+    int pending, percent;
+  } cases[] = {
+      {"a minute after the first request", {sent_ago(60, "A.ZIP")}, 1, -1},
+      {"no deliveries yet: a week is still fair", {sent_ago(7 * kDay, "A.ZIP")}, 1, -1},
+      {"a second past the week", {sent_ago(7 * kDay + 1, "A.ZIP")}, 0, 0},
+      {"both old requests delivered, three young ones pending",
+       {At(80, Event::kSent, a, "A.ZIP"), At(81, Event::kDelivered, a, "A.ZIP"), At(82, Event::kSent, a, "B.ZIP"),
+        At(84, Event::kDelivered, a, "B.ZIP"), sent_ago(kDay / 2, "C.ZIP"), sent_ago(kDay / 2, "D.ZIP"),
+        sent_ago(kDay, "E.ZIP")},
+       3,
+       100},
+      {"with history the system's own 90th percentile is the fair wait",
+       {At(80, Event::kSent, a, "A.ZIP"), At(82, Event::kDelivered, a, "A.ZIP"), sent_ago(2 * kDay, "B.ZIP"),
+        sent_ago(2 * kDay + 1, "C.ZIP")},
+       1,
+       50},
+      {"but never less than a day",
+       {At(80, Event::kSent, a, "A.ZIP"), At(80.1, Event::kDelivered, a, "A.ZIP"), sent_ago(kDay, "B.ZIP"),
+        sent_ago(kDay + 1, "C.ZIP")},
+       1,
+       50},
+      {"a young request already delivered is answered, not pending",
+       {sent_ago(kDay, "A.ZIP"), At(99.5, Event::kDelivered, a, "A.ZIP")},
+       0,
+       100},
+  };
+  for (const PendingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    history::History history(dir / "VSDHIST.DB", {});
+    ASSERT_TRUE(history.Record(c.rows));
+    const history::Figures figures = history::ReadFigures(history, 0, 0, 0, now);
+    ASSERT_EQ(figures.systems.size(), 1u);
+    EXPECT_EQ(figures.systems[0].pending, c.pending);
+    EXPECT_EQ(history::AnswerPercent(figures.systems[0]), c.percent);
+  }
+}
+
 TEST(HistoryStatistics, WindowAndMostRequestedFiles) {
   TempDir dir;
   history::History history(dir / "VSDHIST.DB", {});
@@ -110,7 +161,8 @@ TEST(HistoryStatistics, WindowAndMostRequestedFiles) {
   rows.push_back(At(41, Event::kSent, a, "C.ZIP"));
   ASSERT_TRUE(history.Record(rows));
 
-  const history::Figures figures = history::ReadFigures(history, kStart + 30 * kDay, kStart + 30 * kDay, 3);
+  const history::Figures figures =
+      history::ReadFigures(history, kStart + 30 * kDay, kStart + 30 * kDay, 3, kStart + 100 * kDay);
   ASSERT_EQ(figures.systems.size(), 1u);
   EXPECT_EQ(figures.systems[0].sent, 1);  // the old sending is outside the window
   EXPECT_EQ(figures.events, static_cast<std::int64_t>(rows.size()));

@@ -194,7 +194,7 @@ TEST(Convert, ReportsOnTheConsoleAndInTheLog) {
   EXPECT_TRUE(Has(console, "\n * Reading file [LIST.TXT]")) << console;
   EXPECT_TRUE(Has(console, "\n * Output to Database file [C:\\DOOR\\OUT.DAT]")) << console;
   EXPECT_TRUE(Has(console, "\n * Total 3 lines detected"));
-  EXPECT_TRUE(Has(console, "\n * Adopting: [            ]"));
+  EXPECT_FALSE(Has(console, "Adopting")) << "an empty panel says nothing";
   EXPECT_TRUE(Has(console,
                   "\n * Total 2 file record(s) were read\n * Total 0 file record(s) detected as "
                   "BADFILE\n * Total 2 file record(s) converted"));
@@ -286,9 +286,7 @@ TEST(Convert, SettingMessagesForTheSwitches) {
 TEST(Convert, ShowPrintsEachAcceptedEntry) {
   MaintSite site;
   Converted out = Convert(site, kTools, {"/SHOW"});
-  EXPECT_TRUE(Has(out.run.output,
-                  "\n * Adopting: [            ]\n * FileSize:            KiloBytes\n"
-                  " *  Desc #1: \n *  Desc #2: \n *  Desc #3: \n *  Desc #4: "));
+  EXPECT_FALSE(Has(out.run.output, "Adopting: [            ]"));
   EXPECT_TRUE(Has(out.run.output,
                   "\n * Adopting: [TOOLS204.EXE]\n * FileSize: 202        KiloBytes\n"
                   " *  Desc #1: Archive tools \n"));

@@ -156,7 +156,7 @@ TEST(Pack, AFailedPosterStartStillRemovesAndReleases) {
   ASSERT_EQ(site.RunInProcess(maint::PackQueue, &console), notice::kExitWorkKept);
   EXPECT_TRUE(site.Exists("DOOR/PENDING.VSD"));  // the notice, for the next run
   EXPECT_TRUE(Has(console, "\n \xFE Posting Message Failed"));
-  EXPECT_TRUE(Has(site.Log(), "  \xFE ERROR: Run of VSDIMPRT.EXE /TAnn_Lee /AJC:\\MSG\\FREQ\r\n > "));
+  EXPECT_TRUE(Has(site.Log(), "  \xFE ERROR: Run of vsdimprt /TAnn_Lee /AJC:\\MSG\\FREQ\r\n > "));
   EXPECT_TRUE(Has(site.Log(), "  \xFE Program Not Found"));
   EXPECT_TRUE(site.Read("DOOR/FREQFILE.DAT").empty());
   EXPECT_EQ(Decoded<UserAccount>(site.Read("DOOR/VOSTRAND.USR"))[0].CommittedCredits, 0);
@@ -266,7 +266,7 @@ TEST(PackProcess, NewAndReceivedRequestsAreKeptAsTheyAre) {
                   "\n * Generating All File list requests \n * **** ERROR **** Unable to open "
                   "C:\\DOOR\\SYSTEM.DAT (" +
                       site / "DOOR/SYSTEM.DAT)\n"
-                             " * Searching for external utility file VSDIMPRT.EXE\n"))
+                             " * Searching for external utility file vsdimprt\n"))
       << r.output;
   EXPECT_TRUE(Has(r.output, "\n * 0 FREQs removed\n * 0 OLD FREQs removed"));
   EXPECT_FALSE(site.Exists("posted.txt"));
@@ -280,7 +280,7 @@ TEST(PackProcess, MissingPosterEndsWithThree) {
   site.WriteSetup();
   ProcessResult r = RunProcess(site.Program(), {"PACK"}, env, site / "WORK", site / "console.txt");
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_TRUE(Has(r.output, "\n * Unable to locate VSDIMPRT.EXE, program terminated\n\n"));
+  EXPECT_TRUE(Has(r.output, "\n * Unable to locate vsdimprt, program terminated\n\n"));
 }
 
 // Eight door processes append requests while PACK runs again and again: no

@@ -195,6 +195,23 @@ TEST_F(Stats, ReportAndBulletinOfASmallHistory) {
   EXPECT_TRUE(Has(site_.Log(), "Bulletin C:\\DOOR\\VSDSTATS.ANS written"));
 }
 
+// The bulletin says when requests are still within a fair wait: 40% would
+// wrong a system that delivered both requests old enough to have come.
+TEST_F(Stats, BulletinSaysWhichRequestsArePending) {
+  site_.Write("DOOR/SYSTEM.DAT", Encoded(std::vector<records::FreqSystem>{System("NODEB", "2:250/200", "Node B")}));
+  const std::string b = "2:250/200";
+  ASSERT_TRUE(history::History(site_ / "DOOR/VSDHIST.DB", {})
+                  .Record({At(20, Event::kSent, b, "A.ZIP"), At(18, Event::kDelivered, b, "A.ZIP"),
+                           At(19, Event::kSent, b, "B.ZIP"), At(17, Event::kDelivered, b, "B.ZIP"),
+                           At(1, Event::kSent, b, "C.ZIP"), At(1, Event::kSent, b, "D.ZIP"),
+                           At(0.5, Event::kSent, b, "E.ZIP")}));
+  std::string console;
+  ASSERT_EQ(RunStats(&console), 0) << console;
+  const std::string bulletin = site_.Read("DOOR/VSDSTATS.ASC");
+  EXPECT_TRUE(Has(bulletin, "     5 sent, 3 pending\r\n")) << bulletin;
+  EXPECT_TRUE(Has(bulletin, "     2 delivered  100%")) << bulletin;
+}
+
 TEST_F(Stats, NoHistoryYet) {
   std::string console;
   ASSERT_EQ(RunStats(&console), 0) << console;

@@ -130,7 +130,12 @@ TEST_F(PendingWorkTest, AccountChangeSurvivesAKillExactlyOnce) {
     CutJournal(kDoneMarkerSize);
     if (!c.account_written) dir_.Write("VOSTRAND.USR", before);
     if (c.door_change != 0) {
-      ASSERT_EQ(records::AdjustAccount(Accounts(), "Ann Able", c.door_change, 0).error, 0);
+      const auto door_saves = [&](const records::UserAccount& current) -> std::optional<records::UserAccount> {
+        records::UserAccount changed = current;
+        changed.Credits = records::AddWrapped(changed.Credits, c.door_change);
+        return changed;
+      };
+      ASSERT_EQ(records::UpdateAccount(Accounts(), "Ann Able", door_saves).error, 0);
     }
 
     PendingWork later;

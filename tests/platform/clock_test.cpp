@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -26,6 +27,32 @@ TEST(Clock, InjectedDateDrivesTheHelpers) {
 TEST(Environment, ReportsTheHost) {
   EXPECT_EQ(HostDescription().rfind("Linux ", 0), 0u);
   EXPECT_EQ(CurrentDirectory().back(), '/');
+}
+
+TEST(Environment, FirstSetLocaleVariableDecidesUtf8) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "de_DE.utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},     {"", "C.UTF-8", "C", true},
+      {nullptr, "POSIX", "en_US.UTF-8", false}, {nullptr, nullptr, nullptr, false},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool was_set[3];
+  for (int i = 0; i < 3; ++i) {
+    was_set[i] = HasEnv(names[i]);
+    saved[i] = GetEnv(names[i]);
+  }
+  for (const Case& c : cases) {
+    const char* const values[] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.lang ? c.lang : "(unset)");
+  }
+  for (int i = 0; i < 3; ++i) was_set[i] ? setenv(names[i], saved[i].c_str(), 1) : unsetenv(names[i]);
 }
 
 }  // namespace

@@ -114,12 +114,12 @@ TEST(FormatProcess, TwoPostersIntoOneSquishBaseLoseNothing) {
   }
   PostFromTwoProcesses(dir, "/AS" + dir / "BASE");
 
-  const std::string sqd = ReadFile(dir / "BASE.SQD");
+  const std::string sqd = ReadFile(dir / "BASE.sqd");
   EXPECT_EQ(GetU32At(sqd, 4), 2u * kEach) << "message count";
   EXPECT_EQ(GetU32At(sqd, 8), 2u * kEach) << "high message";
   EXPECT_EQ(GetU32At(sqd, 20), 2u * kEach + 1) << "next identifier";
   EXPECT_EQ(GetU32At(sqd, 120), sqd.size()) << "end of file";
-  EXPECT_EQ(std::filesystem::file_size(dir / "BASE.SQI"), 2u * kEach * kSquishIndexSize);
+  EXPECT_EQ(std::filesystem::file_size(dir / "BASE.sqi"), 2u * kEach * kSquishIndexSize);
   // The frame chain links all messages both ways.
   int chained = 0;
   std::uint32_t previous = 0;

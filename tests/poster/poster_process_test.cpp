@@ -179,8 +179,8 @@ TEST(PosterProcess, FailuresEndWithTheirCodeAndKeepTheText) {
 }
 
 // As tossers create their areas: a base none of whose files exists is made
-// on first use; a base found in part is refused and left byte for byte.
-TEST(PosterProcess, MissingBaseIsCreatedOnFirstUseAndAPartialOneLeftAlone) {
+// on first use.
+TEST(PosterProcess, MissingBaseIsCreatedOnFirstUse) {
   ScratchDir dir;
   for (const std::string& area : {"J" + dir / "NOTICE", "S" + dir / "SQUISH", "F" + dir / "netmail"}) {
     WriteFile(dir / "VOSTRAND.TMP", "Your file has arrived.\r\n");
@@ -209,31 +209,79 @@ TEST(PosterProcess, MissingBaseIsCreatedOnFirstUseAndAPartialOneLeftAlone) {
   EXPECT_EQ(ReadFile(dir / "NOTICE.jdx").substr(4), U32(1024));
   EXPECT_EQ(ReadFile(dir / "NOTICE.jdt"), "Your file has arrived.\r");
   EXPECT_EQ(ReadFile(dir / "NOTICE.jlr"), "");
+}
 
-  // Parts of bases: nothing is created, nothing changes, the text is kept.
-  WriteFile(dir / "PART.jdx", "12345678");
-  WriteFile(dir / "HALF.SQD", "old squish data");
+// The files of a directory and their bytes.
+std::map<std::string, std::string> DirectoryFiles(const ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// JAM and Squish alike: the header, data and index files make the base, the
+// last-read file is made when missing. A base found in part, or whole and
+// damaged, is refused with its reason; nothing is created or changed, the
+// text is kept.
+TEST(PosterProcess, PartialAndDamagedBasesAreRefusedWithTheirReason) {
   const struct {
     std::string area;
+    std::map<std::string, std::string> files;
     std::string shown;
-    std::string missing;
-  } parts[] = {{"J" + dir / "PART", "JAM base " + dir / "PART", dir / "PART.jhr"},
-               {"S" + dir / "HALF", "Squish base " + dir / "HALF", dir / "HALF.SQI"}};
-  for (const auto& part : parts) {
+    std::string reason;  // % for the directory
+  } cases[] = {
+      {"JPART",
+       {{"PART.jdx", "12345678"}},
+       "JAM base ",
+       "incomplete message base, not created: %/PART.jhr, %/PART.jdt missing"},
+      {"JLONE",
+       {{"LONE.jlr", ""}},
+       "JAM base ",
+       "incomplete message base, not created: %/LONE.jhr, %/LONE.jdt, %/LONE.jdx missing"},
+      {"JSHORT",
+       {{"SHORT.jhr", std::string(100, 'J')}, {"SHORT.jdt", ""}, {"SHORT.jdx", ""}},
+       "JAM base ",
+       "%/SHORT.jhr is 100 bytes, shorter than its header"},
+      {"SHALF",
+       {{"HALF.SQD", "old squish data"}},
+       "Squish base ",
+       "incomplete message base, not created: %/HALF.sqi missing"},
+      {"SLONE",
+       {{"LONE.SQL", ""}},
+       "Squish base ",
+       "incomplete message base, not created: %/LONE.sqd, %/LONE.sqi missing"},
+      {"SSHORT",
+       {{"SHORT.SQD", std::string(10, 'S')}, {"SHORT.SQI", ""}},
+       "Squish base ",
+       "%/SHORT.SQD is 10 bytes, shorter than its header"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) WriteFile(dir / name, bytes);
     WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
-    const Outcome outcome = Poster({"/A" + part.area}, dir.path());
-    EXPECT_EQ(outcome.exit_code, 4) << part.area;
-    EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg base: " + part.shown + "\n" + kSquare +
-                                  "incomplete message base, not created: " + part.missing + " missing\n" + kSquare +
-                                  "Text kept as " + dir / "VOSTRAND.TMP.unposted\n")
-        << part.area;
-    std::filesystem::remove(dir / "VOSTRAND.TMP.unposted");
+    const std::string base = dir / c.area.substr(1);
+    const Outcome outcome = Poster({"/A" + c.area.substr(0, 1) + base}, dir.path());
+    EXPECT_EQ(outcome.exit_code, 4) << c.area;
+    std::string reason;
+    for (char ch : c.reason) reason += ch == '%' ? dir.path() : std::string(1, ch);
+    EXPECT_EQ(outcome.output, "\n" + kSquare + "Unable to open msg base: " + c.shown + base + "\n" + kSquare + reason +
+                                  "\n" + kSquare + "Text kept as " + dir / "VOSTRAND.TMP.unposted\n")
+        << c.area;
+    std::map<std::string, std::string> expected = c.files;
+    expected["VOSTRAND.TMP.unposted"] = "text\r\n";
+    EXPECT_EQ(DirectoryFiles(dir), expected) << c.area;
   }
-  EXPECT_EQ(ReadFile(dir / "PART.jdx"), "12345678");
-  EXPECT_EQ(ReadFile(dir / "HALF.SQD"), "old squish data");
-  for (const char* name : {"PART.jhr", "PART.jdt", "PART.jlr", "HALF.SQI", "HALF.SQL"}) {
-    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-  }
+}
+
+// A base without its last-read file is whole: posted to, the file made.
+TEST(PosterProcess, BaseWithoutItsLastReadFileIsPostedTo) {
+  ScratchDir dir;
+  CreateJam(dir / "BASE");
+  std::filesystem::remove(dir / "BASE.jlr");
+  WriteFile(dir / "VOSTRAND.TMP", "text\r\n");
+  const Outcome outcome = Poster({"/AJ" + dir / "BASE"}, dir.path());
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  EXPECT_GT(ReadFile(dir / "BASE.jdt").size(), 0u);
 }
 
 TEST(PosterProcess, TextFileThatCannotBeOpenedIsReportedAndKept) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "platform/clock.h"
@@ -65,9 +66,13 @@ TEST(SquishBase, NoticeIntoFreshBaseGivesGoldenFrameAndIndex) {
               U16(kTime1407 | 4) +  // arrived 14:07:09
               U16(0) + U32(0) + Zeros(36) + U32(0) + Field("05 Mar 95  14:07:00", 20);
   expected += std::string("Hello\r\0", 7);
-  EXPECT_EQ(ReadFile(dir / "NOTICE.SQD"), expected);
-  EXPECT_EQ(ReadFile(dir / "NOTICE.SQI"), U32(256) + U32(1) + U32(SquishNameHash("John Smith")));
-  EXPECT_TRUE(std::filesystem::exists(dir / "NOTICE.SQL"));
+  EXPECT_EQ(ReadFile(dir / "NOTICE.sqd"), expected);
+  EXPECT_EQ(ReadFile(dir / "NOTICE.sqi"), U32(256) + U32(1) + U32(SquishNameHash("John Smith")));
+  // In lower case, as smapi looks for them.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"NOTICE.sqd", "NOTICE.sqi", "NOTICE.sql"}));
 }
 
 TEST(SquishBase, NameHashFoldsCaseAndHighBits) {
@@ -102,14 +107,14 @@ TEST(SquishBase, MessageLimitDeletesOldestAndReusesOnlyLargerFreeFrames) {
   ScratchDir dir;
   auto base = MakeSquish(dir, 3);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(PostNotice(*base, WithText(100)), 0);
-  std::string sqd = ReadFile(dir / "NOTICE.SQD");
+  std::string sqd = ReadFile(dir / "NOTICE.sqd");
   const std::uint32_t oldest = Head(sqd, 104);
   const std::uint32_t frame_length = Head(sqd, oldest + 12);
   EXPECT_EQ(frame_length, 238u + 102);
 
   // A fourth message deletes the oldest: its frame goes to the free chain.
   ASSERT_EQ(PostNotice(*base, WithText(100)), 0);
-  sqd = ReadFile(dir / "NOTICE.SQD");
+  sqd = ReadFile(dir / "NOTICE.sqd");
   EXPECT_EQ(Head(sqd, 4), 3u) << "message count";
   EXPECT_EQ(Head(sqd, 8), 3u) << "high message";
   EXPECT_EQ(Head(sqd, 112), oldest) << "first free frame";
@@ -121,21 +126,21 @@ TEST(SquishBase, MessageLimitDeletesOldestAndReusesOnlyLargerFreeFrames) {
   // Exactly the free frame's length: not reused, the frame goes to the end.
   const std::uint32_t end = Head(sqd, 120);
   ASSERT_EQ(PostNotice(*base, WithText(100)), 0);
-  sqd = ReadFile(dir / "NOTICE.SQD");
+  sqd = ReadFile(dir / "NOTICE.sqd");
   EXPECT_EQ(Head(sqd, 108), end) << "newest frame at the old end of file";
   EXPECT_EQ(Head(sqd, 112), oldest) << "the free frame stays free";
 
   // Shorter than the free frame: reused, keeping its frame length. The
   // limit frees another frame at the same time.
   ASSERT_EQ(PostNotice(*base, WithText(50)), 0);
-  sqd = ReadFile(dir / "NOTICE.SQD");
+  sqd = ReadFile(dir / "NOTICE.sqd");
   EXPECT_EQ(Head(sqd, 108), oldest) << "newest frame in the reused one";
   EXPECT_EQ(Head(sqd, oldest + 12), frame_length);
   EXPECT_EQ(Head(sqd, oldest + 16), 238u + 52);
   EXPECT_EQ(static_cast<unsigned char>(sqd[oldest + 24]), 0);
   EXPECT_NE(Head(sqd, 112), oldest);
   EXPECT_EQ(Head(sqd, 4), 3u);
-  EXPECT_EQ(ReadFile(dir / "NOTICE.SQI").size(), 3u * 12);
+  EXPECT_EQ(ReadFile(dir / "NOTICE.sqi").size(), 3u * 12);
 
   // The chain from first to last frame holds the three newest messages.
   std::vector<std::uint32_t> ids;
@@ -152,7 +157,7 @@ TEST(SquishBase, SaveWaitsForTheLockOnByteZero) {
   ScratchDir dir;
   auto base = MakeSquish(dir);
   platform::File other;
-  ASSERT_EQ(other.Open(dir / "NOTICE.SQD", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+  ASSERT_EQ(other.Open(dir / "NOTICE.sqd", platform::OpenFlags{platform::Access::kReadWrite}), 0);
   ASSERT_EQ(other.TryLockRange(0, 1), 0);
   std::thread release([&] {
     platform::SleepMs(300);
@@ -160,7 +165,7 @@ TEST(SquishBase, SaveWaitsForTheLockOnByteZero) {
   });
   EXPECT_EQ(PostNotice(*base), 0);
   release.join();
-  EXPECT_EQ(Head(ReadFile(dir / "NOTICE.SQD"), 4), 1u);
+  EXPECT_EQ(Head(ReadFile(dir / "NOTICE.sqd"), 4), 1u);
 }
 
 TEST(SquishBase, BaseHolding5200MessagesRefusesFurtherSaves) {
@@ -170,21 +175,21 @@ TEST(SquishBase, BaseHolding5200MessagesRefusesFurtherSaves) {
     create.AttachPath(dir / "FULL");
     ASSERT_EQ(create.CreateBase(0, 0), 0);
   }
-  std::string sqd = ReadFile(dir / "FULL.SQD");
+  std::string sqd = ReadFile(dir / "FULL.sqd");
   sqd.replace(4, 4, U32(5200));
   sqd.replace(20, 4, U32(5201));
-  WriteFile(dir / "FULL.SQD", sqd);
+  WriteFile(dir / "FULL.sqd", sqd);
   std::string index;
   for (std::uint32_t i = 1; i <= 5200; ++i) index += U32(256) + U32(i) + U32(0);
-  WriteFile(dir / "FULL.SQI", index);
+  WriteFile(dir / "FULL.sqi", index);
 
   SquishBase base;
   base.AttachPath(dir / "FULL");
   ASSERT_EQ(base.OpenBase(), 0);
   EXPECT_EQ(PostNotice(base), squish::kBaseFull);
   base.CloseBase();
-  EXPECT_EQ(ReadFile(dir / "FULL.SQD"), sqd);
-  EXPECT_EQ(ReadFile(dir / "FULL.SQI"), index);
+  EXPECT_EQ(ReadFile(dir / "FULL.sqd"), sqd);
+  EXPECT_EQ(ReadFile(dir / "FULL.sqi"), index);
 }
 
 TEST(SquishBase, TextOf34000CharactersLosesItsNul) {
@@ -194,16 +199,16 @@ TEST(SquishBase, TextOf34000CharactersLosesItsNul) {
   base->AddText(std::string(34000, 't'));
   base->PutTo("All");
   ASSERT_EQ(base->SaveNew(), 0);
-  const std::string sqd = ReadFile(dir / "NOTICE.SQD");
+  const std::string sqd = ReadFile(dir / "NOTICE.sqd");
   EXPECT_EQ(Head(sqd, 256 + 16), 238u + 34000);
-  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.SQI"), 8), SquishNameHash("all"));
+  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.sqi"), 8), SquishNameHash("all"));
 }
 
 TEST(SquishBase, FrameThatCannotBeWrittenStaysOutOfChainAndIndex) {
   ScratchDir dir;
   { ASSERT_EQ(PostNotice(*MakeSquish(dir)), 0); }
-  const std::string sqd = ReadFile(dir / "NOTICE.SQD");
-  const std::string sqi = ReadFile(dir / "NOTICE.SQI");
+  const std::string sqd = ReadFile(dir / "NOTICE.sqd");
+  const std::string sqi = ReadFile(dir / "NOTICE.sqi");
   auto open = [&] {
     auto base = MakeMessageArea('s');
     base->AttachPath(dir / "NOTICE");
@@ -213,17 +218,17 @@ TEST(SquishBase, FrameThatCannotBeWrittenStaysOutOfChainAndIndex) {
   // Only part of the new frame fits.
   EXPECT_FALSE(
       testing::SucceedsWithFileSizeLimit(sqd.size() + 100, [&] { return static_cast<int>(PostNotice(*open())); }));
-  EXPECT_EQ(ReadFile(dir / "NOTICE.SQD").substr(0, sqd.size()), sqd) << "base header and first frame unchanged";
-  EXPECT_EQ(ReadFile(dir / "NOTICE.SQI"), sqi);
+  EXPECT_EQ(ReadFile(dir / "NOTICE.sqd").substr(0, sqd.size()), sqd) << "base header and first frame unchanged";
+  EXPECT_EQ(ReadFile(dir / "NOTICE.sqi"), sqi);
 
   Notice second;
   second.to = "Mary Major";
   auto base = open();
   ASSERT_EQ(PostNotice(*base, second), 0);
-  const std::string index = ReadFile(dir / "NOTICE.SQI");
+  const std::string index = ReadFile(dir / "NOTICE.sqi");
   ASSERT_EQ(index.size(), 24u);
   EXPECT_EQ(GetU32At(index, 12), sqd.size()) << "the second frame goes where the failed one began";
-  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.SQD"), 256 + 4), sqd.size()) << "first frame's next";
+  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.sqd"), 256 + 4), sqd.size()) << "first frame's next";
   base->StepFrom(2);
   ASSERT_EQ(base->ReadHeader(), 0);
   EXPECT_EQ(base->TakeTo(), "Mary Major");
@@ -268,7 +273,7 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   EXPECT_EQ(base->TakeMsgNumber(), 2);
   base->MarkReceived(true);
   base->RewriteHeader();
-  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.SQI"), 12 + 8), 0u) << "received: hash cleared";
+  EXPECT_EQ(GetU32At(ReadFile(dir / "NOTICE.sqi"), 12 + 8), 0u) << "received: hash cleared";
   base->FindAddressedFirst("Jane Doe", "");
   EXPECT_FALSE(base->AddressedFound());
 
@@ -281,7 +286,7 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
   base->PutLastRead(3, 2);
   EXPECT_EQ(base->LastReadOf(3), 2);
   EXPECT_EQ(base->LastReadOf(8), 0);
-  EXPECT_EQ(std::filesystem::file_size(dir / "NOTICE.SQL"), 16u);
+  EXPECT_EQ(std::filesystem::file_size(dir / "NOTICE.sql"), 16u);
 }
 
 // A damaged base header whose next number is past the 31-bit range gives
@@ -289,9 +294,9 @@ TEST(SquishBase, ReadsBackThroughItsOwnOperations) {
 TEST(SquishBase, NextNumberPastTheSignedRangeGivesAWrappedHighNumber) {
   ScratchDir dir;
   { MakeSquish(dir)->CloseBase(); }
-  std::string sqd = ReadFile(dir / "NOTICE.SQD");
+  std::string sqd = ReadFile(dir / "NOTICE.sqd");
   sqd.replace(20, 4, U32(0x80000000u));
-  WriteFile(dir / "NOTICE.SQD", sqd);
+  WriteFile(dir / "NOTICE.sqd", sqd);
   auto base = MakeMessageArea('s');
   base->AttachPath(dir / "NOTICE");
   ASSERT_EQ(base->OpenBase(), 0);

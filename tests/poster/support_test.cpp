@@ -1,12 +1,15 @@
-// Support routines: strings, addresses, CRC-32, dates and the text reader.
+// Support routines: strings, CRC-32, dates, the text reader and finding
+// files.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "poster/crc32.h"
 #include "poster/date_time.h"
-#include "poster/text_routines.h"
+#include "poster/file_access.h"
 #include "poster/text_reader.h"
 #include "poster/text_routines.h"
 #include "poster_test_util.h"
@@ -23,32 +26,6 @@ TEST(NameCase, FirstLetterOfEachWordUpper) {
   EXPECT_EQ(NameCase("john smith"), "John Smith");
   // CP437 letters above 122 separate words and stay as they are.
   EXPECT_EQ(NameCase("J\x81RGEN m\x94LLER"), "J\x81Rgen M\x94Ller");
-}
-
-TEST(ReadAddress, OmittedPartsComeFromTheDefault) {
-  struct Case {
-    const char* text;
-    NetAddress fallback;
-    NetAddress expected;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"2:250/101.5", {}, {2, 250, 101, 5}, true},
-      {"101", {2, 250, 0, 0}, {2, 250, 101, 0}, true},
-      {"3:77", {2, 250, 0, 0}, {3, 250, 77, 0}, true},
-      {"/101", {2, 250, 0, 0}, {2, 0, 101, 0}, false},
-      {" 1:2/3 ", {}, {1, 2, 3, 0}, true},
-      {"1:2/3.x", {}, {1, 2, 3, 0}, true},
-      {"a:2/3", {}, {0, 2, 3, 0}, false},
-      {"", {2, 250, 9, 4}, {2, 250, 9, 0}, true},
-  };
-  for (const Case& c : cases) {
-    const AddressReading reading = ReadAddress(c.text, c.fallback);
-    EXPECT_EQ(reading.address, c.expected) << c.text;
-    EXPECT_EQ(reading.ok, c.ok) << c.text;
-  }
-  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 0}), "2:250/101");
-  EXPECT_EQ(formats::FormatNetAddress({2, 250, 101, 5}), "2:250/101.5");
 }
 
 TEST(TextRoutines, NumbersPaddingAndWords) {
@@ -165,6 +142,45 @@ TEST(TextReader, MissingFileIsAnError) {
   ScratchDir dir;
   TextReader reader;
   EXPECT_NE(reader.Open(dir / "none.txt"), 0);
+}
+
+// A base file is found once and then opened by the host path found; when
+// that is gone (renamed in another case, deleted) or the drive map names
+// another directory, the DOS path is looked up again.
+TEST(FileAccess, AFileFoundOnceIsFoundAfreshWhenItHasGone) {
+  ScratchDir first, second;
+  std::filesystem::create_directory(first / "msg");
+  std::filesystem::create_directory(second / "msg");
+  WriteFile(first / "msg/notice.jhr", "first");
+  WriteFile(second / "msg/notice.jhr", "second");
+  const char* saved = ::getenv("VOSTRAND_DRIVES");
+  const std::string saved_map = saved != nullptr ? saved : "";
+  auto read = [](const std::string& drive_dir) {
+    ::setenv("VOSTRAND_DRIVES", ("C=" + drive_dir).c_str(), 1);
+    platform::File file;
+    if (OpenForReading(file, "C:\\MSG\\NOTICE.JHR") != 0) return std::string("(not opened)");
+    std::string text(static_cast<std::size_t>(file.Size()), '\0');
+    return file.ReadExact(text.data(), text.size()) ? text : std::string("(not read)");
+  };
+  EXPECT_EQ(read(first.path()), "first");
+  EXPECT_EQ(read(first.path()), "first");
+  std::filesystem::rename(first / "msg/notice.jhr", first / "msg/Notice.Jhr");
+  WriteFile(first / "msg/Notice.Jhr", "renamed");
+  EXPECT_EQ(read(first.path()), "renamed");
+  EXPECT_EQ(read(second.path()), "second");
+
+  // Gone: created under its name as written, not the one found before.
+  std::filesystem::remove(first / "msg/Notice.Jhr");
+  platform::File created;
+  ::setenv("VOSTRAND_DRIVES", ("C=" + first.path()).c_str(), 1);
+  EXPECT_EQ(OpenOrCreate(created, "C:\\MSG\\NOTICE.JHR"), 0);
+  EXPECT_EQ(created.path(), first / "msg/NOTICE.JHR");
+  created.Close();
+  if (saved != nullptr) {
+    ::setenv("VOSTRAND_DRIVES", saved_map.c_str(), 1);
+  } else {
+    ::unsetenv("VOSTRAND_DRIVES");
+  }
 }
 
 }  // namespace

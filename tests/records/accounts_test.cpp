@@ -29,6 +29,15 @@ class AccountsTest : public ::testing::Test {
     const std::string bytes = dir_.Read("VOSTRAND.USR");
     return UserAccount::Decode(reinterpret_cast<const unsigned char*>(bytes.data()) + index * 50);
   }
+  // A charge or release as the pending-work journal makes it.
+  AdjustResult Adjust(const std::string& file, const std::string& name, std::int32_t credits, std::int32_t committed) {
+    return UpdateAccount(file, name, [&](const UserAccount& current) -> std::optional<UserAccount> {
+      UserAccount changed = current;
+      changed.Credits = AddWrapped(changed.Credits, credits);
+      changed.CommittedCredits = AddWrapped(changed.CommittedCredits, committed);
+      return changed;
+    });
+  }
   testing::TempDir dir_;
 };
 
@@ -115,45 +124,48 @@ TEST_F(AccountsTest, SaveWritesInPlaceAndFollowsAMovedAccount) {
   EXPECT_EQ(SaveAccount(dir_ / "MISSING.USR", bob, index), SaveAccountResult::kCannotOpen);
 }
 
-TEST_F(AccountsTest, AdjustChargesAndReleases) {
+TEST_F(AccountsTest, UpdateChargesAndReleases) {
   WriteAccounts({Account("Ann", 100, 30), Account("Bob", 5, 5), Account("Ann", 1, 1)});
-  AdjustResult charged = AdjustAccount(path(), "Ann", -10, -10);  // scanner: a file arrived
+  AdjustResult charged = Adjust(path(), "Ann", -10, -10);  // scanner: a file arrived
   EXPECT_EQ(charged.error, 0);
   EXPECT_TRUE(charged.found);
   EXPECT_EQ(At(0).Credits, 90);
   EXPECT_EQ(At(0).CommittedCredits, 20);
-  EXPECT_EQ(At(2), Account("Ann", 1, 1));                  // only the first match
-  ASSERT_TRUE(AdjustAccount(path(), "Bob", 0, -5).found);  // maintenance: expiry
+  EXPECT_EQ(At(2), Account("Ann", 1, 1));           // only the first match
+  ASSERT_TRUE(Adjust(path(), "Bob", 0, -5).found);  // maintenance: expiry
   EXPECT_EQ(At(1).Credits, 5);
   EXPECT_EQ(At(1).CommittedCredits, 0);
 
   const std::string before = dir_.Read("VOSTRAND.USR");
-  AdjustResult nobody = AdjustAccount(path(), "Zed", -1, -1);
+  AdjustResult nobody = Adjust(path(), "Zed", -1, -1);
   EXPECT_EQ(nobody.error, 0);
   EXPECT_FALSE(nobody.found);
   EXPECT_EQ(dir_.Read("VOSTRAND.USR"), before);
-  EXPECT_EQ(AdjustAccount(dir_ / "MISSING.USR", "Ann", 1, 1).error, platform::kDosFileNotFound);
+  const AdjustResult declined = UpdateAccount(path(), "Ann", [](const UserAccount&) { return std::nullopt; });
+  EXPECT_TRUE(declined.found);
+  EXPECT_EQ(dir_.Read("VOSTRAND.USR"), before);
+  EXPECT_EQ(Adjust(dir_ / "MISSING.USR", "Ann", 1, 1).error, platform::kDosFileNotFound);
 }
 
 // A 35-character caller name is cut to 34 in the queue; the charge for it
 // must still reach that caller's account, and only when the cut name is
 // not shared.
-TEST_F(AccountsTest, AdjustFindsAnAccountByTheQueuesCutName) {
+TEST_F(AccountsTest, UpdateFindsAnAccountByTheQueuesCutName) {
   const std::string name35(35, 'N');
   const std::string queued = name35.substr(0, 34);
   WriteAccounts({Account("Ann", 1, 1), Account(name35, 100, 30)});
-  ASSERT_TRUE(AdjustAccount(path(), queued, -10, -10).found);
+  ASSERT_TRUE(Adjust(path(), queued, -10, -10).found);
   EXPECT_EQ(At(1), Account(name35, 90, 20));
 
   WriteAccounts({Account(queued + "A", 5, 5), Account(queued + "B", 5, 5)});
   const std::string before = dir_.Read("VOSTRAND.USR");
-  EXPECT_FALSE(AdjustAccount(path(), queued, -1, -1).found);  // which of the two: unknown
+  EXPECT_FALSE(Adjust(path(), queued, -1, -1).found);  // which of the two: unknown
   EXPECT_EQ(dir_.Read("VOSTRAND.USR"), before);
 
   WriteAccounts({Account(queued + "A", 5, 5), Account(queued, 7, 7)});
-  ASSERT_TRUE(AdjustAccount(path(), queued, -1, -1).found);  // an exact name comes first
+  ASSERT_TRUE(Adjust(path(), queued, -1, -1).found);  // an exact name comes first
   EXPECT_EQ(At(1), Account(queued, 6, 6));
-  EXPECT_FALSE(AdjustAccount(path(), queued.substr(0, 33), -1, -1).found);
+  EXPECT_FALSE(Adjust(path(), queued.substr(0, 33), -1, -1).found);
 }
 
 // Two nodes creating accounts at the same moment: each record number must

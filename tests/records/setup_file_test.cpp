@@ -149,8 +149,10 @@ TEST_F(SetupFileTest, MailerSeedingEdges) {
   EXPECT_EQ(r.SiteAddress, "0:0/0.0");
   testing::Golden full(14699);
   full.Text(11377, std::string(40, '9')).Text(9619, std::string(35, 'S'));
+  full.U16(9976, 40000).U16(9982, 0xFFFF);  // FidoNet numbers are unsigned
   SeedFromMailer(full.bytes(), "FDRESCAN.NOW", r);
   EXPECT_EQ(r.Phone, std::string(25, '9'));
+  EXPECT_EQ(r.SiteAddress, "40000:0/0.65535");
   EXPECT_EQ(r.RescanSemaphore, std::string(29, 'S') + "\\FDRESCAN.NOW");
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "scanner/delivery.h"
+#include "scanner/registration.h"
 #include "tests/platform/small_disk.h"
 #include "tests/scanner/scan_fixture.h"
 
@@ -130,7 +132,7 @@ TEST(Delivery, RemoteAccessProtectedNoticesChargeRegisterAndTellOnlineCallers) {
   std::string log = site.Read("LOG/VSD001.LOG");
   EXPECT_FALSE(Has(log, "Unable to moved"));
   for (const char* line :
-       {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\", "\xFE Run of VSDIMPRT.EXE /TJohn_Smith /AJC:\\MSG\\FREQ",
+       {"\xFE Moved C:\\INB\\SAMPLE.ZIP to C:\\RECV\\", "\xFE Run of vsdimprt /TJohn_Smith /AJC:\\MSG\\FREQ",
         "\xFE Account for John Smith updated", "\xFE RA FDB updated for file SAMPLE.ZIP",
         "\xFE User JOHN SMITH found on node 2", "\xFE Online message [C:\\RASEM\\NODE2.RA] wrote to JOHN SMITH"}) {
     EXPECT_TRUE(Has(log, line)) << line;
@@ -252,7 +254,7 @@ TEST(Delivery, OneFileSeveralRequesters) {
       const std::int32_t cost = c.queue[i].Cost;
       EXPECT_EQ(after[i], delivered ? Account(c.queue[i].UserName, 100 - cost, 0) : accounts[i]);
     }
-    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample \r\n");
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample\r\n");
     EXPECT_FALSE(Has(site.Read("LOG/VSD001.LOG"), "Unable to moved"));
     EXPECT_FALSE(std::filesystem::exists(site / "INB/SAMPLE.ZIP"));
   }
@@ -494,8 +496,8 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
     const char* config;
     const char* entry;
   } forms[] = {
-      {"", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0 \r\n"},
-      {"SystemName  X\r\nFilesBbs OneLine", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0 \r\n"},
+      {"", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0\r\n"},
+      {"SystemName  X\r\nFilesBbs OneLine", "SAMPLE.ZIP \xB0\xB1\xB2 ANSI editor v1.0\r\n"},
       {"FilesBbs  MultiLine", "SAMPLE.ZIP    \xB0\xB1\xB2 ANSI editor\r\n              | v1.0\r\n"},
   };
   for (const Form& form : forms) {
@@ -519,7 +521,7 @@ TEST(Delivery, ProBoardAndOtherBbsSoftware) {
                    {site.Entry("SAMPLE.ZIP", {})}, {Account("Ann Lee", 10, 9)});
     site.Write("INB/SAMPLE.ZIP", "z");
     ASSERT_EQ(site.Scan().exit_code, 0);
-    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP \r\n");
+    EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP\r\n");
     auto notices = Notices(site);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].first, "<VOSTRAND.TMP></TAnn_Lee></AH003C:\\MSG\\>");
@@ -540,7 +542,7 @@ TEST(Delivery, PosterThatCannotStartIsLoggedAndTheRequestStillCloses) {
   EXPECT_TRUE(std::filesystem::exists(site / "DOOR/PENDING.VSD"));
   EXPECT_TRUE(Has(run.output, "\n * Importing Message for Ann: Failed: Exec format error\n")) << run.output;
   std::string log = site.Read("LOG/VSD001.LOG");
-  EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of VSDIMPRT.EXE /TAnn /AJC:\\MSG\\FREQ\r\n > "));
+  EXPECT_TRUE(Has(log, "  \xFE **ERROR** Run of vsdimprt /TAnn /AJC:\\MSG\\FREQ\r\n > "));
   EXPECT_TRUE(Has(log, "  \xFE Format Error"));
   EXPECT_FALSE(std::filesystem::exists(site / "WORK/VOSTRAND.TMP"));
   EXPECT_EQ(site.Queue().at(0).State, kStateDeleted);
@@ -558,6 +560,7 @@ TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
       "{ for a in \"$@\"; do printf '<%s>' \"$a\"; done; printf '\\n'\n"
       "  if [ -e \"$VS_STUB_LOG\" ]; then echo told; else echo untold; fi\n"
       "  cat \"$4FILES.BBS\"; } >> \"$AFTER_LOG\"\n"
+      "echo Processing area New Files\n"
       "exit \"$AFTER_EXIT\"\n";
   struct Case {
     const char* what;
@@ -596,7 +599,9 @@ TEST(Delivery, AfterDeliveryCommandRunsBeforeTheNotice) {
     if (std::string(c.what) == "missing") continue;
     EXPECT_EQ(site.Read("after.txt"), "<--area><New Files><" + (site / "RECV/SAMPLE.ZIP") + "><" + (site / "RECV/") +
                                           "><Tool \"x\"; rm -rf $HOME v1.0>\nuntold\n"
-                                          "SAMPLE.ZIP Tool \"x\"; rm -rf $HOME v1.0 \r\n");
+                                          "SAMPLE.ZIP Tool \"x\"; rm -rf $HOME v1.0\r\n");
+    // The program's own output stands on its own line, not after "Running ...".
+    EXPECT_TRUE(Has(run.output, " for SAMPLE.ZIP\nProcessing area New Files\n")) << run.output;
   }
 }
 
@@ -614,6 +619,39 @@ TEST(Delivery, AreaSwitchFollowsTheMessageBaseType) {
     ASSERT_EQ(site.Scan().exit_code, 0);
     EXPECT_EQ(Notices(site).at(0).first, "<VOSTRAND.TMP></TAnn>" + std::string("<") + expected + ">");
   }
+}
+
+// A listing's description lines come padded with blanks: joined, each
+// continuation follows one blank, and the line ends at its last word.
+TEST(Delivery, FilesBbsEntryJoinsFourPaddedLinesWithOneBlank) {
+  records::ListEntry entry;
+  entry.FileName = "CREPES.TXT";
+  entry.DescLine1 = "Crepes and ";
+  entry.DescLine2 = "cafe au lait   ";
+  entry.DescLine3 = "recipes\r";
+  entry.DescLine4 = "v2 ";
+  EXPECT_EQ(scanner::FilesBbsEntry(entry, scanner::FilesBbsForm::kOneLine),
+            "CREPES.TXT Crepes and cafe au lait recipes v2\n");
+  EXPECT_EQ(scanner::FilesBbsEntry(entry, scanner::FilesBbsForm::kMultiLine),
+            "CREPES.TXT    Crepes and\n              | cafe au lait\n              | recipes\n              | v2\n");
+  entry.DescLine2 = "   ";
+  entry.DescLine3.clear();
+  EXPECT_EQ(scanner::FilesBbsEntry(entry, scanner::FilesBbsForm::kOneLine), "CREPES.TXT Crepes and v2\n");
+}
+
+// Without a file area set up, the notice names none.
+TEST(Delivery, NoticeNamesTheFileAreaOnlyWhenThereIsOne) {
+  records::SetupRecord setup;
+  records::QueuedRequest request;
+  request.UserName = "Ann";
+  request.FileName = "CREPES.TXT";
+  records::ListEntry entry;
+  setup.FileArea = 0;
+  const std::string none = scanner::NoticeText(setup, request, request, entry, "");
+  EXPECT_FALSE(Has(none, "FILE AREA")) << none;
+  EXPECT_TRUE(Has(none, "\n Following File(s) requested by you have arrived.\n\n File: CREPES.TXT")) << none;
+  setup.FileArea = 7;
+  EXPECT_TRUE(Has(scanner::NoticeText(setup, request, request, entry, ""), "download from\n FILE AREA #7...\n"));
 }
 
 }  // namespace

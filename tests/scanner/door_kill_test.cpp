@@ -1,15 +1,22 @@
 // The door killed (SIGKILL, its whole process group) at random moments while
 // it sends a caller's requests, each kill followed by vsdscan and PACK:
 // every request that left has its queue record, every credit held belongs
-// to a queue record, and the runs after it settle each record once.
+// to a queue record, vsdscan writes the requests the door did not live to
+// write, so that each record has its request exactly once, and the runs
+// after it settle each record once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/bytes.h"
@@ -30,10 +37,19 @@ constexpr std::int32_t kCredits = 1000;
 
 // FILE0001.ZIP to FILE0004.ZIP are tagged; another caller has queued
 // FILE0004.ZIP already, so the door sends three requests.
+// The outbound's request file of 2:250/200, where binkd looks for it.
+constexpr const char* kRequestFile = "OUTBOUND/00fa00c8.req";
+
 struct Site {
   DoorFixture door;
-  Site() {
+  // outbound: requests as .req lines in a BinkleyTerm-style outbound, not
+  // as netmail.
+  explicit Site(bool outbound = false) {
     door.PrepareDelivery();
+    if (outbound) {
+      door.setup.OutboundDir = "C:\\OUTBOUND\\";
+      std::filesystem::create_directories(door.Host("OUTBOUND"));
+    }
     door.Standard(NumberedEntries(4));
     records::UserAccount caller;
     caller.UserName = kCaller;
@@ -161,6 +177,10 @@ TEST(DoorKill, NoRequestWithoutRecordNoCreditWithoutRequest) {
     const ProcessResult scan = site.Run("vsdscan", {});
     EXPECT_EQ(scan.exit_code, 0) << scan.output;
     EXPECT_FALSE(site.door.Exists("PENDING.VSD"));
+    const std::multiset<std::string> requested = site.Requested();
+    for (const char* file : {"FILE0001.ZIP", "FILE0002.ZIP", "FILE0003.ZIP"})
+      EXPECT_EQ(requested.count(file), records.count(file)) << file << ": requests against queue records";
+    EXPECT_EQ(requested.count("FILE0004.ZIP"), 0u) << "another caller's file requested again";
     const bool delivered = records.count("FILE0001.ZIP") == 1;
     EXPECT_EQ(site.door.Exists("INB/FILE0001.ZIP"), !delivered);
     const records::UserAccount scanned = site.Account();
@@ -186,6 +206,76 @@ TEST(DoorKill, NoRequestWithoutRecordNoCreditWithoutRequest) {
   std::string spread;
   for (const auto& [moment, count] : reached) spread += "; " + moment + ": " + std::to_string(count);
   std::cout << trials << " trials" << spread << "\n";
+}
+
+// A journal mark: frame, kind, item id.
+constexpr std::uintmax_t kMarkSize = 8 + 1 + 4;
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = SteadyClock::now() + std::chrono::seconds(15);
+  while (!done()) {
+    if (SteadyClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Reads what the door writes into the FIFO that stands for the request
+// file, from its open to its close.
+std::string ReadOneRequest(const std::string& fifo) {
+  const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  if (fd >= 0) close(fd);
+  return text;
+}
+
+// Deterministic kill points in the same window: the request file is a FIFO,
+// so the door, with a request marked as being written in the journal and
+// the node's busy flag taken, stops in its open until the test reads.
+// Killed there after 0, 1 and 2 of the three requests have gone through,
+// vsdscan writes the rest: each record has its line exactly once, however
+// much of it the door wrote.
+TEST(DoorKill, KilledWhileWritingARequestEachGoesOutOnce) {
+  for (int written = 0; written < 3; ++written) {
+    SCOPED_TRACE(std::to_string(written) + " request(s) written before the kill");
+    Site site(true);
+    const std::string fifo = site.door.Host(kRequestFile);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string lines;
+    {
+      auto door = site.SendRequests();
+      // The door waits in the open of the first request.
+      ASSERT_TRUE(WaitFor([&] { return site.door.Exists("OUTBOUND/00fa00c8.bsy"); }));
+      const std::uintmax_t journal = std::filesystem::file_size(site.door.Host("PENDING.VSD"));
+      for (int n = 1; n <= written; ++n) {
+        lines += ReadOneRequest(fifo);
+        // Request n marked done, the next one marked as being written.
+        ASSERT_TRUE(WaitFor(
+            [&] { return std::filesystem::file_size(site.door.Host("PENDING.VSD")) == journal + n * 2 * kMarkSize; }));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      door->KillGroup();
+    }
+    // The request file as the mailer finds it, and without the busy flag
+    // the killed door left (a fresh one would hold vsdscan's write back).
+    std::filesystem::remove(fifo);
+    site.door.WriteFile(kRequestFile, lines);
+    std::filesystem::remove(site.door.Host("OUTBOUND/00fa00c8.bsy"));
+    EXPECT_EQ(site.Records().size(), 4u);
+
+    const ProcessResult scan = site.Run("vsdscan", {});
+    EXPECT_EQ(scan.exit_code, 0) << scan.output;
+    EXPECT_FALSE(site.door.Exists("PENDING.VSD"));
+    std::multiset<std::string> requested;
+    std::istringstream in(site.door.Read(kRequestFile));
+    for (std::string line; std::getline(in, line);) requested.insert(line.substr(0, line.find('\r')));
+    EXPECT_EQ(requested, (std::multiset<std::string>{"FILE0001.ZIP", "FILE0002.ZIP", "FILE0003.ZIP"}));
+    EXPECT_EQ(site.Account().CommittedCredits, site.OpenCost());
+    EXPECT_EQ(site.Account().FreqsToday, 3);
+  }
 }
 
 }  // namespace

@@ -53,9 +53,23 @@ TEST(ScannerStartUp, FailuresEndWithTheirExitCodes) {
     ProcessResult run = site.Scan(/*stub_poster=*/false);
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_TRUE(Has(run.output,
-                    "\n * Searching for external utility file VSDIMPRT.EXE"
-                    "\n * Unable to locate VSDIMPRT.EXE in path\n* program terminated"));
+                    "\n * Searching for external utility file vsdimprt"
+                    "\n * Unable to locate vsdimprt in path\n* program terminated"));
   }
+}
+
+// A line appended to VOSTRAND.CFG without a line end before it joins the
+// last one: what cannot be read is said on the console, not only logged.
+TEST(ScannerStartUp, AnUnreadableConfigurationLineIsAWarningOnTheConsole) {
+  ScanSite site;
+  site.WriteDoor({}, {});
+  const std::string joined = "ChatSysopColour  green on blackAfterDelivery /bin/true";
+  site.Write("DOOR/VOSTRAND.CFG", "SystemName  X\r\n" + joined);
+  const ProcessResult run = site.Scan();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string warning = "WARNING: VOSTRAND.CFG: unreadable value in \"" + joined + "\", default kept";
+  EXPECT_TRUE(Has(run.output, "\n * " + warning)) << run.output;
+  EXPECT_TRUE(Has(site.Read("LOG/VSD001.LOG"), warning));
 }
 
 // A directory the run works in that is not there (or no directory) ends it

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "doorkit/kit_config.h"
 #include "records/setup_file.h"
 #include "setup/door_config.h"
 #include "setup_test_util.h"
@@ -34,7 +35,7 @@ TEST(DoorConfig, NewRecordByteExact) {
       "PageDuration 10 \r\n"
       "InactivityTimeout 300\r\n"
       "ChatUserColour  blue on black\r\n"
-      "ChatSysopColour  green on black";
+      "ChatSysopColour  green on black\r\n";
   EXPECT_EQ(BuildDoorConfig(NewRecord()), expect);
 }
 
@@ -70,7 +71,7 @@ TEST(DoorConfig, OptionalLinesByteExact) {
       "\r\nNoFossil"
       "\r\nInactivityTimeout 300"
       "\r\nChatUserColour  bright white on bright gray"
-      "\r\nChatSysopColour  bright yellow on red";
+      "\r\nChatSysopColour  bright yellow on red\r\n";
   EXPECT_EQ(BuildDoorConfig(r), expect);
   r.InactivityTimeout = 120;
   EXPECT_NE(BuildDoorConfig(r).find("\r\nInactivityTimeout 120\r\n"), std::string::npos);
@@ -85,14 +86,19 @@ TEST(DoorConfig, WriteReplacesFileAndKeepsOldOnFailure) {
   // The callers' charset, set by hand, outlives the save.
   testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old\r\nCHARSET  UTF-8\r\nPageDuration 3");
   ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
-  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + "\r\nCHARSET  UTF-8");
+  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + "CHARSET  UTF-8\r\n");
 
   // The door's own keywords, set by hand, survive a save; nothing else does.
   const std::string own =
       "\r\nCallerName RealName\r\nFILESBBS MultiLine\r\nBbsTakesCreditBack Yes\r\nAfterDelivery /bin/x \"a b\"";
   testing::WriteBytes(dir / "VOSTRAND.CFG", "SystemName  Old" + own + "\r\nNoFossil");
   ASSERT_TRUE(WriteDoorConfig(dir.path(), NewRecord(), &error)) << error;
-  EXPECT_EQ(testing::ReadBytes(dir / "VOSTRAND.CFG"), BuildDoorConfig(NewRecord()) + own);
+  const std::string saved = testing::ReadBytes(dir / "VOSTRAND.CFG");
+  EXPECT_EQ(saved, BuildDoorConfig(NewRecord()) + own.substr(2) + "\r\n");
+  // A line appended by hand (echo ... >>) stands on its own and is read.
+  const doorkit::ConfigResult appended = doorkit::ParseKitConfig(saved + "AnswerRates Hide\n");
+  EXPECT_TRUE(appended.warnings.empty());
+  EXPECT_FALSE(appended.config.answer_rates);
 
   testing::TempDir blocked;
   std::filesystem::create_directory(blocked / "VOSTRAND.CFG");

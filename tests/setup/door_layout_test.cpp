@@ -74,7 +74,7 @@ TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
   Environment environment("C=" + root.path(), nullptr);
   const LayoutRun run = LayOut(root / "vostrand", {"--address=2:250/100", "--inbound=" + root / "binkd/inbound",
                                                    "--outbound=" + root / "binkd/outbound", "--sysop=Jane Sysop",
-                                                   "--remote=nodeb,2:250/200,Node B,ALLFILES.ZIP"});
+                                                   "--file-area=12", "--remote=nodeb,2:250/200,Node B,ALLFILES.ZIP"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   for (const char* dir : {"vostrand", "vostrand/RECEIVED", "binkd/inbound", "binkd/outbound"}) {
@@ -98,7 +98,9 @@ TEST(DoorLayout, LaysOutAWorkingDoorDirectoryFromAFewAnswers) {
   EXPECT_EQ(r.BbsType, records::kBbsOthers);
   EXPECT_EQ(r.SysopName, "Jane Sysop");
   EXPECT_EQ(r.SystemName, "");  // not given, not made up
-  EXPECT_TRUE(testing::Exists(root / "vostrand/VOSTRAND.CFG"));
+  EXPECT_EQ(r.FileArea, 12);
+  const std::string config = testing::ReadBytes(root / "vostrand/VOSTRAND.CFG");
+  EXPECT_TRUE(config.ends_with("\r\n")) << "a line appended by hand must not join the last one";
   const std::string header = testing::ReadBytes(root / "vostrand/FREQ.jhr");
   ASSERT_EQ(header.size(), 1024u);
   EXPECT_EQ(header.substr(0, 4), std::string("JAM\0", 4));
@@ -158,6 +160,8 @@ TEST(DoorLayout, AnswersThatCannotWorkAreUsageErrors) {
       {{"--address=2:250/1", "--inbound=C:\\IN"}, "give one of --outbound=DIR"},
       {{base[0], base[1], base[2], "--outbound=C:\\OUT"}, "give one of --outbound=DIR"},
       {{base[0], base[1], base[2], "--bbs=wildcat"}, "--bbs is others, ra or proboard"},
+      {{base[0], base[1], base[2], "--file-area=0"}, "--file-area is a number from 1 to 32767"},
+      {{base[0], base[1], base[2], "--file-area=40000"}, "--file-area is a number from 1 to 32767"},
       {{base[0], base[1], base[2], "--remote=NODEB,2:250,Node B"}, "give --remote=LIST,ADDRESS,NAME"},
       {{base[0], base[1], base[2], "--inbund=C:\\IN"}, "unknown option --inbund=C:\\IN"},
   };

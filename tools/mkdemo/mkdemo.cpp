@@ -84,7 +84,8 @@ std::string EmptyJamBaseHeader() {
 }
 
 // The logon and help screens the door shows, as installed.
-constexpr const char* kDisplayFiles[] = {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS", "VSDHELP.ASC"};
+constexpr const char* kDisplayFiles[] = {"Vostrand.ANS", "Vostrand.ASC", "VSDHELP.ANS",
+                                         "VSDHELP.ASC",  "VSDHELPT.ANS", "VSDHELPT.ASC"};
 
 bool CopyDisplayFiles(const std::filesystem::path& from) {
   for (const char* name : kDisplayFiles) {

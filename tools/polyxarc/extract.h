@@ -19,11 +19,11 @@ enum ExtractStatus : int {
 };
 
 struct ExtractLimits {
-  std::int64_t member_bytes = 16 * 1024 * 1024;  // one member
-  std::int64_t total_bytes = 64 * 1024 * 1024;   // all members of one run
+  std::int64_t member_bytes = std::int64_t{16} * 1024 * 1024;  // one member
+  std::int64_t total_bytes = std::int64_t{64} * 1024 * 1024;   // all members of one run
   // A member written beyond this many bytes must not have grown more than
   // max_ratio times the archive bytes read so far (a compression bomb).
-  std::int64_t ratio_floor = 1024 * 1024;
+  std::int64_t ratio_floor = std::int64_t{1024} * 1024;
   std::int64_t max_ratio = 1000;
 };
 
