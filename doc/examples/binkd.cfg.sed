@@ -1,5 +1,5 @@
 # The lines to change in Debian's stock /etc/binkd/binkd.cfg for Vostrand,
-# as a sed script (see binkd(8) and README.md, "binkd as Debian runs it").
+# as a sed script (see binkd(8) and guide.md, "binkd as Debian runs it").
 # Put your address, names and directories into the lines below first, then:
 #
 #   cp /usr/share/doc/vostrand/examples/binkd.cfg.sed /etc/binkd/vostrand.sed

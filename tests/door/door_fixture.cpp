@@ -148,8 +148,11 @@ bool DoorFixture::Exists(const std::string& name) const { return std::filesystem
 
 std::vector<std::string> DoorFixture::Netmail() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "NETMAIL"))
-    names.push_back(entry.path().filename().string());
+  // A killed writer's temporary file (hidden, as every temporary) is no request.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "NETMAIL")) {
+    std::string name = entry.path().filename().string();
+    if (name[0] != '.') names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -4,7 +4,7 @@
 // and binkd's exec runs vsdscan through the packaged wrapper after the
 // session, which delivers it to the caller. binkd A runs as a user of its
 // own (as Debian's binkd runs as ftn), a member of the group that owns the
-// door directory, which is laid out as the README says. Then vsdmaint FREQ
+// door directory, which is laid out as the guide says. Then vsdmaint FREQ
 // asks B for its master list, binkd's exec hands the arrived ZIP to vsdmaint
 // ARRIVED, and the caller finds a file that only the new list holds.
 #include <arpa/inet.h>
@@ -257,7 +257,7 @@ TEST(BinkdRoad, RequestGoesOutThroughBinkdAndTheFileIsDelivered) {
                 "exec \"/bin/sh " + wrapper + " " + a + "/vostrand.env\" *.*\n");
 
   // The door directory belongs to the BBS; binkd A runs as another user in
-  // its group, on directories laid out as the README says.
+  // its group, on directories laid out as the guide says.
   const TestUsers users;
   if (users.binkd().other_user) {
     const std::string dir = site.path();

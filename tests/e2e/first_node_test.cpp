@@ -1,6 +1,6 @@
 // A sysop's first node, from the installed docs: the build is installed
 // into a scratch root as the package lays it out, and the blocks of the
-// installed README's "First node in ten minutes" that the BBS's user runs
+// installed guide's "First node in ten minutes" that the BBS's user runs
 // are run as they stand, under env -i, with /srv/bbs, /etc/default/vostrand
 // and /var/lib/vostrand moved into the scratch root: the door directory is
 // laid out, the door visited on a pty, the arrived file delivered, the
@@ -38,14 +38,14 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// The code blocks of the README section (list-item blocks, indented by
+// The code blocks of the guide section (list-item blocks, indented by
 // eight), dedented, in order.
-std::vector<std::string> SectionBlocks(const std::string& readme, const std::string& heading) {
+std::vector<std::string> SectionBlocks(const std::string& guide, const std::string& heading) {
   std::vector<std::string> blocks;
-  const std::size_t start = readme.find("\n" + heading + "\n");
+  const std::size_t start = guide.find("\n" + heading + "\n");
   if (start == std::string::npos) return blocks;
-  const std::size_t end = readme.find("\n## ", start + 1);
-  std::istringstream section(readme.substr(start, end - start));
+  const std::size_t end = guide.find("\n## ", start + 1);
+  std::istringstream section(guide.substr(start, end - start));
   std::string line, block;
   while (std::getline(section, line)) {
     if (line.rfind("        ", 0) == 0) {
@@ -59,7 +59,7 @@ std::vector<std::string> SectionBlocks(const std::string& readme, const std::str
   return blocks;
 }
 
-TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
+TEST(FirstNode, TheInstalledGuideStepsGiveANodeThatDelivers) {
   DoorFixture scratch;  // only for its directory and helpers
   const std::string root = scratch.Host("root");
   const std::string prefix = root + "/usr";
@@ -68,9 +68,9 @@ TEST(FirstNode, TheInstalledReadmeStepsGiveANodeThatDelivers) {
                  {"PATH=/usr/bin:/bin"}, scratch.path(), scratch.Host("install.txt"));
   ASSERT_EQ(install.exit_code, 0) << install.output;
 
-  const std::string readme = ReadText(prefix + "/share/doc/vostrand/README.md");
+  const std::string guide = ReadText(prefix + "/share/doc/vostrand/guide.md");
   std::vector<std::string> steps;
-  for (const std::string& block : SectionBlocks(readme, "## First node in ten minutes")) {
+  for (const std::string& block : SectionBlocks(guide, "## First node in ten minutes")) {
     if (block.rfind("# as bbs", 0) == 0) steps.push_back(block);
   }
   ASSERT_EQ(steps.size(), 3u) << "the BBS user's blocks: lay out, door, delivery";

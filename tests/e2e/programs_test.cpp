@@ -1,5 +1,5 @@
 // The programs as a sysop meets them: --help, --version and unknown options
-// touch nothing; the README's crontab lines work under cron's environment;
+// touch nothing; the guide's crontab lines work under cron's environment;
 // an unmapped drive stops each batch program with the drive-map message;
 // host paths on command lines; the UTF-8 log.
 #include <fcntl.h>
@@ -81,7 +81,7 @@ TEST(Programs, HelpVersionAndUnknownOptionsTouchNothing) {
 }
 
 // The demo door directory holds what the door and vsdscan need: the screens
-// the README promises, a notice base that takes a notice, and a
+// the guide promises, a notice base that takes a notice, and a
 // VOSTRAND.CFG whose last line ends, so that a line appended with >> is a
 // line of its own.
 TEST(Programs, DemoDirectoryIsComplete) {
@@ -106,12 +106,12 @@ TEST(Programs, DemoDirectoryIsComplete) {
   EXPECT_EQ(RunApart(Bin("mkdemo"), {demo.path(), empty.path()}, env, scratch.path(), scratch).exit_code, 1);
 }
 
-// The crontab block of the README, each line's command as cron runs it:
+// The crontab block of the guide, each line's command as cron runs it:
 // /bin/sh -c under env -i PATH=/usr/bin:/bin. Only the installed roots are
 // moved onto the test's: /usr/bin to the build's programs, /var/lib/vostrand
 // and /srv/bbs to the scratch site.
 std::vector<std::string> ReadmeCrontabCommands() {
-  std::ifstream in(std::string(VS_SOURCE_DIR) + "/README.md");
+  std::ifstream in(std::string(VS_SOURCE_DIR) + "/doc/guide.md");
   std::vector<std::string> commands;
   const std::regex cron_line(R"(^    (\S+ \S+ \S+ \S+ \S+)\s+(cd .*)$)");
   for (std::string line; std::getline(in, line);) {
@@ -127,7 +127,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-TEST(Programs, ReadmeCrontabLinesWorkUnderCron) {
+TEST(Programs, GuideCrontabLinesWorkUnderCron) {
   const std::vector<std::string> commands = ReadmeCrontabCommands();
   ASSERT_EQ(commands.size(), 3u);  // vsdscan, PACK, STATS
   ScanSite site;

@@ -199,7 +199,7 @@ TEST(Delivery, FileNotRegisteredIsNeitherAnnouncedNorCharged) {
       ASSERT_EQ(hdr.size(), 194u);
       EXPECT_TRUE(Has(notices[0].second, "[" + platform::GetPascal(Bytes(hdr, 72), 15) + "]"));
     } else {
-      EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample \r\n");
+      EXPECT_EQ(site.Read("RECV/FILES.BBS"), "SAMPLE.ZIP Sample\r\n");
     }
   }
 }
