@@ -132,6 +132,149 @@ void PrintFirstEntries(frame::BatchFrame& frame, const std::vector<records::List
                 entry.DescLine1);
 }
 
+bool OpenListing(frame::BatchFrame& frame, const std::string& listing_name, platform::File& listing) {
+  if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
+    frame.PrintError("\n\r \xFE ERROR: Unable to locate/open input file [" + frame::PathForError(listing_name) + "]");
+    frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
+    return false;
+  }
+  frame.Print("\n\r \xFE Reading file [" + ShownPath(listing_name) + "]");
+  return true;
+}
+
+// Opens the database to write, except on a test run. database_path: as
+// the console shows it.
+bool OpenDatabase(frame::BatchFrame& frame, const std::string& out_name, const std::string& database_path,
+                  const ConvertSettings& settings, DatabaseWriter& database) {
+  std::string error;
+  if (settings.test_only) {
+    frame.Print("\n\r \xFE Test run: [" + database_path + "] is not written");
+  } else if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
+    frame.PrintError("\n\r \xFE ERROR Creating [" + frame::PathForError(database_path) + "]");
+    frame.Print("\n\r " + error);
+    frame.Log("\xFE Unable to Create [" + frame::PathForError(database_path) + "]");
+    return false;
+  } else {
+    frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
+  }
+  return true;
+}
+
+// The door directory's bad-file patterns; none when it has no such file.
+records::BadFilePatterns LoadDoorBadFiles(frame::BatchFrame& frame) {
+  const std::string bad_files_path = frame.door_dir + std::string(records::kBadFilesName);
+  records::BadFilePatterns bad_files;
+  if (platform::FileExists(bad_files_path)) {
+    frame.Print("\n\r \xFE BADFILE [" + bad_files_path + "] used");
+    bad_files = records::LoadBadFiles(bad_files_path);
+  }
+  return bad_files;
+}
+
+void ReportLayoutFound(frame::BatchFrame& frame, const std::string& listing_name, const ListingLayout& layout) {
+  if (!layout.found) return;
+  frame.Print("\n\r \xFE Layout found: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
+  frame.Log("\xFE Layout of [" + listing_name + "]: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
+}
+
+// Skips the lines before the first one read. Result: how many of the
+// reader's pieces the parser reads.
+std::int64_t SetReadingRange(frame::BatchFrame& frame, ListingReader& reader, const ConvertSettings& settings,
+                             std::int64_t pieces) {
+  if (settings.skip_lines > 0) {
+    frame.Print(Format("\n\r \xFE Starting Reading List on Line #%d", settings.skip_lines));
+    std::string_view piece;
+    for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
+    }
+  }
+  std::int64_t end_count = pieces;
+  if (settings.end_line >= 1 && settings.end_line <= pieces) {
+    frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
+    end_count = settings.end_line;
+  }
+  return end_count;
+}
+
+void PrintEntryLimits(frame::BatchFrame& frame, const ConvertSettings& settings) {
+  if (settings.desc_column > 0)
+    frame.Print(Format("\n\r \xFE Starting Reading Description on Column #%d", settings.desc_column));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Print(Format("\n\r \xFE Ignore file with size over %ldkb", static_cast<long>(settings.size_limit_kb)));
+}
+
+struct EntryTally {
+  long entries_read = 0;
+  long bad_count = 0;
+  long oversize_count = 0;
+  long not_held_count = 0;
+  std::vector<records::ListEntry> first_entries;
+};
+
+// Parses the listing's entries, shows them when asked and adds the accepted
+// ones to the database (not on a test run).
+EntryTally ConvertEntries(frame::BatchFrame& frame, ListingParser& parser, ListingReader& reader,
+                          std::int64_t end_count, const ConvertSettings& settings, DatabaseWriter& database) {
+  ShowPanel panel(frame.console);
+  panel.PrintEmpty(settings.show);
+
+  EntryTally tally;
+  records::ListEntry record;
+  parser.Run(reader, end_count, [&](const ParsedEntry& entry) {
+    if (entry.status == EntryStatus::kNameNotHeld) {
+      ++tally.not_held_count;
+      if (settings.bad_log) frame.Log("Name not held: " + entry.name);
+      return;
+    }
+    if (settings.show) {
+      panel.ShowEntry(entry);
+      if (settings.bad_log && entry.status == EntryStatus::kBadFile) frame.Log("Bad File: " + entry.name);
+      if (settings.bad_log && entry.status == EntryStatus::kOversize) frame.Log("Over sized: " + entry.name);
+    }
+    if (entry.status == EntryStatus::kBadFile) ++tally.bad_count;
+    if (entry.status == EntryStatus::kOversize) ++tally.oversize_count;
+    if (entry.status == EntryStatus::kAccepted) {
+      ToListEntry(entry, record);
+      if (!settings.test_only) database.Add(record);
+      if (tally.first_entries.size() < kFirstEntriesShown) tally.first_entries.push_back(record);
+    }
+    ++tally.entries_read;
+  });
+  return tally;
+}
+
+// Only a listing without a single file line (prose, a page of headings)
+// is no file listing: it is refused and the database kept as it was.
+void RefuseNonListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& database_path,
+                      const LineCounts& counts, std::int64_t lines, long not_held_count) {
+  const std::string why =
+      Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
+             static_cast<long long>(lines - counts.blank_lines));
+  frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
+                   database_path + "] kept as it was");
+  frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");
+  PrintLineCounts(frame, counts, not_held_count);
+}
+
+void PrintConvertReport(frame::BatchFrame& frame, const ConvertSettings& settings, const EntryTally& tally,
+                        long converted, const LineCounts& counts, const DatabaseWriter& database) {
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) were read", tally.entries_read));
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) detected as BADFILE", tally.bad_count));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Print(Format("\n\r \xFE Total %ld file record(s) over %ldkb", tally.oversize_count,
+                       static_cast<long>(settings.size_limit_kb)));
+  frame.Print(Format("\n\r \xFE Total %ld file record(s) converted", converted));
+  frame.Log(Format("\xFE Total %ld file Record(s) were converted", converted));
+  if (settings.append && !settings.test_only)
+    frame.Log(Format("\xFE Total %lld file Record(s) in base", static_cast<long long>(database.records_in_file())));
+  if (settings.size_limit_kb != kNoSizeLimit)
+    frame.Log(Format("\xFE Total %ld file record(s) over %ldkb", tally.oversize_count,
+                     static_cast<long>(settings.size_limit_kb)));
+  PrintLineCounts(frame, counts, tally.not_held_count);
+  PrintFirstEntries(frame, tally.first_entries);
+  if (tally.not_held_count > 0)
+    frame.Log(Format("\xFE %ld file name(s) too long or not DOS names left out", tally.not_held_count));
+}
+
 }  // namespace
 
 int ConvertListing(frame::BatchFrame& frame, const std::string& listing_name, const std::string& out_name,
@@ -145,33 +288,11 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   frame.Log("\xFE Performing All Listing converting");
 
   platform::File listing;
-  if (listing.OpenDos(listing_name, platform::FlagsForMode("rb")) != 0) {
-    frame.PrintError("\n\r \xFE ERROR: Unable to locate/open input file [" + frame::PathForError(listing_name) + "]");
-    frame.Log("\xFE Unable to open [" + frame::PathForError(listing_name) + "]");
-    return {kExitConvertCannotOpen, 0};
-  }
-  frame.Print("\n\r \xFE Reading file [" + ShownPath(listing_name) + "]");
-
+  if (!OpenListing(frame, listing_name, listing)) return {kExitConvertCannotOpen, 0};
   const std::string database_path = ShownPath(frame.door_dir + out_name + ".DAT");
   DatabaseWriter database;
-  std::string error;
-  if (settings.test_only) {
-    frame.Print("\n\r \xFE Test run: [" + database_path + "] is not written");
-  } else if (!database.Open(frame.door_dir + out_name + ".DAT", settings.append, &error)) {
-    frame.PrintError("\n\r \xFE ERROR Creating [" + frame::PathForError(database_path) + "]");
-    frame.Print("\n\r " + error);
-    frame.Log("\xFE Unable to Create [" + frame::PathForError(database_path) + "]");
-    return {kExitConvertCannotOpen, 0};
-  } else {
-    frame.Print("\n\r \xFE Output to Database file [" + database_path + "]");
-  }
-
-  const std::string bad_files_path = frame.door_dir + std::string(records::kBadFilesName);
-  records::BadFilePatterns bad_files;
-  if (platform::FileExists(bad_files_path)) {
-    frame.Print("\n\r \xFE BADFILE [" + bad_files_path + "] used");
-    bad_files = records::LoadBadFiles(bad_files_path);
-  }
+  if (!OpenDatabase(frame, out_name, database_path, settings, database)) return {kExitConvertCannotOpen, 0};
+  const records::BadFilePatterns bad_files = LoadDoorBadFiles(frame);
 
   ListingReader reader(listing);
   const bool find_layout = !settings.layout_given;
@@ -182,82 +303,29 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
   ListingLayout layout;
   if (find_layout) {
     layout = study.Result();
-    if (layout.found) {
-      frame.Print("\n\r \xFE Layout found: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) + ")");
-      frame.Log("\xFE Layout of [" + listing_name + "]: " + LayoutSwitches(layout) + " (" + LayoutInWords(layout) +
-                ")");
-    }
+    ReportLayoutFound(frame, listing_name, layout);
   }
 
-  if (settings.skip_lines > 0) {
-    frame.Print(Format("\n\r \xFE Starting Reading List on Line #%d", settings.skip_lines));
-    std::string_view piece;
-    for (std::int32_t i = 0; i < settings.skip_lines && reader.Next(piece); ++i) {
-    }
-  }
-  std::int64_t end_count = size.pieces;
-  if (settings.end_line >= 1 && settings.end_line <= size.pieces) {
-    frame.Print(Format("\n\r \xFE End Reading at Line #%d", settings.end_line));
-    end_count = settings.end_line;
-  }
-  if (settings.desc_column > 0)
-    frame.Print(Format("\n\r \xFE Starting Reading Description on Column #%d", settings.desc_column));
-  if (settings.size_limit_kb != kNoSizeLimit)
-    frame.Print(Format("\n\r \xFE Ignore file with size over %ldkb", static_cast<long>(settings.size_limit_kb)));
-
-  ShowPanel panel(frame.console);
-  panel.PrintEmpty(settings.show);
-
-  long entries_read = 0;
-  long bad_count = 0;
-  long oversize_count = 0;
-  long not_held_count = 0;
-  std::vector<records::ListEntry> first_entries;
+  const std::int64_t end_count = SetReadingRange(frame, reader, settings, size.pieces);
+  PrintEntryLimits(frame, settings);
   ListingParser parser(settings, bad_files, find_layout ? &layout : nullptr);
-  records::ListEntry record;
-  parser.Run(reader, end_count, [&](const ParsedEntry& entry) {
-    if (entry.status == EntryStatus::kNameNotHeld) {
-      ++not_held_count;
-      if (settings.bad_log) frame.Log("Name not held: " + entry.name);
-      return;
-    }
-    if (settings.show) {
-      panel.ShowEntry(entry);
-      if (settings.bad_log && entry.status == EntryStatus::kBadFile) frame.Log("Bad File: " + entry.name);
-      if (settings.bad_log && entry.status == EntryStatus::kOversize) frame.Log("Over sized: " + entry.name);
-    }
-    if (entry.status == EntryStatus::kBadFile) ++bad_count;
-    if (entry.status == EntryStatus::kOversize) ++oversize_count;
-    if (entry.status == EntryStatus::kAccepted) {
-      ToListEntry(entry, record);
-      if (!settings.test_only) database.Add(record);
-      if (first_entries.size() < kFirstEntriesShown) first_entries.push_back(record);
-    }
-    ++entries_read;
-  });
+  const EntryTally tally = ConvertEntries(frame, parser, reader, end_count, settings, database);
 
-  const long converted = entries_read - bad_count - oversize_count;
+  const long converted = tally.entries_read - tally.bad_count - tally.oversize_count;
   if (keep_old_when_empty && converted == 0 && !settings.append) {
     frame.Print("\n\r \xFE No file record converted, [" + database_path + "] kept as it was");
     frame.Log("\xFE No file record in [" + listing_name + "], [" + database_path + "] kept as it was");
     return {kExitConvertEmptyListing, 0};
   }
   const LineCounts& counts = parser.counts();
-  // Only a listing without a single file line (prose, a page of headings)
-  // is no file listing.
   if (find_layout && counts.file_lines == 0) {
-    const std::string why =
-        Format("%lld of %lld lines that are not blank are no file lines", static_cast<long long>(counts.skipped_lines),
-               static_cast<long long>(size.lines - counts.blank_lines));
-    frame.PrintError("\n\r \xFE ERROR: [" + listing_name + "] does not read as a file listing (" + why + "), [" +
-                     database_path + "] kept as it was");
-    frame.Log("\xFE Not a file listing: [" + listing_name + "] (" + why + "), [" + database_path + "] kept as it was");
-    PrintLineCounts(frame, counts, not_held_count);
+    RefuseNonListing(frame, listing_name, database_path, counts, size.lines, tally.not_held_count);
     database.Abandon();
     return {kExitListingRefused, 0};
   }
   // A listing that could not be read to its end must not replace the
   // database with its first part: the new database is dropped unwritten.
+  std::string error;
   if (reader.failed() || (!settings.test_only && !database.Finish(&error))) {
     const std::string reason = reader.failed() ? "cannot read " + listing_name : error;
     frame.PrintError("\n\r \xFE ERROR Writing [" + frame::PathForError(database_path) + "]: " + reason);
@@ -265,21 +333,7 @@ ConvertOutcome ConvertListingChecked(frame::BatchFrame& frame, const std::string
     return {kExitConvertCannotOpen, 0};
   }
 
-  frame.Print(Format("\n\r \xFE Total %ld file record(s) were read", entries_read));
-  frame.Print(Format("\n\r \xFE Total %ld file record(s) detected as BADFILE", bad_count));
-  if (settings.size_limit_kb != kNoSizeLimit)
-    frame.Print(Format("\n\r \xFE Total %ld file record(s) over %ldkb", oversize_count,
-                       static_cast<long>(settings.size_limit_kb)));
-  frame.Print(Format("\n\r \xFE Total %ld file record(s) converted", converted));
-  frame.Log(Format("\xFE Total %ld file Record(s) were converted", converted));
-  if (settings.append && !settings.test_only)
-    frame.Log(Format("\xFE Total %lld file Record(s) in base", static_cast<long long>(database.records_in_file())));
-  if (settings.size_limit_kb != kNoSizeLimit)
-    frame.Log(
-        Format("\xFE Total %ld file record(s) over %ldkb", oversize_count, static_cast<long>(settings.size_limit_kb)));
-  PrintLineCounts(frame, counts, not_held_count);
-  PrintFirstEntries(frame, first_entries);
-  if (not_held_count > 0) frame.Log(Format("\xFE %ld file name(s) too long or not DOS names left out", not_held_count));
+  PrintConvertReport(frame, settings, tally, converted, counts, database);
   return {0, converted};
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "history/history.h"
@@ -176,6 +177,155 @@ void Refuse(frame::BatchFrame& frame, const std::string& what, const std::string
   frame.Log("\xFE Not taken: " + what + " (" + why + ")");
 }
 
+// The systems at the sender's address that offer a master list.
+std::vector<const FreqSystem*> MasterListSystemsAt(const std::vector<FreqSystem>& systems,
+                                                   const formats::NetAddress& address) {
+  std::vector<const FreqSystem*> at_address;
+  for (const FreqSystem& system : systems) {
+    if (SameAddress(system.SystemAddress, address) && !system.AllFilesName.empty() &&
+        frame::IsPlainFileName(system.ListName))
+      at_address.push_back(&system);
+  }
+  return at_address;
+}
+
+struct ListOwners {
+  std::vector<const FreqSystem*> systems;
+  bool by_name = false;  // the arrival is named as their master list
+};
+
+// The systems whose master list the arrival is: those that name it so,
+// else (a mail file is never one) those with an open list request.
+ListOwners FindListOwners(const frame::BatchFrame& frame, const std::vector<const FreqSystem*>& at_address,
+                          const std::string& name) {
+  ListOwners owners;
+  std::vector<const FreqSystem*>& named = owners.systems;
+  for (const FreqSystem* system : at_address) {
+    if (platform::EqualsIgnoreCase(system->AllFilesName, name)) named.push_back(system);
+  }
+  owners.by_name = !named.empty();
+  if (!owners.by_name && !IsMailFile(name)) {
+    const auto requests = records::ReadListRequests(frame.door_dir + std::string(records::kListRequestsName));
+    const int keep_days = frame.setup.KeepDays == 0 ? 2 : frame.setup.KeepDays;
+    for (const FreqSystem* system : at_address) {
+      if (RequestOpenFor(requests, *system, keep_days)) named.push_back(system);
+    }
+  }
+  return owners;
+}
+
+// The one system whose master list the arrival is, in owners; otherwise
+// the arrival is refused and the result is the exit code.
+int IdentifyListOwner(frame::BatchFrame& frame, const std::vector<FreqSystem>& systems, const ReceivedFile& arrival,
+                      const formats::NetAddress& address, const std::string& sender, ListOwners& owners) {
+  const std::vector<const FreqSystem*> at_address = MasterListSystemsAt(systems, address);
+  if (at_address.empty()) {
+    Refuse(frame, arrival.name, "no master list expected from " + sender);
+    return kExitNotAMasterList;
+  }
+  if (CallerAskedFor(frame, arrival.name, address)) {
+    Refuse(frame, arrival.name, "a caller's request, left for delivery");
+    return kExitNotAMasterList;
+  }
+  owners = FindListOwners(frame, at_address, arrival.name);
+  if (owners.systems.size() != 1) {
+    Refuse(frame, arrival.name,
+           owners.systems.empty() ? "not the master list of " + sender
+                                  : Format("the master list of %d systems at %s",
+                                           static_cast<int>(owners.systems.size()), sender.c_str()));
+    return kExitNotAMasterList;
+  }
+  return 0;
+}
+
+// lists_dir as a host path, created when missing; none after an error.
+std::optional<std::string> MakeListsDirectory(frame::BatchFrame& frame, const std::string& lists_dir) {
+  const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
+  if (!lists_host.ok || platform::MakeSharedDirectories(lists_host.path) != 0) {
+    frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
+    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) +
+              (lists_host.ok ? "" : ": " + lists_host.error));
+    return std::nullopt;
+  }
+  return lists_host.path;
+}
+
+// A master list replaces the whole offer, converted with the system's own
+// switches.
+ConvertOutcome ConvertMasterList(frame::BatchFrame& frame, const std::string& listing_path, const FreqSystem& system,
+                                 const records::ListSwitches& switches) {
+  ConvertSettings settings = ParseConvertSwitches(switches.switches);
+  settings.append = false;  // a master list is the whole offer
+  settings.show = false;
+  settings.test_only = false;
+  return ConvertListingChecked(frame, listing_path, system.ListName, settings, true);
+}
+
+// The new list in the history, and the system's list requests answered.
+void RecordNewList(frame::BatchFrame& frame, const FreqSystem& system, const ReceivedFile& arrival, long converted,
+                   const std::string& database) {
+  frame.Log(Format("\xFE New file list of %s: %ld file record(s) in %s", system.SystemName.c_str(), converted,
+                   database.c_str()));
+  history::Row row;
+  row.event = history::Event::kListArrived;
+  row.system = system.SystemAddress;
+  row.file = arrival.name;
+  row.entries = converted;
+  history::RecordInDoorDir(frame.door_dir, frame::MarkedReport(frame), {row});
+  const std::string requests_path = frame.door_dir + std::string(records::kListRequestsName);
+  std::string why;
+  if (!records::RemoveListRequests(requests_path, system.ListName, system.SystemAddress, &why))
+    frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);
+}
+
+// The arrival as system's master list: unpacked when it is an archive,
+// converted into the system's list database and kept with the received
+// lists. by_name: the arrival is named as the list.
+int TakeMasterList(frame::BatchFrame& frame, const ReceivedFile& arrival, const FreqSystem& system, bool by_name,
+                   const std::string& sender) {
+  const std::string lists_dir = ReceivedListsDir(frame);
+  const std::optional<std::string> lists_host = MakeListsDirectory(frame, lists_dir);
+  if (!lists_host) return kExitListNotKept;
+  const WorkDirectory work(*lists_host);
+  if (work.path().empty()) {
+    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " +
+              frame::SystemErrorText(errno));
+    return kExitListNotKept;
+  }
+
+  const std::string database = platform::UpperAscii(frame.door_dir + system.ListName + ".DAT");
+  const records::ListSwitches switches =
+      records::LoadListSwitches(records::ListSwitchesPath(frame.door_dir, system.ListName));
+  frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
+  frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
+  const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
+  if (listing.status == kExitProgramMissing) return kExitProgramMissing;
+  if (listing.status != 0) {
+    // Only a file named as the list is set aside when it holds none; any
+    // other file stays for vsdscan.
+    if (!by_name) return kExitNotAMasterList;
+    frame.Print("\n\r \xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    frame.Log("\xFE No listing in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, *lists_host);
+    return kExitListUnreadable;
+  }
+
+  const ConvertOutcome outcome = ConvertMasterList(frame, listing.path, system, switches);
+  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
+    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
+              " in " + arrival.name + ", " + database + " kept as it was");
+    KeepArrival(frame, arrival, *lists_host);
+    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
+  }
+  if (outcome.exit_code != 0) {
+    // Left in the inbound: a full disk may be gone by the next run.
+    frame.Log("\xFE " + database + " kept as it was, " + arrival.name + " left where it is");
+    return kExitListNotConverted;
+  }
+  RecordNewList(frame, system, arrival, outcome.converted, database);
+  return KeepArrival(frame, arrival, *lists_host) ? 0 : kExitListNotKept;
+}
+
 }  // namespace
 
 std::string ReceivedListsDir(const frame::BatchFrame& frame) {
@@ -203,103 +353,11 @@ int TakeArrivedList(frame::BatchFrame& frame, const std::string& address_text, c
     frame.Log("\xFE ERROR: Unable to open " + frame::PathForError(systems_path));
     return kExitNoSystems;
   }
-  std::vector<const FreqSystem*> at_address;
-  for (const FreqSystem& system : read.systems) {
-    if (SameAddress(system.SystemAddress, address) && !system.AllFilesName.empty() &&
-        frame::IsPlainFileName(system.ListName))
-      at_address.push_back(&system);
-  }
   const std::string sender = formats::FormatNetAddress(address);
-  if (at_address.empty()) {
-    Refuse(frame, arrival.name, "no master list expected from " + sender);
-    return kExitNotAMasterList;
-  }
-  if (CallerAskedFor(frame, arrival.name, address)) {
-    Refuse(frame, arrival.name, "a caller's request, left for delivery");
-    return kExitNotAMasterList;
-  }
-
-  std::vector<const FreqSystem*> named;
-  for (const FreqSystem* system : at_address) {
-    if (platform::EqualsIgnoreCase(system->AllFilesName, arrival.name)) named.push_back(system);
-  }
-  const bool by_name = !named.empty();
-  if (!by_name && !IsMailFile(arrival.name)) {
-    const auto requests = records::ReadListRequests(frame.door_dir + std::string(records::kListRequestsName));
-    const int keep_days = frame.setup.KeepDays == 0 ? 2 : frame.setup.KeepDays;
-    for (const FreqSystem* system : at_address) {
-      if (RequestOpenFor(requests, *system, keep_days)) named.push_back(system);
-    }
-  }
-  if (named.size() != 1) {
-    Refuse(frame, arrival.name,
-           named.empty()
-               ? "not the master list of " + sender
-               : Format("the master list of %d systems at %s", static_cast<int>(named.size()), sender.c_str()));
-    return kExitNotAMasterList;
-  }
-  const FreqSystem& system = *named[0];
-
-  const std::string lists_dir = ReceivedListsDir(frame);
-  const platform::HostPath lists_host = platform::ToHostPath(lists_dir);
-  if (!lists_host.ok || platform::MakeSharedDirectories(lists_host.path) != 0) {
-    frame.PrintError("\n\r \xFE ERROR: Unable to create " + frame::PathForError(lists_dir));
-    frame.Log("\xFE ERROR: Unable to create " + frame::PathForError(lists_dir) +
-              (lists_host.ok ? "" : ": " + lists_host.error));
-    return kExitListNotKept;
-  }
-  const WorkDirectory work(lists_host.path);
-  if (work.path().empty()) {
-    frame.Log("\xFE ERROR: Unable to create a directory in " + frame::PathForError(lists_dir) + ": " +
-              frame::SystemErrorText(errno));
-    return kExitListNotKept;
-  }
-
-  const std::string database = platform::UpperAscii(frame.door_dir + system.ListName + ".DAT");
-  const records::ListSwitches switches =
-      records::LoadListSwitches(records::ListSwitchesPath(frame.door_dir, system.ListName));
-  frame.Print("\n\r \xFE Master list " + arrival.name + " of " + system.SystemName);
-  frame.Log("\xFE Master list " + arrival.name + " of " + system.SystemName + " (" + sender + ")");
-  const Listing listing = PrepareListing(frame, arrival, switches.member, work.path());
-  if (listing.status == kExitProgramMissing) return kExitProgramMissing;
-  if (listing.status != 0) {
-    // Only a file named as the list is set aside when it holds none; any
-    // other file stays for vsdscan.
-    if (!by_name) return kExitNotAMasterList;
-    frame.Print("\n\r \xFE No listing in " + arrival.name + ", " + database + " kept as it was");
-    frame.Log("\xFE No listing in " + arrival.name + ", " + database + " kept as it was");
-    KeepArrival(frame, arrival, lists_host.path);
-    return kExitListUnreadable;
-  }
-
-  ConvertSettings settings = ParseConvertSwitches(switches.switches);
-  settings.append = false;  // a master list is the whole offer
-  settings.show = false;
-  settings.test_only = false;
-  const ConvertOutcome outcome = ConvertListingChecked(frame, listing.path, system.ListName, settings, true);
-  if (outcome.exit_code == kExitConvertEmptyListing || outcome.exit_code == kExitListingRefused) {
-    frame.Log("\xFE " + std::string(outcome.exit_code == kExitListingRefused ? "No file listing" : "Empty listing") +
-              " in " + arrival.name + ", " + database + " kept as it was");
-    KeepArrival(frame, arrival, lists_host.path);
-    return outcome.exit_code == kExitListingRefused ? kExitListingRefused : kExitListEmpty;
-  }
-  if (outcome.exit_code != 0) {
-    // Left in the inbound: a full disk may be gone by the next run.
-    frame.Log("\xFE " + database + " kept as it was, " + arrival.name + " left where it is");
-    return kExitListNotConverted;
-  }
-  frame.Log(Format("\xFE New file list of %s: %ld file record(s) in %s", system.SystemName.c_str(), outcome.converted,
-                   database.c_str()));
-  history::Row row;
-  row.event = history::Event::kListArrived;
-  row.system = system.SystemAddress;
-  row.file = arrival.name;
-  row.entries = outcome.converted;
-  history::RecordInDoorDir(frame.door_dir, frame::MarkedReport(frame), {row});
-  const std::string requests_path = frame.door_dir + std::string(records::kListRequestsName);
-  if (!records::RemoveListRequests(requests_path, system.ListName, system.SystemAddress, &why))
-    frame.Log("\xFE ERROR: Unable to update " + requests_path + ": " + why);
-  return KeepArrival(frame, arrival, lists_host.path) ? 0 : kExitListNotKept;
+  ListOwners owners;
+  if (const int refused = IdentifyListOwner(frame, read.systems, arrival, address, sender, owners); refused != 0)
+    return refused;
+  return TakeMasterList(frame, arrival, *owners.systems[0], owners.by_name, sender);
 }
 
 }  // namespace vs::maint

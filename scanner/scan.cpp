@@ -211,6 +211,180 @@ int CloseDelivered(std::vector<QueuedRequest>& table, const QueuedRequest& first
   return closed;
 }
 
+// VOSTRAND.CFG, with a warning for each line it could not read.
+doorkit::KitConfig ReadScannerConfig(frame::BatchFrame& frame) {
+  const doorkit::ConfigResult read_config = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG");
+  // A line that cannot be read may switch off what the sysop added (an
+  // AfterDelivery line joined to the one before): the console says so too.
+  for (const std::string& warning : read_config.warnings) {
+    frame.PrintError("\n\r \xFE WARNING: " + warning);
+    frame.Log("\xFE WARNING: " + warning);
+  }
+  return read_config.config;
+}
+
+bool CheckScannerDirectories(frame::BatchFrame& frame) {
+  const records::SetupRecord& setup = frame.setup;
+  const bool file_database = HasBit(setup.BbsType, records::kBbsRemoteAccess) ||
+                             (HasBit(setup.BbsType, records::kBbsProBoard) && ProtectedMode(setup));
+  // RemoteAccess's file database lives in three folders of the area path.
+  const auto fdb_folder = [&](const char* folder) {
+    return HasBit(setup.BbsType, records::kBbsRemoteAccess) && !setup.FileAreaPath.empty() ? setup.FileAreaPath + folder
+                                                                                           : std::string();
+  };
+  return frame::CheckDirectories(frame, {{"Inbound", setup.InboundDir, true},
+                                         {"Inbound Secure", setup.SecureInboundDir, true},
+                                         {"Received files", setup.ReceivedDir, true},
+                                         {"File database", file_database ? setup.FileAreaPath : "", true},
+                                         {"File database header", fdb_folder("hdr\\"), true},
+                                         {"File database index", fdb_folder("idx\\"), true},
+                                         {"File database text", fdb_folder("txt\\"), true}});
+}
+
+// The sysop's command lists each registered file in the BBS's own file
+// database, before its callers are told (also for a registration an
+// earlier run left).
+void AddAfterDelivery(Run& run, const std::vector<std::string>& command) {
+  if (command.empty()) return;
+  run.reports.register_file = [&run, command,
+                               register_file = run.reports.register_file](const notice::PendingItem& item) {
+    if (!register_file(item)) return false;
+    if (!RunAfterDelivery(run.frame, command, run.frame.setup.ReceivedDir, item.entry)) {
+      run.after_delivery_failed = true;
+    }
+    return true;
+  };
+}
+
+// Locks the queue and reads its open requests into the run's table; a
+// missing queue holds none. False when the queue cannot be opened.
+bool ReadOpenRequests(Run& run, const std::string& queue_path) {
+  frame::BatchFrame& frame = run.frame;
+  if (!platform::FileExists(queue_path)) return true;
+  if (int error = run.queue.Begin(queue_path); error != 0) {
+    frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(queue_path));
+    frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)", frame::PathForError(queue_path).c_str(),
+                            error));
+    return false;
+  }
+  frame.Print("\n\r \xFE Reading FREQ queue database");
+  QueuedRequest request;
+  while (run.table.size() < kOpenRequestTableSize && run.queue.ReadNext(request)) {
+    if (request.State != records::kStateReceived && request.State != records::kStateDeleted) {
+      run.table.push_back(request);
+    }
+  }
+  return true;
+}
+
+struct Moves {
+  int moved = 0;             // requests closed by the moved files
+  bool move_failed = false;  // some file could not be moved
+  bool unrecorded = false;   // the journal could not take a move: the run stops there
+};
+
+// Each inbound file an open request names goes to the received directory
+// and closes the requests it delivers.
+Moves MoveArrivals(Run& run) {
+  frame::BatchFrame& frame = run.frame;
+  Moves moves;
+  for (const InboundFile& file : run.inbound) {
+    const auto first = std::find_if(run.table.begin(), run.table.end(), [&](const QueuedRequest& request) {
+      return request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, file.name);
+    });
+    if (first == run.table.end()) continue;
+    const std::string source = file.dir + file.name;
+    const std::string& dest = frame.setup.ReceivedDir;
+    frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
+    // Undone by the next run should this one die before the queue shows
+    // the delivery; with no record of it, no move.
+    if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
+      frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+      frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
+                source + " not moved");
+      moves.unrecorded = true;
+      return moves;
+    }
+    std::string failure;
+    const std::int64_t bytes = FileBytes(source);
+    if (frame::MoveFiles(frame, source, dest, &failure) != frame::kMoveDone) {
+      frame.PrintError("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
+      frame.Log("\xFE Unable to moved " + source + " to " + dest + ": " + failure);
+      moves.move_failed = true;
+      continue;
+    }
+    frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
+    frame.Log("\xFE Moved " + source + " to " + dest);
+    run.arrived_bytes[platform::UpperAscii(file.name)] = bytes;
+    moves.moved += CloseDelivered(run.table, *first);
+  }
+  return moves;
+}
+
+// The systems file, which names each delivery's list database; none after
+// telling why it cannot be read.
+std::optional<records::SystemsRead> ReadDeliverySystems(frame::BatchFrame& frame) {
+  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
+  records::SystemsRead systems = records::ReadSystems(systems_path);
+  if (systems.error != 0) {
+    frame.PrintError("\n\r \xFE ERROR: Unable to Open " + frame::PathForError(systems_path));
+    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
+    frame.Log("\xFE **ERROR** Unable to Open " + frame::PathForError(systems_path));
+    return std::nullopt;
+  }
+  return systems;
+}
+
+// The pending items of the run's deliveries: each delivered file's, then on
+// RemoteAccess an online message for each request delivered.
+std::vector<notice::PendingItem> DeliveryItems(Run& run, const std::vector<records::FreqSystem>& systems) {
+  std::vector<notice::PendingItem> items;
+  for (std::size_t r = 0; r < run.table.size(); ++r) {
+    if (run.table[r].State != records::kStateReceived || DeliveredBefore(run.table, r)) continue;
+    for (const records::FreqSystem& system : systems) {
+      if (!platform::EqualsIgnoreCase(system.SystemAddress, run.table[r].SystemAddress)) continue;
+      PrepareDelivery(run, r, system, items);
+      break;
+    }
+  }
+  if (HasBit(run.frame.setup.BbsType, records::kBbsRemoteAccess)) {
+    for (const QueuedRequest& request : run.table) {
+      if (request.State != records::kStateReceived) continue;
+      notice::PendingItem online;
+      online.kind = notice::PendingItem::Kind::kOnlineMessage;
+      online.user = request.UserName;
+      items.push_back(std::move(online));
+    }
+  }
+  return items;
+}
+
+// The queue shows the deliveries before anyone is told, charged or sent
+// a file, and all of that is on the disk before the queue shows them.
+// ids: the journal's ids of items. False, the moves undone, when the queue
+// cannot be replaced.
+bool ReplaceQueue(Run& run, const std::string& queue_path, const std::vector<notice::PendingItem>& items,
+                  std::vector<std::size_t>& ids) {
+  frame::BatchFrame& frame = run.frame;
+  std::vector<QueuedRequest> after = run.table;
+  for (QueuedRequest& request : after) {
+    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
+  }
+  std::string error;
+  const bool replaced =
+      run.queue.Replace(after, &error, [&](std::uint64_t inode) { return run.work.AddBatch(inode, items, &ids); });
+  run.work.SettleBatch(replaced);
+  if (!replaced) {
+    frame.Print(kUpdatingQueue);
+    frame.PrintError("\n\r \xFE ERROR: Unable to update " + frame::PathForError(queue_path) + ": " + error);
+    frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) +
+              ", queue left as it was: " + error);
+    // The requests stay open, so their files go back where the next run looks.
+    frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
+  }
+  return replaced;
+}
+
 int Finish(frame::BatchFrame& frame, int exit_code) {
   frame.Print("\n\r\n\r");
   return exit_code;
@@ -228,49 +402,14 @@ std::vector<InboundFile> ScanInbound(frame::BatchFrame& frame) {
 }
 
 int RunScanner(frame::BatchFrame& frame) {
-  const records::SetupRecord& setup = frame.setup;
   Run run{frame, {}, {}, {}, {}, {}, {}, false, {}};
-  const doorkit::ConfigResult read_config = doorkit::ReadKitConfig(frame.door_dir + "VOSTRAND.CFG");
-  // A line that cannot be read may switch off what the sysop added (an
-  // AfterDelivery line joined to the one before): the console says so too.
-  for (const std::string& warning : read_config.warnings) {
-    frame.PrintError("\n\r \xFE WARNING: " + warning);
-    frame.Log("\xFE WARNING: " + warning);
-  }
-  const doorkit::KitConfig& config = read_config.config;
+  const doorkit::KitConfig config = ReadScannerConfig(frame);
   const FilesBbsForm files_bbs_form = config.files_bbs_multi_line ? FilesBbsForm::kMultiLine : FilesBbsForm::kOneLine;
-  const bool file_database = HasBit(setup.BbsType, records::kBbsRemoteAccess) ||
-                             (HasBit(setup.BbsType, records::kBbsProBoard) && ProtectedMode(setup));
-  // RemoteAccess's file database lives in three folders of the area path.
-  const auto fdb_folder = [&](const char* folder) {
-    return HasBit(setup.BbsType, records::kBbsRemoteAccess) && !setup.FileAreaPath.empty() ? setup.FileAreaPath + folder
-                                                                                           : std::string();
-  };
-  if (!frame::CheckDirectories(frame, {{"Inbound", setup.InboundDir, true},
-                                       {"Inbound Secure", setup.SecureInboundDir, true},
-                                       {"Received files", setup.ReceivedDir, true},
-                                       {"File database", file_database ? setup.FileAreaPath : "", true},
-                                       {"File database header", fdb_folder("hdr\\"), true},
-                                       {"File database index", fdb_folder("idx\\"), true},
-                                       {"File database text", fdb_folder("txt\\"), true}})) {
-    return Finish(frame, kExitDirectoryUnusable);
-  }
+  if (!CheckScannerDirectories(frame)) return Finish(frame, kExitDirectoryUnusable);
   run.poster = frame::FindExternalProgram(frame, "vsdimprt", true);
   if (run.poster.empty()) return kExitProgramMissing;
   run.reports = ScannerReports(frame, run.poster, files_bbs_form);
-  // The sysop's command lists each registered file in the BBS's own file
-  // database, before its callers are told (also for a registration an
-  // earlier run left).
-  if (const std::vector<std::string> command = config.after_delivery; !command.empty()) {
-    run.reports.register_file = [&run, command,
-                                 register_file = run.reports.register_file](const notice::PendingItem& item) {
-      if (!register_file(item)) return false;
-      if (!RunAfterDelivery(run.frame, command, run.frame.setup.ReceivedDir, item.entry)) {
-        run.after_delivery_failed = true;
-      }
-      return true;
-    };
-  }
+  AddAfterDelivery(run, config.after_delivery);
   int kept = 0;
   if (!notice::StartPendingWork(frame, run.work, run.reports, &kept)) return Finish(frame, kExitQueueUnavailable);
   const int done_code = kept > 0 ? kExitWorkKept : 0;
@@ -287,21 +426,7 @@ int RunScanner(frame::BatchFrame& frame) {
   // any poster runs: a door's append waits only for the moves, not for the
   // notices.
   const std::string queue_path = frame.door_dir + std::string(records::kQueueFileName);
-  if (platform::FileExists(queue_path)) {
-    if (int error = run.queue.Begin(queue_path); error != 0) {
-      frame.PrintError("\n\r \xFE ERROR: Unable to open " + frame::PathForError(queue_path));
-      frame.Log(frame::Format("\xFE **ERROR** Unable to open %s (DOS error %d)",
-                              frame::PathForError(queue_path).c_str(), error));
-      return Finish(frame, kExitQueueUnavailable);
-    }
-    frame.Print("\n\r \xFE Reading FREQ queue database");
-    QueuedRequest request;
-    while (run.table.size() < kOpenRequestTableSize && run.queue.ReadNext(request)) {
-      if (request.State != records::kStateReceived && request.State != records::kStateDeleted) {
-        run.table.push_back(request);
-      }
-    }
-  }
+  if (!ReadOpenRequests(run, queue_path)) return Finish(frame, kExitQueueUnavailable);
   if (run.table.empty()) {
     frame.Print("\n\r \xFE No File requested by User in FREQ queue");
     frame.Log("\xFE No File requested by User in FREQ queue");
@@ -311,96 +436,25 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print("\n\r \xFE Scanning for FREQ File in Inbound directories");
   frame.Print("\n\r \xFE Scanning for SYSTEM database");
 
-  int moved = 0;
-  bool move_failed = false;
-  for (const InboundFile& file : run.inbound) {
-    const auto first = std::find_if(run.table.begin(), run.table.end(), [&](const QueuedRequest& request) {
-      return request.IsOpen() && platform::EqualsIgnoreCase(request.FileName, file.name);
-    });
-    if (first == run.table.end()) continue;
-    const std::string source = file.dir + file.name;
-    const std::string& dest = setup.ReceivedDir;
-    frame.Print("\n\r \xFE Moving [" + source + "] to [" + dest + "]");
-    // Undone by the next run should this one die before the queue shows
-    // the delivery; with no record of it, no move.
-    if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
-      frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
-      frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
-                source + " not moved");
-      return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
-    }
-    std::string failure;
-    const std::int64_t bytes = FileBytes(source);
-    if (frame::MoveFiles(frame, source, dest, &failure) != frame::kMoveDone) {
-      frame.PrintError("\n\r \xFE Unable to Moved " + source + " to " + dest + ": " + failure);
-      frame.Log("\xFE Unable to moved " + source + " to " + dest + ": " + failure);
-      move_failed = true;
-      continue;
-    }
-    frame.Print("\n\r \xFE [" + source + "] moved to [" + dest + "]");
-    frame.Log("\xFE Moved " + source + " to " + dest);
-    run.arrived_bytes[platform::UpperAscii(file.name)] = bytes;
-    moved += CloseDelivered(run.table, *first);
-  }
-  const int end_code = done_code != 0 ? done_code : move_failed ? kExitMoveFailed : 0;
-  if (moved == 0) {
-    if (!move_failed) {
+  const Moves moves = MoveArrivals(run);
+  if (moves.unrecorded) return Finish(frame, kExitQueueUnavailable);  // the files moved so far go back
+  const int end_code = done_code != 0 ? done_code : moves.move_failed ? kExitMoveFailed : 0;
+  if (moves.moved == 0) {
+    if (!moves.move_failed) {
       frame.Print("\n\r \xFE No file in inbound directory matches files user requested");
       frame.Log("\xFE No Work done");
     }
     return Finish(frame, end_code);
   }
 
-  const std::string systems_path = frame.door_dir + std::string(records::kSystemsFileName);
-  records::SystemsRead systems = records::ReadSystems(systems_path);
-  if (systems.error != 0) {
-    frame.PrintError("\n\r \xFE ERROR: Unable to Open " + frame::PathForError(systems_path));
-    frame.PrintError("\n\r " + frame::SystemErrorText(errno));
-    frame.Log("\xFE **ERROR** Unable to Open " + frame::PathForError(systems_path));
-    return kExitSystemsMissing;
-  }
-  frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moved,
+  const std::optional<records::SystemsRead> systems = ReadDeliverySystems(frame);
+  if (!systems) return kExitSystemsMissing;
+  frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moves.moved,
                             static_cast<int>(run.table.size())));
 
-  std::vector<notice::PendingItem> items;
-  for (std::size_t r = 0; r < run.table.size(); ++r) {
-    if (run.table[r].State != records::kStateReceived || DeliveredBefore(run.table, r)) continue;
-    for (const records::FreqSystem& system : systems.systems) {
-      if (!platform::EqualsIgnoreCase(system.SystemAddress, run.table[r].SystemAddress)) continue;
-      PrepareDelivery(run, r, system, items);
-      break;
-    }
-  }
-  if (HasBit(setup.BbsType, records::kBbsRemoteAccess)) {
-    for (const QueuedRequest& request : run.table) {
-      if (request.State != records::kStateReceived) continue;
-      notice::PendingItem online;
-      online.kind = notice::PendingItem::Kind::kOnlineMessage;
-      online.user = request.UserName;
-      items.push_back(std::move(online));
-    }
-  }
-
-  // The queue shows the deliveries before anyone is told, charged or sent
-  // a file, and all of that is on the disk before the queue shows them.
-  std::vector<QueuedRequest> after = run.table;
-  for (QueuedRequest& request : after) {
-    if (request.State == records::kStateReceived) request.State = records::kStateDeleted;
-  }
+  const std::vector<notice::PendingItem> items = DeliveryItems(run, systems->systems);
   std::vector<std::size_t> ids;
-  std::string error;
-  const bool replaced =
-      run.queue.Replace(after, &error, [&](std::uint64_t inode) { return run.work.AddBatch(inode, items, &ids); });
-  run.work.SettleBatch(replaced);
-  if (!replaced) {
-    frame.Print(kUpdatingQueue);
-    frame.PrintError("\n\r \xFE ERROR: Unable to update " + frame::PathForError(queue_path) + ": " + error);
-    frame.Log("\xFE **ERROR** Unable to update " + frame::PathForError(queue_path) +
-              ", queue left as it was: " + error);
-    // The requests stay open, so their files go back where the next run looks.
-    frame.Log(frame::Format("\xFE %d arrived file(s) put back into the inbound", run.work.UndoMoves()));
-    return Finish(frame, kExitQueueUnavailable);
-  }
+  if (!ReplaceQueue(run, queue_path, items, ids)) return Finish(frame, kExitQueueUnavailable);
 
   RecordDeliveries(run);
   kept += notice::WorkOff(run.work, ids, notice::AccountsPath(frame), run.reports);
