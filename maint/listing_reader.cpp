@@ -1,72 +1,60 @@
 #include "maint/listing_reader.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vs::maint {
+namespace {
 
-ListingReader::ListingReader(platform::File& file, std::size_t buffer_size)
-    : file_(file), buffer_(buffer_size < 2 * kPieceSize ? 2 * kPieceSize : buffer_size) {}
+// Line feeds in text, eight bytes at a time.
+std::int64_t CountLineFeeds(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
+  std::int64_t count = 0;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    // The top bit of each byte that is a line feed, exactly.
+    const std::uint64_t y = x ^ (kOnes * '\n');
+    count += std::popcount(~(((y & kLows) + kLows) | y | kLows));
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
 
-// Keeps the unread bytes and reads behind them until the buffer is full or
-// the file ends.
-bool ListingReader::Fill() {
-  if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
-  while (!at_eof_ && end_ < buffer_.size()) {
-    long n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    if (n < 0) {
-      failed_ = true;
-      at_eof_ = true;
-      return false;
-    }
-    if (n == 0) at_eof_ = true;
-    end_ += static_cast<std::size_t>(n);
-  }
-  return true;
+}  // namespace
+
+ListingReader::ListingReader(const platform::File& file) {
+  failed_ = mapped_.Map(file.fd()) != 0;
+  text_ = mapped_.bytes();
 }
 
 bool ListingReader::Next(std::string_view& piece) {
-  if (end_ - begin_ < kPieceSize && !at_eof_) Fill();
-  const std::size_t available = end_ - begin_;
+  const std::size_t available = text_.size() - at_;
   if (available == 0) return false;
   const std::size_t window = available < kPieceSize ? available : kPieceSize;
-  const char* start = buffer_.data() + begin_;
+  const char* start = text_.data() + at_;
   const void* line_feed = std::memchr(start, '\n', window);
   const std::size_t length =
       line_feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1 : window;
   piece = std::string_view(start, length);
-  begin_ += length;
+  at_ += length;
   continues_line_ = !line_ended_;
   line_ended_ = line_feed != nullptr;
   return true;
 }
 
 std::int64_t ListingReader::CountLines() {
-  std::int64_t lines = 0;
-  char last = '\n';
-  if (Rewind()) {
-    for (long n; (n = file_.Read(buffer_.data(), buffer_.size())) > 0;) {
-      const char* const end = buffer_.data() + n;
-      for (const char* at = buffer_.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
-        ++lines;
-      last = end[-1];
-    }
-  }
-  if (last != '\n') ++lines;
   Rewind();
-  return lines;
+  if (text_.empty()) return 0;
+  return CountLineFeeds(text_) + (text_.back() != '\n' ? 1 : 0);
 }
 
-bool ListingReader::Rewind() {
-  begin_ = end_ = 0;
-  at_eof_ = false;
-  failed_ = false;
+void ListingReader::Rewind() {
+  at_ = 0;
   continues_line_ = false;
   line_ended_ = true;
-  return file_.Seek(0);
 }
 
 }  // namespace vs::maint
