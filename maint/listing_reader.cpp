@@ -1,23 +1,34 @@
 #include "maint/listing_reader.h"
 
-#include <bit>
 #include <cstring>
 
 namespace vs::maint {
 namespace {
 
-// Line feeds in text, eight bytes at a time.
+// Line feeds in text, eight bytes at a time: each byte lane of a sum
+// counts the line feeds in its place, for up to 255 steps before the lanes
+// are added up.
 std::int64_t CountLineFeeds(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101U;
   constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FU;
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFU;
+  constexpr std::uint64_t kShortOnes = 0x0001000100010001U;
+  constexpr int kMaxSteps = 255;
   std::int64_t count = 0;
   std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, text.data() + i, sizeof x);
-    // The top bit of each byte that is a line feed, exactly.
-    const std::uint64_t y = x ^ (kOnes * '\n');
-    count += std::popcount(~(((y & kLows) + kLows) | y | kLows));
+  while (i + sizeof(std::uint64_t) <= text.size()) {
+    std::uint64_t lanes = 0;
+    for (int step = 0; step < kMaxSteps && i + sizeof(std::uint64_t) <= text.size(); ++step) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, text.data() + i, sizeof x);
+      // The top bit of each byte that is a line feed, exactly; moved down
+      // to a one.
+      const std::uint64_t y = x ^ (kOnes * '\n');
+      lanes += ~(((y & kLows) + kLows) | y | kLows) >> 7;
+      i += sizeof(std::uint64_t);
+    }
+    const std::uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
+    count += static_cast<std::int64_t>((pairs * kShortOnes) >> 48);
   }
   for (; i < text.size(); ++i) count += text[i] == '\n';
   return count;
