@@ -28,7 +28,7 @@ std::uintptr_t page_size = 4096;
 
 // A fault inside a guarded range gets a page of zeros in place of the one
 // the file lost; any other fault goes to the handler that was there before.
-void OnBusError(int signal, siginfo_t* info, void* context) {
+void OnBusError(int signal, siginfo_t* info, void*) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   for (Guard& guard : guards) {
     if (address < guard.begin.load() || address >= guard.end.load()) continue;
@@ -39,7 +39,6 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   }
   // Returning re-runs the faulting access, which now meets the old handler.
   sigaction(signal, &previous_action, nullptr);
-  (void)context;
 }
 
 void InstallHandler() {
@@ -88,7 +87,6 @@ int MappedFile::Map(int fd) {
     munmap(data, size);
     return ENOMEM;
   }
-  madvise(data, size, MADV_SEQUENTIAL);
   data_ = static_cast<const char*>(data);
   size_ = size;
   guard_ = guard;
