@@ -1,8 +1,7 @@
 // CONVERT's listing parser over a remote system's listing, by the layout
 // switches or by the layout found from the listing. Input: 8 bytes of
-// settings, then the listing, separator, BADFILE.VSD text. The reader's
-// buffer size (from the settings) must not change what is parsed; a layout
-// found writes only names the record holds.
+// settings, then the listing, separator, BADFILE.VSD text. A layout found
+// writes only names the record holds.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -33,18 +32,21 @@ maint::ConvertSettings SettingsFrom(const std::uint8_t* b) {
 }
 
 std::vector<maint::ParsedEntry> Parse(const std::string& path, const maint::ConvertSettings& settings,
-                                      const records::BadFilePatterns& bad_files, std::size_t buffer_size) {
+                                      const records::BadFilePatterns& bad_files) {
   platform::File file;
   if (file.Open(path, platform::FlagsForMode("rb")) != 0) std::abort();
-  maint::ListingReader reader(file, buffer_size);
+  maint::ListingReader reader(file);
   maint::ListingStudy study;
-  std::int64_t line_total = 0;
+  std::int64_t line_total = 0;  // pieces
+  std::int64_t whole_lines = 0;
   for (std::string_view piece; reader.Next(piece);) {
     if (piece.empty() || piece.size() > maint::kPieceSize) std::abort();
     ++line_total;
+    if (!reader.continues_line()) ++whole_lines;
     study.Add(piece, reader.continues_line());
   }
-  if (!reader.Rewind()) std::abort();
+  // The count in eight-byte steps agrees with the pieces, and rewinds.
+  if (reader.CountLines() != whole_lines) std::abort();
   const maint::ListingLayout layout = study.Result();
   std::vector<maint::ParsedEntry> entries;
   maint::ListingParser parser(settings, bad_files, settings.layout_given ? nullptr : &layout);
@@ -55,22 +57,17 @@ std::vector<maint::ParsedEntry> Parse(const std::string& path, const maint::Conv
   return entries;
 }
 
-bool Same(const maint::ParsedEntry& a, const maint::ParsedEntry& b) {
-  return a.name == b.name && a.size_kb == b.size_kb && a.lines == b.lines && a.status == b.status;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return 0;
   const maint::ConvertSettings settings = SettingsFrom(data);
-  const std::size_t small_buffer = 2 * maint::kPieceSize + data[6];
   const auto parts = fuzz::SplitParts(fuzz::AsText(data + 8, size - 8), 2);
   const records::BadFilePatterns bad_files = records::ParseBadFiles(parts[1]);
   const std::string path = fuzz::ScratchPath("LISTING.TXT");
   fuzz::WriteFile(path, parts[0]);
 
-  const std::vector<maint::ParsedEntry> entries = Parse(path, settings, bad_files, 1 << 16);
+  const std::vector<maint::ParsedEntry> entries = Parse(path, settings, bad_files);
   for (const maint::ParsedEntry& entry : entries) {
     if (entry.size_kb < 0) std::abort();
     if (!settings.layout_given && entry.status != maint::EntryStatus::kNameNotHeld &&
@@ -82,11 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (settings.no_high && static_cast<unsigned char>(c) >= 0x80) std::abort();
       }
     }
-  }
-  const std::vector<maint::ParsedEntry> again = Parse(path, settings, bad_files, small_buffer);
-  if (again.size() != entries.size()) std::abort();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!Same(entries[i], again[i])) std::abort();
   }
   return 0;
 }

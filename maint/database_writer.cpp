@@ -10,7 +10,7 @@ constexpr std::size_t kFlushSize = 1 << 20;
 
 bool DatabaseWriter::Open(std::string_view dos_path, bool append, std::string* error) {
   append_ = append;
-  buffer_.reserve(kFlushSize + records::ListEntry::kSize);
+  buffer_.resize(kFlushSize + records::ListEntry::kSize);
   if (append) {
     platform::OpenFlags flags;
     flags.access = platform::Access::kReadWrite;
@@ -42,23 +42,23 @@ bool DatabaseWriter::Open(std::string_view dos_path, bool append, std::string* e
 
 bool DatabaseWriter::Add(const records::ListEntry& entry) {
   if (!error_.empty()) return false;
-  const std::size_t at = buffer_.size();
-  buffer_.resize(at + records::ListEntry::kSize);
-  entry.Encode(reinterpret_cast<platform::Byte*>(buffer_.data() + at));
+  entry.Encode(buffer_.data() + buffered_);
+  buffered_ += records::ListEntry::kSize;
   ++records_in_file_;
-  return buffer_.size() < kFlushSize || Flush();
+  return buffered_ < kFlushSize || Flush();
 }
 
 bool DatabaseWriter::Flush() {
-  if (buffer_.empty()) return true;
-  bool ok = append_ ? file_.Write(buffer_) : replacement_->Write(buffer_);
-  buffer_.clear();
+  if (buffered_ == 0) return true;
+  const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()), buffered_);
+  bool ok = append_ ? file_.Write(bytes) : replacement_->Write(bytes);
+  buffered_ = 0;
   if (!ok && error_.empty()) error_ = append_ ? std::strerror(errno) : replacement_->error();
   return ok;
 }
 
 void DatabaseWriter::Abandon() {
-  buffer_.clear();
+  buffered_ = 0;
   if (append_) {
     if (file_.is_open()) file_.Truncate(records_before_ * static_cast<std::int64_t>(records::ListEntry::kSize));
   } else {

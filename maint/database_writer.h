@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/replace_file.h"
@@ -34,7 +35,8 @@ class DatabaseWriter {
   bool append_ = false;
   platform::File file_;  // append mode
   std::unique_ptr<platform::ReplacementFile> replacement_;
-  std::string buffer_;
+  std::vector<platform::Byte> buffer_;
+  std::size_t buffered_ = 0;
   std::int64_t records_in_file_ = 0;
   std::int64_t records_before_ = 0;
   std::string error_;

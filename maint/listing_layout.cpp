@@ -84,11 +84,11 @@ std::size_t WordOfEnd(std::string_view line, std::size_t i, std::string_view one
                                                                                           : std::string_view::npos;
 }
 
-// A field of the given kind at i; its end (npos: no such field there). A
-// size in bytes may be followed by "Bytes", a time by "AM" or "PM".
-std::size_t FieldEnd(FieldKind kind, std::string_view line, std::size_t i, std::int32_t& size_kb) {
+// A field of the given kind in the word at [i, end); its end (npos: no such
+// field there). A size in bytes may be followed by "Bytes", a time by "AM"
+// or "PM"; a counter may hold blanks.
+std::size_t FieldEnd(FieldKind kind, std::string_view line, std::size_t i, std::size_t end, std::int32_t& size_kb) {
   if (kind == FieldKind::kCounter) return CounterEnd(line, i);
-  const std::size_t end = WordEnd(line, i);
   const std::string_view word = line.substr(i, end - i);
   if (word.empty()) return std::string_view::npos;
   std::size_t unit = std::string_view::npos;
@@ -121,11 +121,12 @@ std::size_t ReadFields(std::string_view line, std::size_t pos, std::uint8_t allo
     // description do not.
     const unsigned char first = At(line, pos);
     if (!IsDigit(first) && first != '[' && first != '(') break;
+    const std::size_t word_end = WordEnd(line, pos);
     std::size_t end = std::string_view::npos;
     FieldKind kind{};
     for (const FieldKind k : kOrder) {
       if ((allowed & KindBit(k)) == 0) continue;
-      end = FieldEnd(k, line, pos, size_kb);
+      end = FieldEnd(k, line, pos, word_end, size_kb);
       if (end != std::string_view::npos) {
         kind = k;
         break;

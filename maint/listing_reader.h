@@ -1,13 +1,14 @@
 #pragma once
 // A listing read the way CONVERT reads it: in pieces of at most 89 bytes,
 // each ending after a line feed or when 89 bytes were taken, so a longer
-// line comes as several pieces. Buffered, for listings of any size.
+// line comes as several pieces. The listing is mapped, not copied, so
+// reading it again (the count, the study, the conversion) costs no reads.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "platform/file.h"
+#include "platform/mapped_file.h"
 
 namespace vs::maint {
 
@@ -15,29 +16,26 @@ inline constexpr std::size_t kPieceSize = 89;
 
 class ListingReader {
  public:
-  explicit ListingReader(platform::File& file, std::size_t buffer_size = 1 << 20);
+  // The listing as it is when the reader is made.
+  explicit ListingReader(const platform::File& file);
 
-  // Next piece, valid until the next call; false at the end or on a read
-  // error (failed() tells which).
+  // Next piece, valid while the reader lives; false at the end or when the
+  // listing cannot be read (failed() tells which).
   bool Next(std::string_view& piece);
-  // Back to the start of the file.
-  bool Rewind();
-  // The lines from the start of the file to its end, counted in large
-  // reads (a line longer than a piece counts once); then back to the
-  // start. A read error ends the count early: the next reading meets it.
+  // Back to the start of the listing.
+  void Rewind();
+  // The lines of the whole listing (a line longer than a piece counts
+  // once); then back to the start.
   std::int64_t CountLines();
-  bool failed() const { return failed_; }
+  // The listing could not be mapped, or was cut shorter while read.
+  bool failed() const { return failed_ || mapped_.truncated(); }
   // Whether the last piece is the rest of a line longer than a piece.
   bool continues_line() const { return continues_line_; }
 
  private:
-  bool Fill();
-
-  platform::File& file_;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool at_eof_ = false;
+  platform::MappedFile mapped_;
+  std::string_view text_;
+  std::size_t at_ = 0;
   bool failed_ = false;
   bool continues_line_ = false;
   bool line_ended_ = true;

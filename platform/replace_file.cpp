@@ -161,6 +161,11 @@ bool ReplacementFile::Write(std::string_view bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
+  // A large file reaches the disk while the rest is being made, so the sync
+  // in Commit has little left to wait for.
+  if (bytes.size() >= kEarlyWritebackSize)
+    (void)sync_file_range(fd_, written_, static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+  written_ += static_cast<off_t>(bytes.size());
   return true;
 }
 

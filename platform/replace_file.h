@@ -8,6 +8,7 @@
 // a replace in progress and remove them.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ std::string TemporaryFileFor(std::string_view dos_path);
 
 class ReplacementFile {
  public:
+  // Writes of at least this size are sent on to the disk at once.
+  static constexpr std::size_t kEarlyWritebackSize = 1 << 20;
+
   // Removes the stale temporaries of dos_path, then prepares a fresh one
   // beside it. ok() tells whether it exists.
   explicit ReplacementFile(std::string_view dos_path);
@@ -55,6 +59,7 @@ class ReplacementFile {
   std::string error_;
   int error_number_ = 0;
   bool failed_ = false;
+  off_t written_ = 0;
 };
 
 // Creates the temporary file that is to become host_target, in the form

@@ -1,12 +1,15 @@
 #include "records/list_entry.h"
 
+#include <cstring>
+
 namespace vs::records {
 
 using namespace platform;
 
 namespace {
 constexpr std::size_t kDescOffset = 13;
-}
+constexpr std::size_t kSizeOffset = 217;
+}  // namespace
 
 const std::string& ListEntry::DescLine(int line) const {
   switch (line) {
@@ -22,10 +25,15 @@ std::string& ListEntry::DescLine(int line) {
 }
 
 void ListEntry::Encode(Byte* out) const {
-  PutText(out + 0, 13, FileName);
-  for (int line = 1; line <= 4; ++line)
-    PutText(out + kDescOffset + (line - 1) * kDescWidth, kDescWidth, DescLine(line));
-  PutI32(out + 217, SizeKb);
+  // CONVERT encodes records by the hundred thousand: the text fields are
+  // cleared at once, then the texts copied in, each cut to leave its NUL.
+  std::memset(out, 0, kSizeOffset);
+  const auto copy = [](Byte* field, std::size_t width, const std::string& text) {
+    std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
+  };
+  copy(out + 0, kDescOffset, FileName);
+  for (int line = 1; line <= 4; ++line) copy(out + kDescOffset + (line - 1) * kDescWidth, kDescWidth, DescLine(line));
+  PutI32(out + kSizeOffset, SizeKb);
 }
 
 ListEntry ListEntry::Decode(const Byte* in) {
@@ -33,7 +41,7 @@ ListEntry ListEntry::Decode(const Byte* in) {
   r.FileName = GetText(in + 0, 13);
   for (int line = 1; line <= 4; ++line)
     r.DescLine(line) = GetText(in + kDescOffset + (line - 1) * kDescWidth, kDescWidth);
-  r.SizeKb = GetI32(in + 217);
+  r.SizeKb = GetI32(in + kSizeOffset);
   return r;
 }
 
