@@ -99,8 +99,8 @@ int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {
 long ReadUpTo(File& file, std::int64_t offset, void* buffer, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    const long n = file.ReadAt(offset + static_cast<std::int64_t>(got), static_cast<std::uint8_t*>(buffer) + got,
-                               size - got);
+    const long n =
+        file.ReadAt(offset + static_cast<std::int64_t>(got), static_cast<std::uint8_t*>(buffer) + got, size - got);
     if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
