@@ -63,7 +63,8 @@ OpenFlags FlagsForMode(std::string_view mode, Share share) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), last_error_(other.last_error_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), last_error_(other.last_error_), read_only_(other.read_only_) {
   other.fd_ = -1;
 }
 
@@ -73,6 +74,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     last_error_ = other.last_error_;
+    read_only_ = other.read_only_;
     other.fd_ = -1;
   }
   return *this;
@@ -117,6 +119,7 @@ int File::Open(const std::string& host_path, const OpenFlags& flags) {
   }
   fd_ = fd;
   path_ = host_path;
+  read_only_ = flags.access == Access::kRead;
   return last_error_ = kDosOk;
 }
 
@@ -175,6 +178,41 @@ bool File::Write(const void* buffer, std::size_t size) {
   return true;
 }
 
+long File::ReadAt(std::int64_t offset, void* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    last_error_ = kDosInvalidHandle;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::pread(fd_, buffer, size, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    last_error_ = DosErrorFromErrno(errno);
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+bool File::WriteAt(std::int64_t offset, const void* buffer, std::size_t size) {
+  if (fd_ < 0) {
+    last_error_ = kDosInvalidHandle;
+    return false;
+  }
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, in + done, size - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      last_error_ = DosErrorFromErrno(errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool File::Seek(std::int64_t offset) {
   if (fd_ < 0 || lseek(fd_, offset, SEEK_SET) < 0) {
     last_error_ = fd_ < 0 ? kDosInvalidHandle : DosErrorFromErrno(errno);
@@ -199,6 +237,11 @@ std::int64_t File::Size() const {
   return st.st_size;
 }
 
+bool File::Unlinked() const {
+  struct stat st;
+  return fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_nlink == 0;
+}
+
 bool File::Truncate(std::int64_t size) {
   if (fd_ < 0 || ftruncate(fd_, size) != 0) {
     last_error_ = fd_ < 0 ? kDosInvalidHandle : DosErrorFromErrno(errno);
@@ -218,8 +261,7 @@ int File::Close() {
 
 int File::TryLockRange(std::int64_t offset, std::int64_t length) {
   if (fd_ < 0) return last_error_ = kDosInvalidHandle;
-  const int mode = fcntl(fd_, F_GETFL) & O_ACCMODE;
-  return last_error_ = RangeLock(fd_, mode == O_RDONLY ? F_RDLCK : F_WRLCK, offset, length);
+  return last_error_ = RangeLock(fd_, read_only_ ? F_RDLCK : F_WRLCK, offset, length);
 }
 
 int File::LockRange(std::int64_t offset, std::int64_t length, int tries, int pause_ms) {

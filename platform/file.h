@@ -52,10 +52,16 @@ class File {
   // Writes all bytes or fails.
   bool Write(const void* buffer, std::size_t size);
   bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+  // As Read and Write, at offset; the file position stays where it was.
+  long ReadAt(std::int64_t offset, void* buffer, std::size_t size);
+  bool WriteAt(std::int64_t offset, const void* buffer, std::size_t size);
   bool Seek(std::int64_t offset);  // from the start
   bool SeekEnd();
   std::int64_t Tell() const;
   std::int64_t Size() const;
+  // The file has lost its name (deleted, or another file renamed over it)
+  // since it was opened.
+  bool Unlinked() const;
   bool Truncate(std::int64_t size);
   bool Sync();  // data reaches the disk
   int Close();  // 0 or a DosError
@@ -76,6 +82,7 @@ class File {
   std::string path_;
   int last_error_ = 0;
   bool sharing_conflict_ = false;
+  bool read_only_ = false;  // range locks are then read locks
 };
 
 // Opens with the 20-second access-denied retry of the door and the batch

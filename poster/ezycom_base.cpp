@@ -136,6 +136,8 @@ bool EzycomBase::TestExport() { return ExportBit() != 0 && (header_.msg_attr & E
 
 void EzycomBase::StartNew() {
   text_.clear();
+  text_cut_ = false;
+  line_closed_ = false;
   header_ = EzycomHeader{};
 }
 
@@ -163,6 +165,12 @@ MsgError EzycomBase::SaveNew() {
   header_.post_date = PackDosTime(CalendarFromTexts(date_text_, time_text_));
   header_.recv_date = header_.post_date;
   if (!hdr_.is_open()) return last_error_ = platform::kDosInvalidHandle;
+  // A base kept open for a run's many messages may have been packed into
+  // new files meanwhile: the message goes into those.
+  if (hdr_.Unlinked()) {
+    CloseBase();
+    if (const MsgError rc = OpenBase(); rc != 0) return last_error_ = rc;
+  }
 
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;

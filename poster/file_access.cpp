@@ -91,16 +91,16 @@ int OpenHostForReading(File& file, const std::string& host_path) {
 }
 
 int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {
-  if (!file.Seek(offset)) return ErrorOf(file, platform::kDosReadFault);
-  if (!file.ReadExact(buffer, size)) return ErrorOf(file, platform::kDosReadFault);
-  return platform::kDosOk;
+  const long got = ReadUpTo(file, offset, buffer, size);
+  if (got < 0) return ErrorOf(file, platform::kDosReadFault);
+  return static_cast<std::size_t>(got) == size ? platform::kDosOk : platform::kDosReadFault;
 }
 
 long ReadUpTo(File& file, std::int64_t offset, void* buffer, std::size_t size) {
-  if (!file.Seek(offset)) return -1;
   std::size_t got = 0;
   while (got < size) {
-    long n = file.Read(static_cast<std::uint8_t*>(buffer) + got, size - got);
+    const long n =
+        file.ReadAt(offset + static_cast<std::int64_t>(got), static_cast<std::uint8_t*>(buffer) + got, size - got);
     if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -109,8 +109,7 @@ long ReadUpTo(File& file, std::int64_t offset, void* buffer, std::size_t size) {
 }
 
 int WriteAt(File& file, std::int64_t offset, const void* buffer, std::size_t size) {
-  if (!file.Seek(offset)) return ErrorOf(file, platform::kDosWriteFault);
-  if (size != 0 && !file.Write(buffer, size)) return ErrorOf(file, platform::kDosWriteFault);
+  if (size != 0 && !file.WriteAt(offset, buffer, size)) return ErrorOf(file, platform::kDosWriteFault);
   return platform::kDosOk;
 }
 

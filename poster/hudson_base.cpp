@@ -153,13 +153,21 @@ bool HudsonBase::LockBase() {
   if (is_locked_) return true;
   if (!is_open_ || LockRange(info_, 0, kHudsonInfoSize) != 0) return false;
   Byte record[kHudsonInfoSize];
-  if (ReadAt(info_, 0, record, sizeof record) != 0) {
+  // Files that a pack has replaced since the open are no longer the base.
+  if (FilesReplaced() || ReadAt(info_, 0, record, sizeof record) != 0) {
     UnlockRange(info_, 0, kHudsonInfoSize);
     return false;
   }
   info_image_ = DecodeHudsonInfo(record);
   is_locked_ = true;
   return true;
+}
+
+bool HudsonBase::FilesReplaced() {
+  for (const platform::File* file : Files()) {
+    if (file->Unlinked()) return true;
+  }
+  return false;
 }
 
 bool HudsonBase::UnlockBase() { return ReleaseLock(true); }
@@ -231,6 +239,7 @@ void HudsonBase::MarkExport(bool on) { export_ = on; }
 
 void HudsonBase::StartNew() {
   text_.Clear();
+  text_cut_ = false;
   header_ = HudsonHeader{};
   header_.post_time = "00:00";
   header_.post_date = "00-00-00";
@@ -272,7 +281,11 @@ MsgError HudsonBase::SaveNew() {
   if (!is_open_) return platform::kDosInvalidHandle;
 
   const bool took_lock = !is_locked_;
-  if (took_lock && !LockBase()) return hudson::kNotLocked;
+  // A base kept open for a run's many messages may have been packed into
+  // new files meanwhile: the message goes into those.
+  if (took_lock && !LockBase() && !(FilesReplaced() && CloseBase() == 0 && OpenBase() == 0 && LockBase())) {
+    return hudson::kNotLocked;
+  }
   // Checked under the lock, on fresh sizes: start blocks and message
   // numbers are 16-bit.
   const long blocks = static_cast<long>(txt_.Size() / static_cast<std::int64_t>(kHudsonBlockSize));

@@ -130,6 +130,7 @@ class HudsonBase : public MessageArea {
   Shape CheckShape();
   std::array<platform::File*, 5> Files() { return {&info_, &txt_, &hdr_, &toidx_, &idx_}; }
   MsgError CloseFiles();  // the first error
+  bool FilesReplaced();
   // Lets go of the lock; writes the counters back only when asked.
   bool ReleaseLock(bool write_info);
   // Message-number walk over MSGIDX for this board, direction +1 or -1.

@@ -57,7 +57,7 @@ MsgError JamBase::OpenBase() {
   if (rc == platform::kDosOk) rc = OpenForWriting(jdt_, FileName(".jdt"));
   if (rc == platform::kDosOk) rc = OpenForWriting(jdx_, FileName(".jdx"));
   if (rc == platform::kDosOk && !ReadBaseHeader()) rc = platform::kDosReadFault;
-  if (rc == platform::kDosOk && !NumbersFit()) rc = jam::kBadBaseNumber;
+  if (rc == platform::kDosOk && !NumbersFit(IndexRecords())) rc = jam::kBadBaseNumber;
   lock_count_ = 0;
   index_window_count_ = 0;
   text_window_count_ = 0;
@@ -93,8 +93,10 @@ bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 bool JamBase::LockBase() {
   if (lock_count_ == 0) {
     if (!jhr_.is_open() || LockRange(jhr_, 0, 1) != platform::kDosOk) return false;
-    // The image must be fresh before anyone writes it back.
-    if (!ReadBaseHeader()) {
+    // Files that a pack has replaced since the open are no longer the base:
+    // what is written to them is lost. The image must be fresh before
+    // anyone writes it back.
+    if (jhr_.Unlinked() || !ReadBaseHeader()) {
       UnlockRange(jhr_, 0, 1);
       return false;
     }
@@ -175,6 +177,7 @@ void JamBase::AddKludge(std::string_view line) {
 
 void JamBase::StartNew() {
   text_.clear();
+  text_cut_ = false;
   line_open_ = false;
   header_ = formats::JamMessageHeader{};
   from_.clear();
@@ -207,7 +210,11 @@ MsgError JamBase::SaveNew() {
   }
   if (!dest_.IsZero()) header.AddSubfield(jam::kDAddress, formats::FormatNetAddress(dest_));
   if (!orig_.IsZero()) header.AddSubfield(jam::kOAddress, formats::FormatNetAddress(orig_));
-  if (!LockBase()) return platform::kDosAccessDenied;
+  // A base kept open for a run's many messages may have been packed into
+  // new files meanwhile: the message goes into those.
+  if (!LockBase() && !(jhr_.Unlinked() && OpenBase() == platform::kDosOk && LockBase())) {
+    return platform::kDosAccessDenied;
+  }
   const int rc = WriteMessage(header);
   const bool unlocked = UnlockBase();
   if (rc != platform::kDosOk) return static_cast<MsgError>(rc);
@@ -219,7 +226,8 @@ MsgError JamBase::WriteMessage(formats::JamMessageHeader& header) {
   const std::int64_t text_offset = jdt_.Size();
   const std::int64_t header_offset = jhr_.Size();
   if (text_offset < 0 || header_offset < 0) return platform::kDosReadFault;
-  if (!NumbersFit()) return jam::kBadBaseNumber;
+  const std::int64_t index_records = IndexRecords();
+  if (!NumbersFit(index_records)) return jam::kBadBaseNumber;
   // Offsets and the text length are 32-bit fields: a base that has grown
   // past them takes no message rather than one stored under a wrong offset.
   constexpr std::int64_t kFieldLimit = 0xFFFFFFFF;
@@ -228,7 +236,7 @@ MsgError JamBase::WriteMessage(formats::JamMessageHeader& header) {
       header_offset + header_size > kFieldLimit) {
     return platform::kDosDiskFull;
   }
-  const MsgNumber number = HighNumber() + 1;
+  const MsgNumber number = BaseMsgNum() + static_cast<MsgNumber>(index_records);
   header.text_offset = static_cast<std::uint32_t>(text_offset);
   header.text_length = static_cast<std::uint32_t>(text_.size());
   header.message_number = number;
@@ -279,16 +287,16 @@ int JamBase::WriteBaseHeader() {
   return WriteAt(jhr_, 0, bytes, sizeof bytes);
 }
 
-bool JamBase::NumbersFit() {
+std::int64_t JamBase::IndexRecords() const {
   const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;
-  const std::int64_t records = (size < 0 ? 0 : size) / static_cast<std::int64_t>(jam::kIndexRecordSize);
-  return BaseMsgNum() >= 0 && BaseMsgNum() + records < INT32_MAX;
+  return (size < 0 ? 0 : size) / static_cast<std::int64_t>(jam::kIndexRecordSize);
 }
 
-MsgNumber JamBase::HighNumber() {
-  const std::int64_t size = jdx_.is_open() ? jdx_.Size() : 0;
-  return BaseMsgNum() + static_cast<MsgNumber>((size < 0 ? 0 : size) / jam::kIndexRecordSize) - 1;
+bool JamBase::NumbersFit(std::int64_t index_records) const {
+  return BaseMsgNum() >= 0 && BaseMsgNum() + index_records < INT32_MAX;
 }
+
+MsgNumber JamBase::HighNumber() { return BaseMsgNum() + static_cast<MsgNumber>(IndexRecords()) - 1; }
 
 MsgNumber JamBase::ActiveCount() { return static_cast<MsgNumber>(base_header_.active_msgs); }
 std::uint16_t JamBase::SubAreaNumber() { return 0; }

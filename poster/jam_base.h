@@ -129,8 +129,9 @@ class JamBase : public MessageArea {
   MsgNumber BaseMsgNum() const;
   bool ReadBaseHeader();
   int WriteBaseHeader();
-  // The base header image leaves room for the next message number.
-  bool NumbersFit();
+  std::int64_t IndexRecords() const;
+  // The base header image leaves room for the message after index_records.
+  bool NumbersFit(std::int64_t index_records) const;
   bool IndexRecord(MsgNumber number, std::uint32_t* to_crc, std::uint32_t* header_offset);
   // Finds the current message's header and takes the base lock; on failure
   // sets the last error and holds no lock.

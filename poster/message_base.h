@@ -48,7 +48,8 @@ class MessageBase {
   virtual MsgError OpenCreatingMissing();
   virtual MsgError CloseBase() = 0;
 
-  // The message under construction.
+  // The message under construction: StartNew begins the next one, on a base
+  // that may have saved others before it.
   virtual void StartNew() = 0;
   virtual void PutFrom(std::string_view name) = 0;
   virtual void PutTo(std::string_view name) = 0;

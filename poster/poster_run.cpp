@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -149,47 +148,59 @@ std::string AreaDriveError(std::string_view area_spec) {
                                                        : platform::DriveMapError(area_spec.substr(colon - 1));
 }
 
-PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
+MessageBase* RunArea::Open() {
+  if (base_) return base_.get();
+  problem_.clear();
+  // The poster reaches the base only through its posting operations.
+  base_ = area_spec_.empty() ? nullptr : MakeMessageArea(area_spec_[0]);
+  if (!base_) return nullptr;
+  base_->AttachPath(std::string_view(area_spec_).substr(1));
+  if (base_->OpenCreatingMissing() != 0) {
+    problem_ = base_->problem();
+    base_.reset();
+  }
+  return base_.get();
+}
+
+void RunArea::Close() {
+  if (base_) base_->CloseBase();
+  base_.reset();
+}
+
+PostResult PostTextFile(PostSettings& settings, const std::string& path, RunArea& area, std::ostream& console) {
   PostResult result = kPosted;
   TextReader reader;
   if (reader.Open(path) != 0) {
     console << Failure("Unable to open msg text file: ") << path << '\n';
     result = kTextUnreadable;
+  } else if (MessageBase* base = area.Open(); base == nullptr) {
+    console << Failure("Unable to open msg base: ") << DescribeArea(settings.area_spec) << '\n';
+    if (!area.problem().empty()) console << Failure(area.problem()) << '\n';
+    result = kBaseUnavailable;
   } else {
-    // The poster reaches the base only through its posting operations.
-    std::unique_ptr<MessageBase> base = settings.area_spec.empty() ? nullptr : MakeMessageArea(settings.area_spec[0]);
-    std::string problem;
-    if (base) {
-      base->AttachPath(std::string_view(settings.area_spec).substr(1));
-      if (base->OpenCreatingMissing() != 0) {
-        problem = base->problem();
-        base.reset();
-      }
+    base->StartNew();
+    ReadMessageText(settings, reader, *base);
+    PutHeader(settings, *base);
+    if (base->SaveNew() != 0) {
+      console << Failure("Error saving message") << '\n';
+      result = kSaveFailed;
+      area.Close();
+    } else if (base->text_cut()) {
+      console << Failure("Message text cut to fit the message base") << '\n';
     }
-    if (!base) {
-      console << Failure("Unable to open msg base: ") << DescribeArea(settings.area_spec) << '\n';
-      if (!problem.empty()) console << Failure(problem) << '\n';
-      result = kBaseUnavailable;
-    } else {
-      base->StartNew();
-      ReadMessageText(settings, reader, *base);
-      PutHeader(settings, *base);
-      if (base->SaveNew() != 0) {
-        console << Failure("Error saving message") << '\n';
-        result = kSaveFailed;
-      } else if (base->text_cut()) {
-        console << Failure("Message text cut to fit the message base") << '\n';
-      }
-      base->CloseBase();
-    }
-    reader.Close();
   }
+  reader.Close();
   if (result == kPosted) {
     if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
   } else if (std::string kept = KeepUnposted(path); !kept.empty()) {
     console << Failure("Text kept as ") << kept << '\n';
   }
   return result;
+}
+
+PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
+  RunArea area(settings.area_spec);
+  return PostTextFile(settings, path, area, console);
 }
 
 int RunPoster(const std::vector<std::string>& parameters, std::ostream& console, std::ostream& errors) {
@@ -217,9 +228,10 @@ int RunPoster(const std::vector<std::string>& parameters, std::ostream& console,
     console << Failure("No msg text file matches: ") << settings.text_pattern << '\n';
     return kTextUnreadable;
   }
+  RunArea area(settings.area_spec);
   int result = kPosted;
   for (const std::string& path : paths) {
-    const PostResult posted = PostTextFile(settings, path, console);
+    const PostResult posted = PostTextFile(settings, path, area, console);
     if (result == kPosted) result = posted;
     console.flush();
   }

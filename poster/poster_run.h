@@ -2,12 +2,14 @@
 // The poster's run: command line, control lines of the text files, and one
 // message per text file into the area that "/A" names.
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "poster/message_base.h"
+#include "poster/message_area.h"
 
 namespace vs::poster {
 
@@ -61,9 +63,32 @@ enum PostResult : int {
   kSaveFailed = 5,
 };
 
-// Posts one text file (host path): deleted when posted, else kept beside
-// it as "<name>.unposted" (numbered when that exists) so its words are not
-// lost. Failures are reported on the console and never stop the run.
+// The message base of a run, opened by the first text file that reaches it
+// and kept open for the others: opening it for each costs more than the
+// message. Every save still takes the base's lock for itself alone, so that
+// other programs are held up no longer than one message. A base whose open
+// or save failed is closed and opened afresh for the next text file.
+class RunArea {
+ public:
+  explicit RunArea(std::string area_spec) : area_spec_(std::move(area_spec)) {}
+  // The open base, or null when it did not open; problem() then tells why
+  // when it knows more than that.
+  MessageBase* Open();
+  void Close();  // also when the run area goes
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string area_spec_;
+  std::unique_ptr<MessageArea> base_;
+  std::string problem_;
+};
+
+// Posts one text file (host path) into area, the base of settings.area_spec:
+// the text file is deleted when posted, else kept beside it as
+// "<name>.unposted" (numbered when that exists) so its words are not lost.
+// Failures are reported on the console and never stop the run.
+PostResult PostTextFile(PostSettings& settings, const std::string& path, RunArea& area, std::ostream& console);
+// As above, with the base opened for this text file alone.
 PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console);
 
 // The whole program. Result: the exit code (1 without parameters, 2 for an

@@ -151,7 +151,8 @@ MsgError SquishBase::WriteFrame(std::uint32_t offset, const SquishFrameHeader& f
 bool SquishBase::LockBase() {
   if (is_locked_ || !sqd_.is_open()) return false;
   if (LockRange(sqd_, 0, 1) != 0) return false;
-  if (ReadBaseHeader() != 0 || ReadIndex() != 0) {
+  // Files that a pack has replaced since the open are no longer the base.
+  if (FilesReplaced() || ReadBaseHeader() != 0 || ReadIndex() != 0) {
     UnlockRange(sqd_, 0, 1);
     return false;
   }
@@ -159,6 +160,8 @@ bool SquishBase::LockBase() {
   free_list_built_ = false;
   return true;
 }
+
+bool SquishBase::FilesReplaced() const { return sqd_.Unlinked() || sqi_.Unlinked(); }
 
 void SquishBase::DropLock() {
   if (!is_locked_) return;
@@ -239,6 +242,7 @@ void SquishBase::MarkExport(bool on) { SetFlag(msg_.attributes, kSquishScanned, 
 
 void SquishBase::StartNew() {
   msg_ = SquishMsgHeader{};
+  text_cut_ = false;
   frame_ = SquishFrameHeader{};
   text_.clear();
   date_text_.clear();
@@ -262,7 +266,11 @@ MsgError SquishBase::SaveNew() {
   if (!sqd_.is_open()) return platform::kDosInvalidHandle;
 
   const bool took_lock = !is_locked_;
-  if (took_lock && !LockBase()) return squish::kNotLocked;
+  // A base kept open for a run's many messages may have been packed into
+  // new files meanwhile: the message goes into those.
+  if (took_lock && !LockBase() && !(FilesReplaced() && CloseBase() == 0 && OpenBase() == 0 && LockBase())) {
+    return squish::kNotLocked;
+  }
 
   // The index holds at most 5200 messages, counting the trim to the limit.
   std::size_t after = index_.size() + 1;

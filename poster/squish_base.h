@@ -136,6 +136,7 @@ class SquishBase : public MessageArea {
   std::string FilePath(const char* extension) const { return path_ + extension; }
   // Lets go of the lock without writing the header and index back.
   void DropLock();
+  bool FilesReplaced() const;
   MsgError ReadBaseHeader();
   MsgError WriteBaseHeader();
   MsgError ReadIndex();

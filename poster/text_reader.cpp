@@ -14,6 +14,7 @@ constexpr std::uint8_t kEof = 26;
 int TextReader::Open(const std::string& host_path) {
   count_ = next_ = 0;
   buffer_start_ = line_start_ = 0;
+  at_end_ = false;
   const int rc = OpenHostForReading(file_, host_path);
   if (rc != platform::kDosOk) return rc;
   line_read_ = Fill();
@@ -23,8 +24,10 @@ int TextReader::Open(const std::string& host_path) {
 bool TextReader::Fill() {
   buffer_start_ += static_cast<std::int64_t>(count_);
   next_ = 0;
-  const long n = file_.is_open() ? file_.Read(buffer_, sizeof buffer_) : -1;
+  // A short read of a disk file has met its end: no read is spent to hear it.
+  const long n = file_.is_open() && !at_end_ ? file_.Read(buffer_, sizeof buffer_) : -1;
   count_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  at_end_ = count_ < sizeof buffer_;
   return count_ > 0;
 }
 

@@ -34,6 +34,7 @@ class TextReader {
   std::int64_t buffer_start_ = 0;
   std::int64_t line_start_ = 0;
   bool line_read_ = false;
+  bool at_end_ = false;
 };
 
 }  // namespace vs::poster
