@@ -24,9 +24,10 @@ constexpr std::size_t kRecord = ListEntry::kSize;
 
 bool OpenList(DoorState& state) {
   if (state.list.Open(ListDatabaseName(state.Current())) == 0) return true;
-  KitPrint("\n\r `bright red`ERROR:`bright white` Error open file list for %s", state.Current().SystemName.c_str());
-  KitPrint("\n\r Press [AnyKey] to exit to Main Menu");
-  WaitAnyKey();
+  KitPrint(state.kit, "\n\r `bright red`ERROR:`bright white` Error open file list for %s",
+           state.Current().SystemName.c_str());
+  KitPrint(state.kit, "\n\r Press [AnyKey] to exit to Main Menu");
+  WaitAnyKey(state.kit);
   return false;
 }
 
@@ -43,11 +44,11 @@ bool TaggedInAnyState(const DoorState& state, const std::string& name) {
 }
 
 // Description lines 2-4 that are not empty, under the first one.
-int ShowMoreLines(const ListEntry& entry, int indent) {
+int ShowMoreLines(Kit& kit, const ListEntry& entry, int indent) {
   int shown = 0;
   for (int line = 2; line <= 4; ++line) {
     if (entry.DescLine(line).empty()) continue;
-    KitPrint("\n\r%-*s %s", indent, "", entry.DescLine(line).c_str());
+    KitPrint(kit, "\n\r%-*s %s", indent, "", entry.DescLine(line).c_str());
     ++shown;
   }
   return shown;
@@ -57,8 +58,8 @@ void TagByNumber(DoorState& state, std::int64_t number) {
   ListEntry entry;
   if (!state.list.ReadNumber(number, entry)) return;
   if (TaggedAsNew(state, entry.FileName)) {
-    KitPrint("\n\r`bright yellow` %s `bright white`already tagged, press [AnyKey]", entry.FileName.c_str());
-    WaitAnyKey();
+    KitPrint(state.kit, "\n\r`bright yellow` %s `bright white`already tagged, press [AnyKey]", entry.FileName.c_str());
+    WaitAnyKey(state.kit);
     return;
   }
   ShowTagOutcome(TagCommand::kView, TryTag(state, entry), state);
@@ -66,26 +67,27 @@ void TagByNumber(DoorState& state, std::int64_t number) {
 
 }  // namespace
 
-int ShowViewLine(const ListEntry& entry, long number, bool tagged, bool new_line) {
+int ShowViewLine(Kit& kit, const ListEntry& entry, long number, bool tagged, bool new_line) {
   const char* start = new_line ? "\n\r" : "";
   if (tagged)
-    KitPrint("%s`bright red`TAGGED `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s", start,
+    KitPrint(kit, "%s`bright red`TAGGED `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s", start,
              entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
   else
-    KitPrint("%s`bright yellow`%-6ld `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s", start,
-             number, entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
-  return 1 + ShowMoreLines(entry, 27);
+    KitPrint(kit, "%s`bright yellow`%-6ld `bright white`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
+             start, number, entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
+  return 1 + ShowMoreLines(kit, entry, 27);
 }
 
-std::string ReadViewAnswer() {
+std::string ReadViewAnswer(Kit& kit) {
   KitPrint(
+      kit,
       "\n\r `brigth white`Enter `bright yellow`File # `bright white`to tag, [`bright yellow`0`bright white`] to STOP "
       "or [`bright yellow`ENTER`bright white`] to continue> ");
-  return ReadField(5, '0', '9');
+  return ReadField(kit, 5, '0', '9');
 }
 
 void ProgressMark::Step() {
-  KitPrint(up_ ? "\b`bright red`*" : "\b`bright yellow`+");
+  KitPrint(kit_, up_ ? "\b`bright red`*" : "\b`bright yellow`+");
   Turn();
 }
 
@@ -105,21 +107,21 @@ void ProgressMark::Turn() {
 }
 
 void ViewList(DoorState& state) {
-  KitLog("Performing File Listing Viewing");
+  KitLog(state.kit, "Performing File Listing Viewing");
   if (!OpenList(state)) return;
   std::int64_t page_start = 1;
   for (;;) {
-    KitClearScreen();
+    KitClearScreen(state.kit);
     state.list.SeekNumber(page_start);
     int lines = 0;
     ListEntry entry;
     while (lines < kPageLines && state.list.Next(entry)) {
       const long number = static_cast<long>(state.list.next_number() - 1);
-      lines += ShowViewLine(entry, number, TaggedAsNew(state, entry.FileName));
+      lines += ShowViewLine(state.kit, entry, number, TaggedAsNew(state, entry.FileName));
     }
     const bool at_end = state.list.AtEnd();
     const std::int64_t next_page = state.list.next_number();
-    const std::string answer = ReadViewAnswer();
+    const std::string answer = ReadViewAnswer(state.kit);
     if (answer.empty()) {
       if (at_end) break;
       page_start = next_page;
@@ -137,16 +139,17 @@ void ViewList(DoorState& state) {
 void AddByName(DoorState& state) {
   bool opened = false;
   if (DailyLimitReached(state)) {
-    KitPrint("\n\r `bright red`ERROR: `bright white`Reached allowed Daily FREQ limit of %d", state.DailyLimit);
+    KitPrint(state.kit, "\n\r `bright red`ERROR: `bright white`Reached allowed Daily FREQ limit of %d",
+             state.DailyLimit);
   } else {
-    KitLog("Performing Adding FREQ");
+    KitLog(state.kit, "Performing Adding FREQ");
     opened = OpenList(state);
     if (opened) {
-      KitClearScreen();
-      KitPrint("\n\r`bright white` Enter Filename to add > ");
-      const std::string name = ReadField(12, 0, 255);
+      KitClearScreen(state.kit);
+      KitPrint(state.kit, "\n\r`bright white` Enter Filename to add > ");
+      const std::string name = ReadField(state.kit, 12, 0, 255);
       if (!name.empty()) {
-        ProgressMark mark;
+        ProgressMark mark(state.kit);
         bool found = false;
         ListEntry entry;
         while (const platform::Byte* raw = state.list.NextRaw()) {
@@ -160,11 +163,11 @@ void AddByName(DoorState& state) {
         if (found)
           ShowTagOutcome(TagCommand::kAdd, TryTag(state, entry), state);
         else
-          KitPrint("\b \n\r`bright red` ... Not Found`bright white`");
+          KitPrint(state.kit, "\b \n\r`bright red` ... Not Found`bright white`");
       }
     }
   }
-  PressAnyKey();
+  PressAnyKey(state.kit);
   if (opened) state.list.Close();
 }
 
@@ -191,39 +194,41 @@ bool ScanList(DoorState& state, SearchKind kind, const std::string& word_upper, 
       record = candidate + kRecord;
       if (MatchRecord(kind, candidate, word_upper, entry) && !on_match(entry)) return false;
     }
-    KitIdle();
+    KitIdle(state.kit);
   }
   return true;
 }
 
 void Search(DoorState& state, SearchKind kind) {
   const bool by_name = kind == SearchKind::kFileName;
-  KitLog(by_name ? "Performing File Name search" : "Performing Key Word search");
+  KitLog(state.kit, by_name ? "Performing File Name search" : "Performing Key Word search");
   if (!OpenList(state)) return;
-  KitClearScreen();
+  KitClearScreen(state.kit);
   int matches = 0;
-  ProgressMark mark;
+  ProgressMark mark(state.kit);
   for (;;) {
-    KitPrint(by_name ? "\n\r `bright white`Enter File Name to search (wildcard * & ? valid)> "
-                     : "\n\r `bright white`Enter key word to search > ");
-    const std::string word = ReadField(12, 0, 255);
+    KitPrint(state.kit, by_name ? "\n\r `bright white`Enter File Name to search (wildcard * & ? valid)> "
+                                : "\n\r `bright white`Enter key word to search > ");
+    const std::string word = ReadField(state.kit, 12, 0, 255);
     if (word.empty()) break;
     const bool finished = ScanList(state, kind, cp437::Upper(word), mark, [&](const ListEntry& entry) {
       ++matches;
       // Each line ends in a blank for the next progress mark's backspace.
       if (TaggedInAnyState(state, entry.FileName)) {
-        KitPrint(by_name ? "\b \n\r`bright yellow` %-20s`bright red`[TAGGED]   "
+        KitPrint(state.kit,
+                 by_name ? "\b \n\r`bright yellow` %-20s`bright red`[TAGGED]   "
                          : "\b \n\r`bright yellow` %-20s`bright red`[TAGGED] ",
                  entry.FileName.c_str());
         return true;
       }
-      KitPrint(by_name
+      KitPrint(state.kit,
+               by_name
                    ? "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s   "
                    : "\b \n\r`bright yellow` `bright yellow`%-12s `bright cyan`%5ld`bright white`Kb `bright green`%s",
                entry.FileName.c_str(), static_cast<long>(entry.SizeKb), entry.DescLine1.c_str());
-      ShowMoreLines(entry, 21);
-      KitPrint("\n\r`bright white` Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
-      const char answer = KitGetAnswer("YNS\r\n");
+      ShowMoreLines(state.kit, entry, 21);
+      KitPrint(state.kit, "\n\r`bright white` Add this file to FREQ list? ([y]es/[N]o/[s]top) > ");
+      const char answer = KitGetAnswer(state.kit, "YNS\r\n");
       if (answer == 'S') return false;
       if (answer == 'Y') ShowTagOutcome(TagCommand::kSearch, TryTag(state, entry), state);
       return true;
@@ -232,8 +237,8 @@ void Search(DoorState& state, SearchKind kind) {
       state.list.Close();
       return;
     }
-    KitPrint(matches == 0 ? "\b \n\r `bright red`... No Match Found"
-                          : "\b \n\r `bright red`... No More Match Found\n\r");
+    KitPrint(state.kit, matches == 0 ? "\b \n\r `bright red`... No Match Found"
+                                     : "\b \n\r `bright red`... No More Match Found\n\r");
   }
   state.list.Close();
 }

@@ -30,8 +30,9 @@ std::int64_t LocateAccount(records::RecordFile<UserAccount>& file, const std::st
 }  // namespace
 
 bool FindCallerAccount(DoorState& state) {
-  const records::AccountLookup lookup = records::FindOrCreateAccount(
-      records::kAccountsFileName, KitUser().name, static_cast<std::int16_t>(platform::DayOfYear()), KitIdle);
+  const records::AccountLookup lookup =
+      records::FindOrCreateAccount(records::kAccountsFileName, KitUser(state.kit).name,
+                                   static_cast<std::int16_t>(platform::DayOfYear()), KitIdler(state.kit));
   if (!lookup.ok) return false;
   state.caller.account = lookup.account;
   state.caller.stored = lookup.account;
@@ -53,10 +54,10 @@ void SaveCallerAccount(DoorState& state, bool interactive) {
   platform::OpenFlags flags;
   flags.access = platform::Access::kReadWrite;
   flags.share = platform::Share::kDenyAll;
-  if (file.Open(records::kAccountsFileName, flags, KitIdle) != platform::kDosOk) {
-    if (interactive) KitPrint("\n\r`bright red`Unable to access the user file. ");
-    KitLog("Unable to access the user file");
-    if (interactive) PressEnter();
+  if (file.Open(records::kAccountsFileName, flags, KitIdler(state.kit)) != platform::kDosOk) {
+    if (interactive) KitPrint(state.kit, "\n\r`bright red`Unable to access the user file. ");
+    KitLog(state.kit, "Unable to access the user file");
+    if (interactive) PressEnter(state.kit);
     return;
   }
   const std::int32_t pending = PendingCost(state);
@@ -77,9 +78,9 @@ void SaveCallerAccount(DoorState& state, bool interactive) {
   }
   file.Close();
   if (!written) {
-    if (interactive) KitPrint("\n\r`bright red`Unable to update your user record file.\n\r");
-    KitLog("Unable to update your user record file");
-    if (interactive) PressEnter();
+    if (interactive) KitPrint(state.kit, "\n\r`bright red`Unable to update your user record file.\n\r");
+    KitLog(state.kit, "Unable to update your user record file");
+    if (interactive) PressEnter(state.kit);
     return;
   }
   caller.index = index;

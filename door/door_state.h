@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/database_reader.h"
+#include "doorkit/kit.h"
 #include "history/history.h"
 #include "history/statistics.h"
 #include "records/freq_system.h"
@@ -47,6 +48,8 @@ struct CallerAccount {
 };
 
 struct DoorState {
+  // The caller's line and the door's one way to the caller.
+  doorkit::Kit kit;
   std::string door_dir;
   bool NoLogoff = false;
   bool NoPaging = false;

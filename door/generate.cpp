@@ -37,7 +37,7 @@ std::string QueueUserName(const DoorState& state) { return state.CallerName().su
 // Entries already in the queue: another caller's file is marked SEN (the
 // scanner will tell this caller too), the caller's own is dropped.
 void CheckQueue(DoorState& state) {
-  const records::QueueRead queue = records::ReadQueue(records::kQueueFileName, KitIdle);
+  const records::QueueRead queue = records::ReadQueue(records::kQueueFileName, KitIdler(state.kit));
   if (queue.error != 0) return;
   const std::string own_name = QueueUserName(state);
   for (const records::QueuedRequest& record : queue.records) {
@@ -45,10 +45,11 @@ void CheckQueue(DoorState& state) {
       if (entry.State != kTagNew || !platform::EqualsIgnoreCase(entry.FileName, record.FileName)) continue;
       if (!platform::EqualsIgnoreCase(record.UserName, own_name)) {
         entry.State = kTagSent;
-        KitPrint("\n\r \xFE `bright yellow`%s `bright white`already requested by another user, you will be notified",
+        KitPrint(state.kit,
+                 "\n\r \xFE `bright yellow`%s `bright white`already requested by another user, you will be notified",
                  entry.FileName.c_str());
       } else {
-        KitPrint("\n\r \xFE Duplicate Request by the user, ignored");
+        KitPrint(state.kit, "\n\r \xFE Duplicate Request by the user, ignored");
         entry.State = kTagDeleted;
         --state.TaggedCount;
         state.caller.account.CommittedCredits =
@@ -73,8 +74,8 @@ interbbs::RequestFlags FlagsFor(const DoorState& state, const std::string& addre
 
 // A line for the log that must not vanish when the log cannot take it:
 // then it goes to standard error, where the BBS or the service keeps it.
-void LogOrTell(const std::string& line) {
-  if (!KitLog("%s", line.c_str())) std::fprintf(stderr, "vostrand: %s\n", line.c_str());
+void LogOrTell(Kit& kit, const std::string& line) {
+  if (!KitLog(kit, "%s", line.c_str())) std::fprintf(stderr, "vostrand: %s\n", line.c_str());
 }
 
 records::QueuedRequest QueueRecord(const DoorState& state, const TaggedRequest& entry) {
@@ -111,14 +112,17 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
   notice::PendingWork own;
   notice::PendingWork* work = state.journal;
   if (work == nullptr) {
-    if (const int rc = own.Open("", kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+    if (const int rc = own.Open("", kQueueWaitMs, KitIdler(state.kit)); rc != platform::kDosOk) return rc;
     work = &own;
   }
   if (!platform::FileExists(records::kQueueFileName)) {
-    if (const int rc = records::AppendRequests(records::kQueueFileName, {}, KitIdle); rc != platform::kDosOk) return rc;
+    if (const int rc = records::AppendRequests(records::kQueueFileName, {}, KitIdler(state.kit));
+        rc != platform::kDosOk)
+      return rc;
   }
   records::QueueRewrite queue;
-  if (const int rc = queue.Begin(records::kQueueFileName, kQueueWaitMs, KitIdle); rc != platform::kDosOk) return rc;
+  if (const int rc = queue.Begin(records::kQueueFileName, kQueueWaitMs, KitIdler(state.kit)); rc != platform::kDosOk)
+    return rc;
   std::vector<records::QueuedRequest> kept;
   for (records::QueuedRequest record; queue.ReadNext(record);) kept.push_back(record);
   for (const records::QueuedRequest& gone : remove) {
@@ -145,13 +149,13 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
       queue.Replace(kept, &error, [&](std::uint64_t inode) { return work->AddBatch(inode, items, &ids); });
   work->SettleBatch(replaced);
   if (!replaced) {
-    LogOrTell("Unable to update FREQFILE.DAT: " + error);
+    LogOrTell(state.kit, "Unable to update FREQFILE.DAT: " + error);
     return platform::kDosWriteFault;
   }
   for (std::size_t n = 0; n < account_items; ++n) {
     const notice::AccountOutcome outcome = work->ApplyAccount(ids[n], records::kAccountsFileName);
     if (outcome == notice::AccountOutcome::kFileError || outcome == notice::AccountOutcome::kJournalError)
-      LogOrTell("Account change of " + state.CallerName() + " kept in PENDING.VSD for the next run");
+      LogOrTell(state.kit, "Account change of " + state.CallerName() + " kept in PENDING.VSD for the next run");
   }
   if (request_ids != nullptr) request_ids->assign(ids.begin() + static_cast<std::ptrdiff_t>(account_items), ids.end());
   // What the file holds now, as this door sees it; the next save adds only
@@ -177,10 +181,11 @@ notice::PendingItem RequestItem(const DoorState& state, const records::QueuedReq
 }
 
 void ReportQueueFailure(DoorState& state, int rc) {
-  KitPrint("\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
-  LogOrTell(rc == platform::kDosDiskFull
-                ? "No room for FREQFILE.DAT on the disk: no request written"
-                : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) + "): no request written");
+  KitPrint(state.kit,
+           "\n\r `bright red`\xFE Requests cannot be taken right now, your files stay tagged; please try again later.");
+  LogOrTell(state.kit, rc == platform::kDosDiskFull ? "No room for FREQFILE.DAT on the disk: no request written"
+                                                    : "Unable to access FREQFILE.DAT (DOS error " + std::to_string(rc) +
+                                                          "): no request written");
   // Marked as another caller's only for this generate: tagged again.
   for (TaggedRequest& entry : state.RequestList)
     if (entry.State == kTagSent && !entry.queued) entry.State = kTagNew;
@@ -209,7 +214,7 @@ bool QueueEntries(DoorState& state) {
   }
   if (records.empty()) return true;
   std::vector<std::size_t> ids;
-  int rc = state.journal->Open("", kQueueWaitMs, KitIdle);
+  int rc = state.journal->Open("", kQueueWaitMs, KitIdler(state.kit));
   if (rc == platform::kDosOk) rc = ChangeQueue(state, records, {}, change, requests, &ids);
   if (rc != platform::kDosOk) {
     ReportQueueFailure(state, rc);
@@ -245,7 +250,8 @@ void WithdrawEntries(DoorState& state, const std::vector<std::size_t>& failed) {
     --change.requests;
   }
   const bool withdrawn = ChangeQueue(state, {}, records, change) == platform::kDosOk;
-  if (!withdrawn) LogOrTell("Unable to take unsent requests out of FREQFILE.DAT; the next run of VSDSCAN sends them");
+  if (!withdrawn)
+    LogOrTell(state.kit, "Unable to take unsent requests out of FREQFILE.DAT; the next run of VSDSCAN sends them");
   for (std::size_t i : failed) {
     TaggedRequest& entry = state.RequestList[i];
     if (withdrawn) {
@@ -273,27 +279,27 @@ int WriteRequests(DoorState& state) {
     interbbs::RequestOutcome outcome;
     if (entry.request_item && state.journal->MarkWriting(*entry.request_item))
       outcome = interbbs::WriteFileRequest(state.setup, entry.SystemAddress, entry.FileName,
-                                           state.journal->item(*entry.request_item).flags, KitIdle);
+                                           state.journal->item(*entry.request_item).flags, KitIdler(state.kit));
     const int number = static_cast<int>(i + 1);
     // binkd's outbound gets a .req line, not a netmail message.
     const char* kind = state.setup.OutboundDir.empty() ? "NetMail" : "Outbound Request";
     if (outcome.result == interbbs::kRequestWritten) {
       SettleRequestItem(state, entry);
-      KitPrint("\n\r `bright white`\xFE FREQ %s #%d Generated to %s for file %s", kind, number,
+      KitPrint(state.kit, "\n\r `bright white`\xFE FREQ %s #%d Generated to %s for file %s", kind, number,
                entry.SystemAddress.c_str(), entry.FileName.c_str());
-      KitLog("FREQ %s #%d Generated to %s for file %s", kind, number, entry.SystemAddress.c_str(),
+      KitLog(state.kit, "FREQ %s #%d Generated to %s for file %s", kind, number, entry.SystemAddress.c_str(),
              entry.FileName.c_str());
       entry.State = kTagSent;
       --state.TaggedCount;
       ++sent;
       state.history.Record(HistoryRow(state, history::Event::kSent, entry));
     } else {
-      KitPrint("\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(),
-               entry.FileName.c_str());
-      KitLog("Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(), entry.FileName.c_str());
+      KitPrint(state.kit, "\n\r \xFE `bright white`\xFE Error Generate FREQ to %s for file %s",
+               entry.SystemAddress.c_str(), entry.FileName.c_str());
+      KitLog(state.kit, "Error Generate FREQ to %s for file %s", entry.SystemAddress.c_str(), entry.FileName.c_str());
       const std::string& dir = state.setup.OutboundDir.empty() ? state.setup.NetmailDir : state.setup.OutboundDir;
       const platform::HostPath host = platform::ToHostPath(dir);
-      KitLog("%s (%s)", dir.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
+      KitLog(state.kit, "%s (%s)", dir.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
       failed.push_back(i);
     }
   }
@@ -301,17 +307,17 @@ int WriteRequests(DoorState& state) {
   return sent;
 }
 
-void CreateRescanSemaphore(const DoorState& state) {
+void CreateRescanSemaphore(DoorState& state) {
   platform::File file;
-  if (platform::OpenShared(file, state.setup.RescanSemaphore, platform::FlagsForMode("w"), KitIdle) != 0)
-    KitLog("Error Generating RESCAN semaphore file");
+  if (platform::OpenShared(file, state.setup.RescanSemaphore, platform::FlagsForMode("w"), KitIdler(state.kit)) != 0)
+    KitLog(state.kit, "Error Generating RESCAN semaphore file");
 }
 
 }  // namespace
 
 void GenerateRequests(DoorState& state) {
-  KitClearScreen();
-  KitPrint("\n\r `bright white`\xFE Checking for Dupes in File Requests database");
+  KitClearScreen(state.kit);
+  KitPrint(state.kit, "\n\r `bright white`\xFE Checking for Dupes in File Requests database");
   CheckQueue(state);
   if (state.TaggedCount > 0) CheckLocalFiles(state);
   int sent = 0;
@@ -323,13 +329,13 @@ void GenerateRequests(DoorState& state) {
   }
   SaveCallerAccount(state);
   if (!state.setup.RescanSemaphore.empty() && sent > 0) CreateRescanSemaphore(state);
-  KitPrint("\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
-  WaitAnyKey();
+  KitPrint(state.kit, "\n\r`bright white` ... All Done, press [`bright yellow`AnyKey`bright white`] to continue");
+  WaitAnyKey(state.kit);
 }
 
 void BeforeExit(DoorState& state) {
   state.list.Close();
-  KitPrint("\n\r Updating File Requests database");
+  KitPrint(state.kit, "\n\r Updating File Requests database");
   // The requests of the call were queued as they went out. A call that ends
   // while its requests are written (line dropped) takes the records of
   // those not written out again.
@@ -342,11 +348,11 @@ void BeforeExit(DoorState& state) {
   // The queue file is there for the other programs, also after a call
   // that queued nothing.
   if (records::AppendRequests(records::kQueueFileName, {}) != platform::kDosOk)
-    LogOrTell("Unable to access FREQFILE.DAT");
+    LogOrTell(state.kit, "Unable to access FREQFILE.DAT");
   // A call that ends inside a command (line dropped, time up) may not have
   // saved what that command changed.
   if (state.caller.index >= 0 && AccountHasUnsavedChanges(state)) SaveCallerAccount(state, false);
-  KitClearScreen();
+  KitClearScreen(state.kit);
 }
 
 }  // namespace vs::door

@@ -24,9 +24,9 @@ constexpr std::size_t kProBoardTextWidth = 80;
 constexpr std::size_t kRaIndexRecord = 41;
 
 // Whole file through the 20-second retry; false when it cannot be opened.
-bool ReadShared(const std::string& dos_path, std::string& bytes) {
+bool ReadShared(Kit& kit, const std::string& dos_path, std::string& bytes) {
   platform::File file;
-  if (platform::OpenShared(file, dos_path, platform::OpenFlags{}, KitIdle) != 0) return false;
+  if (platform::OpenShared(file, dos_path, platform::OpenFlags{}, KitIdler(kit)) != 0) return false;
   bytes.clear();
   char buffer[65536];
   long got;
@@ -50,19 +50,22 @@ void ForEachLine(const std::string& text, const std::function<bool(std::string_v
 // The alternating "\" and "/" shown once per directory or index file.
 class Spinner {
  public:
+  explicit Spinner(Kit& kit) : kit_(kit) {}
+
   void Step() {
-    KitPrint(back_ ? "\b\\" : "\b/");
+    KitPrint(kit_, back_ ? "\b\\" : "\b/");
     back_ = !back_;
   }
 
  private:
+  Kit& kit_;
   bool back_ = true;
 };
 
 class LocalCheck {
  public:
   using Found = std::function<void(const TaggedRequest&)>;
-  explicit LocalCheck(DoorState& state) : state_(state) {}
+  explicit LocalCheck(DoorState& state) : state_(state), spinner_(state.kit) {}
 
   bool done() const { return state_.TaggedCount <= 0; }
 
@@ -75,7 +78,7 @@ class LocalCheck {
       entry.FileName = platform::UpperAscii(entry.FileName);
       if (upper.find(entry.FileName) == std::string::npos) continue;
       found(entry);
-      KitLog("  - [%s] exists locally", entry.FileName.c_str());
+      KitLog(state_.kit, "  - [%s] exists locally", entry.FileName.c_str());
       entry.State = kTagDeleted;
       --state_.TaggedCount;
       state_.caller.account.CommittedCredits =
@@ -89,7 +92,7 @@ class LocalCheck {
     spinner_.Step();
     if (directory.empty()) return;
     std::string text;
-    if (!ReadShared(platform::WithTrailingBackslash(directory) + "FILES.BBS", text)) return;
+    if (!ReadShared(state_.kit, platform::WithTrailingBackslash(directory) + "FILES.BBS", text)) return;
     ForEachLine(text, [&](std::string_view line) {
       if (done()) return false;
       // A line that begins with a blank continues the description above
@@ -112,19 +115,20 @@ void CheckDirectoryList(DoorState& state, LocalCheck& check) {
   // Not set: there is nothing local to compare with.
   if (list_name.empty()) return;
   std::string text;
-  if (!ReadShared(list_name, text)) {
+  if (!ReadShared(state.kit, list_name, text)) {
     const platform::HostPath host = platform::ToHostPath(list_name);
-    KitLog(
-        "Error opening the local directory list %s (%s): Setup, Paths, \"Dir List\" names the file that lists "
-        "the directories with FILES.BBS",
-        list_name.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
+    KitLog(state.kit,
+           "Error opening the local directory list %s (%s): Setup, Paths, \"Dir List\" names the file that lists "
+           "the directories with FILES.BBS",
+           list_name.c_str(), host.ok ? host.path.c_str() : host.error.c_str());
     return;
   }
-  KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system    ");
-  KitLog("Check for duplicates in Local File database");
+  KitPrint(state.kit, "\n\r `bright white`\xFE Checking if file already exists on local system    ");
+  KitLog(state.kit, "Check for duplicates in Local File database");
   ForEachLine(text, [&](std::string_view directory) {
-    check.TestFilesBbs(directory, [](const TaggedRequest& entry) {
-      KitPrint("\n\r \xFE`bright yellow` %s `bright white`found in local file area   ", entry.FileName.c_str());
+    check.TestFilesBbs(directory, [&state](const TaggedRequest& entry) {
+      KitPrint(state.kit, "\n\r \xFE`bright yellow` %s `bright white`found in local file area   ",
+               entry.FileName.c_str());
     });
     return true;
   });
@@ -133,8 +137,8 @@ void CheckDirectoryList(DoorState& state, LocalCheck& check) {
 void CheckProBoard(DoorState& state, LocalCheck& check) {
   const std::string config = state.setup.FileAreaPath + "FILECFG.PRO";
   std::string areas;
-  if (!ReadShared(config, areas)) {
-    KitLog("%s: Unable to open", config.c_str());
+  if (!ReadShared(state.kit, config, areas)) {
+    KitLog(state.kit, "%s: Unable to open", config.c_str());
     return;
   }
   for (std::size_t at = 0; at + kProBoardArea <= areas.size(); at += kProBoardArea) {
@@ -142,9 +146,9 @@ void CheckProBoard(DoorState& state, LocalCheck& check) {
     const std::string area_name = platform::GetText(record, kProBoardTextWidth);
     const std::string directory = platform::GetText(record + kProBoardDirOffset, kProBoardTextWidth);
     check.TestFilesBbs(directory, [&](const TaggedRequest& entry) {
-      KitPrint("\n\r \xFE`bright yellow` %s `bright white`found in local file area", entry.FileName.c_str());
-      KitPrint("\n\r`bright yellow` [%s]", area_name.c_str());
-      KitPrint("    ");
+      KitPrint(state.kit, "\n\r \xFE`bright yellow` %s `bright white`found in local file area", entry.FileName.c_str());
+      KitPrint(state.kit, "\n\r`bright yellow` [%s]", area_name.c_str());
+      KitPrint(state.kit, "    ");
     });
   }
 }
@@ -152,17 +156,17 @@ void CheckProBoard(DoorState& state, LocalCheck& check) {
 void CheckRemoteAccess(DoorState& state, LocalCheck& check) {
   const std::string base = state.setup.FileAreaPath;
   const std::string pattern = base + "IDX\\*.IDX";
-  KitPrint("\n\r `bright white`\xFE Checking if file already exists on local system      ");
-  KitLog("Check for duplicates in local RA's File database");
+  KitPrint(state.kit, "\n\r `bright white`\xFE Checking if file already exists on local system      ");
+  KitLog(state.kit, "Check for duplicates in local RA's File database");
   const platform::FindResult found = platform::FindFiles(pattern);
   if (found.files.empty()) {
-    KitLog("%s: Not Found", pattern.c_str());
+    KitLog(state.kit, "%s: Not Found", pattern.c_str());
     return;
   }
   for (const platform::FoundFile& index_file : found.files) {
     if (check.done()) break;
     std::string records;
-    if (!ReadShared(base + "IDX\\" + index_file.name, records)) continue;
+    if (!ReadShared(state.kit, base + "IDX\\" + index_file.name, records)) continue;
     check.spinner().Step();
     const std::size_t dot = index_file.name.find('.');
     const std::string area = index_file.name.size() > 3
@@ -171,9 +175,10 @@ void CheckRemoteAccess(DoorState& state, LocalCheck& check) {
     for (std::size_t at = 0; at + kRaIndexRecord <= records.size() && !check.done(); at += kRaIndexRecord) {
       const auto* record = reinterpret_cast<const platform::Byte*>(records.data() + at);
       check.Test(platform::GetText(record + 1, kRaIndexRecord - 1), [&](const TaggedRequest& entry) {
-        KitPrint("\b\n\r \xFE`bright yellow` %s `bright white`found in local file area", entry.FileName.c_str());
-        KitPrint(" #%s", area.c_str());
-        KitPrint("    ");
+        KitPrint(state.kit, "\b\n\r \xFE`bright yellow` %s `bright white`found in local file area",
+                 entry.FileName.c_str());
+        KitPrint(state.kit, " #%s", area.c_str());
+        KitPrint(state.kit, "    ");
       });
     }
   }

@@ -7,18 +7,18 @@ namespace vs::door {
 
 using namespace vs::doorkit;
 
-void ShowHelp(bool transfer_offered) {
-  KitClearScreen();
+void ShowHelp(Kit& kit, bool transfer_offered) {
+  KitClearScreen(kit);
   if (const std::string help = DisplayFile("VSDHELP"); !help.empty()) {
-    KitSendFile(help);
+    KitSendFile(kit, help);
     // T has a screen of its own, shown only where the menu offers T.
     if (const std::string transfer = DisplayFile("VSDHELPT"); transfer_offered && !transfer.empty())
-      KitSendFile(transfer);
+      KitSendFile(kit, transfer);
   } else {
-    KitPrint("\n\r `bright red` ERROR: `bright white` NO ON-LINE help found, notify your sysop");
+    KitPrint(kit, "\n\r `bright red` ERROR: `bright white` NO ON-LINE help found, notify your sysop");
   }
-  KitPrint("\n\r\n\r`BRIGHT WHITE`press [ANYKEY] to continue");
-  WaitAnyKey();
+  KitPrint(kit, "\n\r\n\r`BRIGHT WHITE`press [ANYKEY] to continue");
+  WaitAnyKey(kit);
 }
 
 }  // namespace vs::door

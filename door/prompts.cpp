@@ -9,56 +9,57 @@ namespace vs::door {
 
 using namespace vs::doorkit;
 
-void PressEnter() {
-  KitPrint("\n\r`bright white`                            Press [`bright yellow`ENTER`bright white`] to continue.\n\r");
+void PressEnter(Kit& kit) {
+  KitPrint(kit,
+           "\n\r`bright white`                            Press [`bright yellow`ENTER`bright white`] to continue.\n\r");
   for (;;) {
-    const int key = KitGetKey();
+    const int key = KitGetKey(kit);
     if (key == '\r' || key == '\n') return;
-    if (key == 0) KitGetKey();
+    if (key == 0) KitGetKey(kit);
   }
 }
 
-void WaitAnyKey() {
-  if (KitGetKey() == 0) KitGetKey();
+void WaitAnyKey(Kit& kit) {
+  if (KitGetKey(kit) == 0) KitGetKey(kit);
 }
 
-void PressAnyKey() {
-  KitPrint("\n\r        press [AnyKey] to continue");
-  WaitAnyKey();
+void PressAnyKey(Kit& kit) {
+  KitPrint(kit, "\n\r        press [AnyKey] to continue");
+  WaitAnyKey(kit);
 }
 
-std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned char highest) {
+std::string ReadField(Kit& kit, std::size_t max_length, unsigned char lowest, unsigned char highest) {
   std::string field;
   for (;;) {
-    const int key = KitGetKey();
+    const int key = KitGetKey(kit);
     if (key == 0) {
-      KitGetKey();
+      KitGetKey(kit);
       continue;
     }
     if (key == '\b') {
       if (!field.empty()) {
-        KitPrint("\b \b");
+        KitPrint(kit, "\b \b");
         field.pop_back();
       }
       continue;
     }
     if (key == '\r') {
-      KitPutChar('\r');
+      KitPutChar(kit, '\r');
       return field;
     }
     if (key < lowest || key > highest || field.size() >= max_length) continue;
     const char typed = static_cast<char>(key);
     field += field.empty() ? cp437::UpperChar(typed) : cp437::LowerChar(typed);
-    KitPutChar(static_cast<char>(key));  // the caller sees what was typed
+    KitPutChar(kit, static_cast<char>(key));  // the caller sees what was typed
   }
 }
 
-void RuleLine() {
-  if (KitUser().graphics) {
-    KitSetColour(4);
-    KitRepeat(static_cast<char>(0xC4), 79);
+void RuleLine(Kit& kit) {
+  if (KitUser(kit).graphics) {
+    KitSetColour(kit, 4);
+    KitRepeat(kit, static_cast<char>(0xC4), 79);
   } else {
-    KitRepeat('-', 79);
+    KitRepeat(kit, '-', 79);
   }
 }
 

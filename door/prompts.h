@@ -2,26 +2,28 @@
 // Small caller interactions shared by the door's commands.
 #include <string>
 
+#include "doorkit/kit.h"
+
 namespace vs::door {
 
 // "Press [ENTER] to continue." and waits for carriage return or line feed.
-void PressEnter();
+void PressEnter(doorkit::Kit& kit);
 
 // Waits for any key (a two-code key counts once).
-void WaitAnyKey();
+void WaitAnyKey(doorkit::Kit& kit);
 
 // "\n\r        press [AnyKey] to continue" and any key.
-void PressAnyKey();
+void PressAnyKey(doorkit::Kit& kit);
 
 // One line of input with echo: keys from lowest to highest are taken, up to
 // max_length; backspace takes one back, carriage return ends the line. The
 // echo shows the keys as typed; the result has its first letter upper-cased
 // and the rest lower-cased.
-std::string ReadField(std::size_t max_length, unsigned char lowest, unsigned char highest);
+std::string ReadField(doorkit::Kit& kit, std::size_t max_length, unsigned char lowest, unsigned char highest);
 
 // Rule line of 79 characters: the line graphic in red for a caller with
 // graphics, minus signs otherwise.
-void RuleLine();
+void RuleLine(doorkit::Kit& kit);
 
 // True when a file matching the DOS pattern exists in the door directory.
 bool AnyFileMatches(const char* pattern);

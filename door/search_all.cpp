@@ -38,7 +38,7 @@ enum class ScanEnd { kDone, kStopped, kLeft };
 class AllSystemsSearch {
  public:
   AllSystemsSearch(DoorState& state, SearchKind kind, std::string word_upper)
-      : state_(state), kind_(kind), word_(std::move(word_upper)) {
+      : state_(state), kind_(kind), word_(std::move(word_upper)), mark_(state.kit) {
     if (kind_ == SearchKind::kKeyword) finder_.emplace(word_);
   }
 
@@ -77,7 +77,7 @@ void AllSystemsSearch::Run() {
   ScanEnd end = ScanEnd::kDone;
   for (std::size_t system = 0; system < state_.SystemTable.size() && end == ScanEnd::kDone; ++system) {
     if (state_.list.Open(ListDatabaseName(System(system))) != 0) {
-      KitLog("Error open file list for %s", System(system).SystemName.c_str());
+      KitLog(state_.kit, "Error open file list for %s", System(system).SystemName.c_str());
       continue;
     }
     end = ScanSystem(system);
@@ -86,11 +86,12 @@ void AllSystemsSearch::Run() {
   if (end == ScanEnd::kLeft) return;
   EraseStatus();
   if (end == ScanEnd::kStopped)
-    KitPrint("\n\r `bright red`... Search stopped");
+    KitPrint(state_.kit, "\n\r `bright red`... Search stopped");
   else
-    KitPrint(hits_ == 0 ? "\n\r `bright red`... No Match Found" : "\n\r `bright red`... No More Match Found");
+    KitPrint(state_.kit,
+             hits_ == 0 ? "\n\r `bright red`... No Match Found" : "\n\r `bright red`... No More Match Found");
   if (page_.empty())
-    PressAnyKey();
+    PressAnyKey(state_.kit);
   else
     AskAtPage();
 }
@@ -108,8 +109,8 @@ ScanEnd AllSystemsSearch::ScanSystem(std::size_t system) {
     }
     if (!status_shown_) ShowStatus(system);
     mark_.Step();
-    if (KitKeyWaiting()) {
-      if (KitGetKey() == 0) KitGetKey();
+    if (KitKeyWaiting(state_.kit)) {
+      if (KitGetKey(state_.kit) == 0) KitGetKey(state_.kit);
       return ScanEnd::kStopped;
     }
   }
@@ -145,7 +146,7 @@ bool AllSystemsSearch::AddHit(std::size_t system, const ListEntry& entry) {
 bool AllSystemsSearch::AskAtPage() {
   EraseStatus();
   for (;;) {
-    const std::string answer = ReadViewAnswer();
+    const std::string answer = ReadViewAnswer(state_.kit);
     if (answer.empty()) return true;
     const long number = std::strtol(answer.c_str(), nullptr, 10);
     if (number == 0) return false;
@@ -158,8 +159,9 @@ void AllSystemsSearch::TagNumber(long number) {
   for (const PageItem& item : page_) {
     if (item.heading || item.number != number) continue;
     if (Tagged(item)) {
-      KitPrint("\n\r`bright yellow` %s `bright white`already tagged, press [AnyKey]", item.entry.FileName.c_str());
-      WaitAnyKey();
+      KitPrint(state_.kit, "\n\r`bright yellow` %s `bright white`already tagged, press [AnyKey]",
+               item.entry.FileName.c_str());
+      WaitAnyKey(state_.kit);
       return;
     }
     ShowTagOutcome(TagCommand::kView, TryTag(state_, item.entry, System(item.system).SystemAddress), state_);
@@ -170,13 +172,13 @@ void AllSystemsSearch::TagNumber(long number) {
 void AllSystemsSearch::NewPage() {
   page_.clear();
   lines_ = 0;
-  KitClearScreen();
-  KitPrint("\n\r");
+  KitClearScreen(state_.kit);
+  KitPrint(state_.kit, "\n\r");
 }
 
 void AllSystemsSearch::ShowPage() {
-  KitClearScreen();
-  KitPrint("\n\r");
+  KitClearScreen(state_.kit);
+  KitPrint(state_.kit, "\n\r");
   for (const PageItem& item : page_) ShowItem(item);
 }
 
@@ -186,26 +188,26 @@ int AllSystemsSearch::ShowItem(const PageItem& item) {
   int lines = 1;
   if (item.heading) {
     const records::FreqSystem& system = System(item.system);
-    KitPrint("`bright white`== `bright cyan`%s `bright white`(%s)", system.SystemName.c_str(),
+    KitPrint(state_.kit, "`bright white`== `bright cyan`%s `bright white`(%s)", system.SystemName.c_str(),
              system.SystemAddress.c_str());
   } else {
     // V's line, without the new line V puts in front of it.
-    lines = ShowViewLine(item.entry, item.number, Tagged(item), false);
+    lines = ShowViewLine(state_.kit, item.entry, item.number, Tagged(item), false);
   }
-  KitPrint("\n\r");
+  KitPrint(state_.kit, "\n\r");
   return lines;
 }
 
 void AllSystemsSearch::ShowStatus(std::size_t system) {
   EraseStatus();
-  KitPrint("`bright white` Searching `bright yellow`%.41s `bright white`(%.19s)  ", System(system).SystemName.c_str(),
-           System(system).SystemAddress.c_str());
+  KitPrint(state_.kit, "`bright white` Searching `bright yellow`%.41s `bright white`(%.19s)  ",
+           System(system).SystemName.c_str(), System(system).SystemAddress.c_str());
   status_shown_ = true;
 }
 
 void AllSystemsSearch::EraseStatus() {
   if (!status_shown_) return;
-  KitPrint("\r%*s\r", kStatusWidth, "");
+  KitPrint(state_.kit, "\r%*s\r", kStatusWidth, "");
   status_shown_ = false;
 }
 
@@ -221,17 +223,17 @@ bool AllSystemsSearch::Tagged(const PageItem& item) const {
 }  // namespace
 
 void SearchAllSystems(DoorState& state) {
-  KitLog("Performing All Systems search");
-  KitClearScreen();
-  KitPrint(
-      "\n\r `bright white`Search all systems by [`bright yellow`K`bright white`]ey word or [`bright yellow`F"
-      "`bright white`]ile name, [`bright yellow`ENTER`bright white`] to exit > ");
-  const char kind = KitGetAnswer("KF\r\n");
+  KitLog(state.kit, "Performing All Systems search");
+  KitClearScreen(state.kit);
+  KitPrint(state.kit,
+           "\n\r `bright white`Search all systems by [`bright yellow`K`bright white`]ey word or [`bright yellow`F"
+           "`bright white`]ile name, [`bright yellow`ENTER`bright white`] to exit > ");
+  const char kind = KitGetAnswer(state.kit, "KF\r\n");
   if (kind != 'K' && kind != 'F') return;
   const bool by_name = kind == 'F';
-  KitPrint(by_name ? "\n\r `bright white`Enter File Name to search (wildcard * & ? valid)> "
-                   : "\n\r `bright white`Enter key word to search > ");
-  const std::string word = ReadField(12, 0, 255);
+  KitPrint(state.kit, by_name ? "\n\r `bright white`Enter File Name to search (wildcard * & ? valid)> "
+                              : "\n\r `bright white`Enter key word to search > ");
+  const std::string word = ReadField(state.kit, 12, 0, 255);
   if (word.empty()) return;
   AllSystemsSearch(state, by_name ? SearchKind::kFileName : SearchKind::kKeyword, cp437::Upper(word)).Run();
 }

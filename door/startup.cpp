@@ -61,13 +61,13 @@ const char* Personality(int drop_kind) {
 }
 
 // Step 2: the -D value, the "Vostr" variable, or the current directory.
-std::string DoorDirectory(const DoorOptions& options) {
+std::string DoorDirectory(Kit& kit, const DoorOptions& options) {
   if (!options.door_dir.empty()) return options.door_dir;
   std::string dir = platform::GetEnv("Vostr");
   if (!dir.empty()) return dir;
   dir = platform::CurrentDirectory();
-  KitLocalPrint("\n\r \xFE No Environment directory Nor command line directory found,");
-  KitLocalPrint("\n\r \xFE use default directory %s", dir.c_str());
+  KitLocalPrint(kit, "\n\r \xFE No Environment directory Nor command line directory found,");
+  KitLocalPrint(kit, "\n\r \xFE use default directory %s", dir.c_str());
   return dir;
 }
 
@@ -86,24 +86,24 @@ std::string EnterDoorDirectory(const std::string& door_dir) {
 // looks; the caller is only told that the door is not set up).
 // Without a door directory to enter there is no log: the BBS's own
 // directory is no place for one, so the reason goes to standard error only.
-[[noreturn]] void NoSetup(KitSettings& settings, const std::string& log_pattern = {},
+[[noreturn]] void NoSetup(Kit& kit, KitSettings& settings, const std::string& log_pattern = {},
                           const std::string& drive_error = {}, bool in_door_dir = true) {
   if (!drive_error.empty()) std::fprintf(stderr, "vostrand: %s\n", drive_error.c_str());
-  KitInit(settings);
+  KitInit(kit, settings);
   const bool log_drive_mapped = platform::DriveMapError(log_pattern).empty();
-  if (in_door_dir) KitOpenLog(LogFileName(log_drive_mapped ? log_pattern : std::string(), KitUser().node));
-  if (!drive_error.empty()) KitLog("%s", drive_error.c_str());
-  KitLog("No Configuration File found, terminate program");
-  KitClearScreen();
-  KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
-  KitPrint("\n\r\n\rReturn to Main Board");
-  PressEnter();
-  KitExit(kExitNotSetUp, false);
+  if (in_door_dir) KitOpenLog(kit, LogFileName(log_drive_mapped ? log_pattern : std::string(), KitUser(kit).node));
+  if (!drive_error.empty()) KitLog(kit, "%s", drive_error.c_str());
+  KitLog(kit, "No Configuration File found, terminate program");
+  KitClearScreen(kit);
+  KitPrint(kit, "\n\r`bright red`WARNING: `bright white`NO SETUP found, please notify sysop");
+  KitPrint(kit, "\n\r\n\rReturn to Main Board");
+  PressEnter(kit);
+  KitExit(kit, kExitNotSetUp, false);
 }
 
 bool SysopLevel(const DoorState& state, const DoorOptions& options) {
   if (state.local_mode) return true;
-  const std::int32_t security = KitUser().security;
+  const std::int32_t security = KitUser(state.kit).security;
   // A level of 0 names no co-sysops: it would make every caller one.
   if (state.setup.CoSysopSecurity > 0 && security >= state.setup.CoSysopSecurity) return true;
   return options.has_sysop_level && options.sysop_level > 0 && security >= options.sysop_level;
@@ -118,18 +118,18 @@ void RunDoor(const std::vector<std::string>& args) {
   settings.program_name = ProgramName();
   settings.charset = options.charset;
   if (options.local) {
-    KitSetLocalMode(true);
-    KitLocalClear();
-    KitLocalPrint("\n\r \xFE Running Local Mode... ");
-    KitLocalPrint("\n\r   Please Enter Your Name [Enter to Sysop] > ");
-    settings.local_name = KitLocalReadLine(kLocalNameChars);
+    KitSetLocalMode(state.kit, true);
+    KitLocalClear(state.kit);
+    KitLocalPrint(state.kit, "\n\r \xFE Running Local Mode... ");
+    KitLocalPrint(state.kit, "\n\r   Please Enter Your Name [Enter to Sysop] > ");
+    settings.local_name = KitLocalReadLine(state.kit, kLocalNameChars);
   }
   state.local_mode = options.local;
   state.NoLogoff = options.no_logoff;
   state.NoPaging = options.no_paging;
   state.NoDates = options.no_dates;
 
-  state.door_dir = DoorDirectory(options);
+  state.door_dir = DoorDirectory(state.kit, options);
   settings.drop_dir = options.drop_dir.empty() ? platform::CurrentDirectory() : options.drop_dir;
   settings.drop_kind = options.drop_kind;
   settings.node = options.node;
@@ -137,45 +137,47 @@ void RunDoor(const std::vector<std::string>& args) {
   settings.has_name_choice = options.has_name_choice;
   settings.name_choice = options.name_choice;
   const std::string door_drive_error = platform::DriveMapError(state.door_dir);
-  if (!door_drive_error.empty()) NoSetup(settings, {}, door_drive_error, false);
-  if (const std::string error = EnterDoorDirectory(state.door_dir); !error.empty()) NoSetup(settings, {}, error, false);
+  if (!door_drive_error.empty()) NoSetup(state.kit, settings, {}, door_drive_error, false);
+  if (const std::string error = EnterDoorDirectory(state.door_dir); !error.empty())
+    NoSetup(state.kit, settings, {}, error, false);
 
   if (records::LoadSetupForDoor(records::kSetupFileName, state.setup) != records::SetupLoad::kLoaded) {
     // A door started without -D or Vostr stands in the BBS's own directory.
     const bool door_dir_given = !options.door_dir.empty() || platform::HasEnv("Vostr");
-    NoSetup(settings, {},
+    NoSetup(state.kit, settings, {},
             door_dir_given ? std::string()
                            : "no setup record " + platform::CurrentDirectory() + "/" +
                                  std::string(records::kSetupFileName) + "; name the door directory with -D or Vostr",
             door_dir_given);
   }
   const std::string setup_drive_error = records::SetupDriveError(state.setup);
-  if (!setup_drive_error.empty()) NoSetup(settings, state.setup.LogFileName, setup_drive_error);
+  if (!setup_drive_error.empty()) NoSetup(state.kit, settings, state.setup.LogFileName, setup_drive_error);
   if (state.setup.OptionFlags & records::kNoLogoff) state.NoLogoff = true;
   if (state.setup.OptionFlags & records::kNoPaging) state.NoPaging = true;
 
-  KitInit(settings);
-  KitCaller& caller = KitUser();
+  KitInit(state.kit, settings);
+  KitCaller& caller = KitUser(state.kit);
   const std::string log_name = LogFileName(state.setup.LogFileName, caller.node);
-  KitOpenLog(log_name);
-  KitSetBanner(ProgramName());
-  KitSetBeforeExit([] { BeforeExit(state); });
-  state.history.Attach(history::kHistoryFileName, [](const std::string& text) { KitLog("%s", text.c_str()); });
+  KitOpenLog(state.kit, log_name);
+  KitSetBanner(state.kit, ProgramName());
+  KitSetBeforeExit(state.kit, [] { BeforeExit(state); });
+  state.history.Attach(history::kHistoryFileName,
+                       [](const std::string& text) { KitLog(state.kit, "%s", text.c_str()); });
   state.ShowAnswerRates = ReadKitConfig(settings.config_file).config.answer_rates;
-  KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
+  KitLocalPrint(state.kit, " \xFE LOG FILE name %s", log_name.c_str());
 
   const int week_day = platform::WeekDay();
   if (state.setup.PagingStart[week_day] == state.setup.PagingEnd[week_day]) {
-    KitLocalPrint("\n\r \xFE Paging not allowed");
-    KitSetPaging(kPageNever);
+    KitLocalPrint(state.kit, "\n\r \xFE Paging not allowed");
+    KitSetPaging(state.kit, kPageNever);
   }
 
-  KitPrint("\n\r \xFE Reading Configuration ... ");
-  KitSetPersonality(Personality(caller.drop_kind));
+  KitPrint(state.kit, "\n\r \xFE Reading Configuration ... ");
+  KitSetPersonality(state.kit, Personality(caller.drop_kind));
 
   const records::LimitChoice limit =
       records::ChooseLimit(records::kLimitsFileName, caller.security, caller.flags, state.setup.MaxFreqsPerDay);
-  if (limit.matched) KitLog("Adopt User level specified Max File Request Limit %d", limit.rule.MaxFreqs);
+  if (limit.matched) KitLog(state.kit, "Adopt User level specified Max File Request Limit %d", limit.rule.MaxFreqs);
   state.DailyLimit = static_cast<std::int16_t>(limit.daily_limit);
 
   state.SysopAccess = SysopLevel(state, options);
@@ -189,24 +191,24 @@ void RunDoor(const std::vector<std::string>& args) {
   }
 
   if (!FindCallerAccount(state)) {
-    KitPrint("Unable to access user file. File may be locked or full.\n\r");
-    PressEnter();
-    KitExit(kExitAccountsUnusable, false);
+    KitPrint(state.kit, "Unable to access user file. File may be locked or full.\n\r");
+    PressEnter(state.kit);
+    KitExit(state.kit, kExitAccountsUnusable, false);
   }
 
-  KitClearScreen();
+  KitClearScreen(state.kit);
   if (const std::string logon = DisplayFile("Vostrand"); !logon.empty()) {
-    KitSendFile(logon);
-    PressAnyKey();  // the next screen clears it
+    KitSendFile(state.kit, logon);
+    PressAnyKey(state.kit);  // the next screen clears it
   } else {
-    KitLog("Unable to locate Vostrand logon screen file.");
+    KitLog(state.kit, "Unable to locate Vostrand logon screen file.");
   }
 
   if (!AnyFileMatches("VSDMENU.A*") && !AnyFileMatches("VSDMENU.RIP")) {
-    KitClearScreen();
-    KitPrint("\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r",
+    KitClearScreen(state.kit);
+    KitPrint(state.kit, "\n\r`BRIGHT YELLOW`              Vostrand - Online BBS File Request Door Ver %s\n\r",
              platform::kSuiteVersion);
-    PressEnter();
+    PressEnter(state.kit);
   }
 
   LoadSystems(state);

@@ -22,16 +22,16 @@ constexpr std::size_t kPageRows = 20;
 
 bool Available(const records::FreqSystem& system, const DoorState& state) {
   return !system.SystemName.empty() &&
-         (static_cast<std::int32_t>(KitUser().security) >= system.MinSecurity || state.SysopAccess);
+         (static_cast<std::int32_t>(KitUser(state.kit).security) >= system.MinSecurity || state.SysopAccess);
 }
 
-[[noreturn]] void EndDoor(const char* log_line, const char* heading) {
-  KitLog("%s", log_line);
-  KitClearScreen();
-  KitPrint("%s", heading);
-  KitPrint("\n\r\n\rReturn to Main Board");
-  PressEnter();
-  KitExit(kExitNotSetUp, false);
+[[noreturn]] void EndDoor(Kit& kit, const char* log_line, const char* heading) {
+  KitLog(kit, "%s", log_line);
+  KitClearScreen(kit);
+  KitPrint(kit, "%s", heading);
+  KitPrint(kit, "\n\r\n\rReturn to Main Board");
+  PressEnter(kit);
+  KitExit(kit, kExitNotSetUp, false);
 }
 
 // The list database's date as "MM-DD-YYYY", or empty when it cannot be opened.
@@ -56,22 +56,22 @@ std::string ListDatabaseName(const records::FreqSystem& system) { return system.
 void LoadSystems(DoorState& state) {
   const records::SystemsRead read = records::ReadSystems(records::kSystemsFileName);
   if (read.error != 0)
-    EndDoor("No FREQ system File found, terminate program",
+    EndDoor(state.kit, "No FREQ system File found, terminate program",
             "\n\r`bright red`WARNING: `bright white`NO FREQ system file found, please notify sysop");
   std::size_t count = 0;
   for (const records::FreqSystem& system : read.systems)
     if (count < static_cast<std::size_t>(records::kSystemSlots) && Available(system, state)) ++count;
   if (count == 0)
-    EndDoor("No FREQ system available to the user",
+    EndDoor(state.kit, "No FREQ system available to the user",
             "\n\r`bright red`SORRY: `bright white`NO FREQ system available to you");
   try {
     state.SystemTable.reserve(count);
   } catch (const std::bad_alloc&) {
-    KitPrint("\n\r `bright red` ERROR: `bright white` NOT ENOUGH MEMORY");
-    KitPrint("\n\r ERROR: Program terminates...");
+    KitPrint(state.kit, "\n\r `bright red` ERROR: `bright white` NOT ENOUGH MEMORY");
+    KitPrint(state.kit, "\n\r ERROR: Program terminates...");
     platform::SleepMs(2000);
-    KitLog("Not Enough Memory");
-    KitExit(kExitOutOfMemory, false);
+    KitLog(state.kit, "Not Enough Memory");
+    KitExit(state.kit, kExitOutOfMemory, false);
   }
   for (const records::FreqSystem& system : read.systems)
     if (state.SystemTable.size() < count && Available(system, state)) state.SystemTable.push_back(system);
@@ -79,8 +79,8 @@ void LoadSystems(DoorState& state) {
 }
 
 void SelectSystem(DoorState& state) {
-  KitLog("Performing System Change");
-  KitClearScreen();
+  KitLog(state.kit, "Performing System Change");
+  KitClearScreen(state.kit);
   std::size_t page = 0;
   for (;;) {
     std::string keys;
@@ -94,25 +94,25 @@ void SelectSystem(DoorState& state) {
       if (state.NoDates) date.clear();
       const std::string rates = AnswerRateColumn(state, system);
       if (i == state.CurrentSystem)
-        KitPrint(
-            "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-            "%s  `bright red`%s`bright white` <CURRENT>",
-            letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
+        KitPrint(state.kit,
+                 "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
+                 "%s  `bright red`%s`bright white` <CURRENT>",
+                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       else
-        KitPrint(
-            "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
-            "%s  `bright yellow`%s`bright white`",
-            letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
+        KitPrint(state.kit,
+                 "\n\r `bright white`[`bright green`%c`bright white`] `bright white`%c`bright cyan`%s`bright white`%c"
+                 "%s  `bright yellow`%s`bright white`",
+                 letter, open, date.c_str(), close, rates.c_str(), system.SystemName.c_str());
       keys += letter;
     }
     keys += "\r\n";
-    KitPrint("\n\r Enter selection or press [ENTER] to continue> ");
-    const char answer = KitGetAnswer(keys);
+    KitPrint(state.kit, "\n\r Enter selection or press [ENTER] to continue> ");
+    const char answer = KitGetAnswer(state.kit, keys);
     if (answer >= 'A' && answer <= 'Z') {
       state.CurrentSystem = page + static_cast<std::size_t>(answer - 'A');
       return;
     }
-    KitClearScreen();
+    KitClearScreen(state.kit);
     page += kPageRows;
     if (page >= state.SystemTable.size()) return;
   }

@@ -61,38 +61,42 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry, const std::s
   return result;
 }
 
-void ShowTagOutcome(TagCommand command, const TagResult& result, const DoorState& state) {
+void ShowTagOutcome(TagCommand command, const TagResult& result, DoorState& state) {
   switch (result.outcome) {
     case TagOutcome::kAdded:
-      KitPrint(command == TagCommand::kSearch ? " ... Added   " : "\b \n\r`bright red` ... Added`bright white`");
+      KitPrint(state.kit,
+               command == TagCommand::kSearch ? " ... Added   " : "\b \n\r`bright red` ... Added`bright white`");
       if (!result.quiet_system.empty()) {
-        KitPrint(
-            "\n\r `bright red`\xFE NOTE: `bright white`%s has delivered nothing for %d days or more; "
-            "your file may never arrive.",
-            result.quiet_system.c_str(), kQuietDays);
-        PressAnyKey();
+        KitPrint(state.kit,
+                 "\n\r `bright red`\xFE NOTE: `bright white`%s has delivered nothing for %d days or more; "
+                 "your file may never arrive.",
+                 result.quiet_system.c_str(), kQuietDays);
+        PressAnyKey(state.kit);
       }
       return;
     case TagOutcome::kLimitReached:
       if (command == TagCommand::kView) {
-        KitPrint("\n\r ERROR: Reached allowed Daily FREQ limit of %d", state.DailyLimit);
-        PressAnyKey();
+        KitPrint(state.kit, "\n\r ERROR: Reached allowed Daily FREQ limit of %d", state.DailyLimit);
+        PressAnyKey(state.kit);
       } else if (command == TagCommand::kAdd) {
-        KitPrint("\b \n\r`bright red` ERROR: `bright white`Reached allowed Daily FREQ limit of %d", state.DailyLimit);
+        KitPrint(state.kit, "\b \n\r`bright red` ERROR: `bright white`Reached allowed Daily FREQ limit of %d",
+                 state.DailyLimit);
       } else {
-        KitPrint("\n\r `bright red`ERROR:`bright white` Reached allowed Daily FREQ limit of %d", state.DailyLimit);
-        PressAnyKey();
+        KitPrint(state.kit, "\n\r `bright red`ERROR:`bright white` Reached allowed Daily FREQ limit of %d",
+                 state.DailyLimit);
+        PressAnyKey(state.kit);
       }
       return;
     case TagOutcome::kNotEnoughCredit:
-      KitPrint("\n\r `bright red`ERROR:`bright white` Not Enough Credit for FREQ -> %ld Available %ld required",
+      KitPrint(state.kit,
+               "\n\r `bright red`ERROR:`bright white` Not Enough Credit for FREQ -> %ld Available %ld required",
                static_cast<long>(result.available), static_cast<long>(result.required));
-      PressAnyKey();
+      PressAnyKey(state.kit);
       return;
     case TagOutcome::kListFull:
-      KitPrint("\n\r `bright red`ERROR:`bright white` FREQ list is full, no more than %d files in one call",
+      KitPrint(state.kit, "\n\r `bright red`ERROR:`bright white` FREQ list is full, no more than %d files in one call",
                static_cast<int>(kMaxRequests));
-      if (command != TagCommand::kAdd) PressAnyKey();
+      if (command != TagCommand::kAdd) PressAnyKey(state.kit);
       return;
   }
 }
@@ -107,57 +111,57 @@ std::int32_t PendingCost(const DoorState& state) {
 namespace {
 
 // The error of D and U when nothing qualifies.
-void NothingToDo(const char* what) {
-  KitPrint("\n\r `bright red`ERROR: `bright white` %s", what);
-  KitPrint("\n\r         Please [Anykey] to continue");
-  WaitAnyKey();
+void NothingToDo(Kit& kit, const char* what) {
+  KitPrint(kit, "\n\r `bright red`ERROR: `bright white` %s", what);
+  KitPrint(kit, "\n\r         Please [Anykey] to continue");
+  WaitAnyKey(kit);
 }
 
-bool Confirm() { return KitGetAnswer("YN\r\n") == 'Y'; }
+bool Confirm(Kit& kit) { return KitGetAnswer(kit, "YN\r\n") == 'Y'; }
 
 }  // namespace
 
 void DeleteRequests(DoorState& state) {
-  KitLog("Performing FREQ deletion");
-  KitClearScreen();
-  if (state.RequestList.empty()) return NothingToDo("No File Flagged");
+  KitLog(state.kit, "Performing FREQ deletion");
+  KitClearScreen(state.kit);
+  if (state.RequestList.empty()) return NothingToDo(state.kit, "No File Flagged");
   bool any = false;
   for (TaggedRequest& entry : state.RequestList) {
     if (entry.State != kTagNew) continue;
     any = true;
-    KitPrint("\n\r `bright white` Delete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
-    if (!Confirm()) continue;
+    KitPrint(state.kit, "\n\r `bright white` Delete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
+    if (!Confirm(state.kit)) continue;
     entry.State = kTagDeleted;
     state.caller.account.CommittedCredits =
         AddWrapped(state.caller.account.CommittedCredits, -static_cast<std::int64_t>(entry.Cost));
     state.history.Record(HistoryRow(state, history::Event::kDeleted, entry));
-    KitPrint(" `bright red`... Deleted");
+    KitPrint(state.kit, " `bright red`... Deleted");
     --state.TaggedCount;
   }
-  if (!any) NothingToDo("No NEW Flagged file");
+  if (!any) NothingToDo(state.kit, "No NEW Flagged file");
 }
 
 void UndeleteRequests(DoorState& state) {
-  KitLog("Performing Undelete FREQ");
-  KitClearScreen();
-  if (state.RequestList.empty()) return NothingToDo("No File Flagged");
+  KitLog(state.kit, "Performing Undelete FREQ");
+  KitClearScreen(state.kit);
+  if (state.RequestList.empty()) return NothingToDo(state.kit, "No File Flagged");
   bool any = false;
   for (TaggedRequest& entry : state.RequestList) {
     if (entry.State != kTagDeleted) continue;
     any = true;
-    KitPrint("\n\r`bright white` Undelete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
-    if (!Confirm()) continue;
+    KitPrint(state.kit, "\n\r`bright white` Undelete `bright yellow`%s`bright white`? [y/N] ", entry.FileName.c_str());
+    if (!Confirm(state.kit)) continue;
     if (state.TaggedCount + state.caller.account.FreqsToday < state.DailyLimit || state.SysopAccess) {
       entry.State = kTagNew;
       state.caller.account.CommittedCredits = AddWrapped(state.caller.account.CommittedCredits, entry.Cost);
-      KitPrint(" `bright red`... Undeleted");
+      KitPrint(state.kit, " `bright red`... Undeleted");
       ++state.TaggedCount;
     } else {
-      KitPrint("\n\r ERROR: Undelete Failed, reached allowed Daily FREQ limit of %d", state.DailyLimit);
-      PressAnyKey();
+      KitPrint(state.kit, "\n\r ERROR: Undelete Failed, reached allowed Daily FREQ limit of %d", state.DailyLimit);
+      PressAnyKey(state.kit);
     }
   }
-  if (!any) NothingToDo("No Deleted FREQ");
+  if (!any) NothingToDo(state.kit, "No Deleted FREQ");
 }
 
 }  // namespace vs::door

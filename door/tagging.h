@@ -31,7 +31,7 @@ TagResult TryTag(DoorState& state, const records::ListEntry& entry);
 
 // Which command's messages a tag outcome is shown with.
 enum class TagCommand { kView, kAdd, kSearch };
-void ShowTagOutcome(TagCommand command, const TagResult& result, const DoorState& state);
+void ShowTagOutcome(TagCommand command, const TagResult& result, DoorState& state);
 
 // Sum of the costs of entries still NEW (committed but not yet queued).
 std::int32_t PendingCost(const DoorState& state);

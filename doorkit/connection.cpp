@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -18,37 +17,6 @@ namespace vs::doorkit {
 namespace {
 
 constexpr std::size_t kFlushAt = 4096;
-
-// The terminal's settings before raw mode; restored at exit, also when the
-// process ends some other way.
-struct SavedTerminal {
-  int fd = -1;
-  struct termios mode {};
-};
-SavedTerminal g_saved;
-
-void RestoreSaved() {
-  if (g_saved.fd < 0) return;
-  tcsetattr(g_saved.fd, TCSANOW, &g_saved.mode);
-  g_saved.fd = -1;
-}
-
-void MakeRaw(int fd) {
-  if (!isatty(fd) || g_saved.fd >= 0) return;
-  struct termios mode {};
-  if (tcgetattr(fd, &mode) != 0) return;
-  g_saved.fd = fd;
-  g_saved.mode = mode;
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    atexit(RestoreSaved);
-  }
-  cfmakeraw(&mode);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &mode);
-}
 
 }  // namespace
 
@@ -92,7 +60,19 @@ void Connection::Open(int input_fd, int output_fd, bool utf8_screen) {
   telnet_decoder_ = TelnetDecoder();
   utf8_decoder_ = Utf8Decoder();
   cp437_decoder_ = Cp437InputDecoder();
-  MakeRaw(input_fd);
+  MakeRaw();
+}
+
+void Connection::MakeRaw() {
+  if (!isatty(input_fd_) || saved_terminal_) return;
+  struct termios mode {};
+  if (tcgetattr(input_fd_, &mode) != 0) return;
+  saved_terminal_ = mode;
+  saved_fd_ = input_fd_;
+  cfmakeraw(&mode);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(input_fd_, TCSANOW, &mode);
 }
 
 void Connection::Write(std::string_view cp437) {
@@ -163,7 +143,9 @@ void Connection::Hangup() {
 }
 
 void Connection::RestoreTerminal() {
-  if (g_saved.fd == input_fd_) RestoreSaved();
+  if (!saved_terminal_) return;
+  tcsetattr(saved_fd_, TCSANOW, &*saved_terminal_);
+  saved_terminal_.reset();
 }
 
 }  // namespace vs::doorkit

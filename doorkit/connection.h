@@ -5,6 +5,9 @@
 // the local terminal speaks UTF-8 (CP437 translated both ways) when its
 // locale asks for it. End of
 // input, EIO, EPIPE and the like mark the line lost.
+#include <termios.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +49,8 @@ class Connection {
   void RestoreTerminal();
 
  private:
+  void MakeRaw();
+
   int input_fd_ = -1;
   int output_fd_ = -1;
   bool telnet_ = false;
@@ -56,6 +61,10 @@ class Connection {
   TelnetDecoder telnet_decoder_;
   Utf8Decoder utf8_decoder_;
   Cp437InputDecoder cp437_decoder_;
+  // The terminal's settings before raw mode, restored by the exit path (and
+  // by the destructor, for a line the exit path never reaches).
+  std::optional<struct termios> saved_terminal_;
+  int saved_fd_ = -1;
 };
 
 // Whether the caller is reached through the socket a DOOR32.SYS names rather

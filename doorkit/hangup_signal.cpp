@@ -5,6 +5,8 @@
 namespace vs::doorkit {
 namespace {
 
+// The one process-wide flag the kit keeps: a signal handler can reach no
+// kit, and may set nothing but a sig_atomic_t.
 volatile std::sig_atomic_t g_hangup = 0;
 
 extern "C" void OnHangup(int) { g_hangup = 1; }

@@ -1,6 +1,6 @@
 #pragma once
-// The door kit: the door's only way to its caller. One kit per process, used
-// through free functions as a BBS door library is. It owns the connection
+// The door kit: the door's only way to its caller. The door holds one Kit
+// for the call and names it in every kit operation. It owns the connection
 // (stdio, a DOOR32.SYS socket, or the local terminal), the drop file, the
 // formatted print with colour directives, display files, the log, the time
 // limits, paging, and the one exit path of the door.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,66 +105,90 @@ struct KitCaller {
   BbsCredit bbs_credit = BbsCredit::kNotPassed;
 };
 
+struct KitState;  // kit.cpp's own
+
+// One caller's kit: line, caller, log, timers and exit path. Movable, not
+// copyable; a moved-from kit is only fit to be destroyed or assigned to.
+class Kit {
+ public:
+  Kit();
+  ~Kit();
+  Kit(Kit&&) noexcept;
+  Kit& operator=(Kit&&) noexcept;
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  KitState& state() { return *state_; }
+  const KitState& state() const { return *state_; }
+
+ private:
+  friend void KitInit(Kit& kit, const KitSettings& settings);
+  std::unique_ptr<KitState> state_;
+};
+
 // --- Before KitInit ---------------------------------------------------------
 // Local mode: the door runs at this terminal without a caller on a line. Set
 // it as soon as the command line asks for it; the local-console calls below
 // show output only in local mode.
-void KitSetLocalMode(bool local);
-bool KitLocalMode();
+void KitSetLocalMode(Kit& kit, bool local);
+bool KitLocalMode(const Kit& kit);
 // Local console: the sysop's screen. Nothing is shown on a BBS connection.
-void KitLocalClear();
-void KitLocalPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void KitLocalClear(Kit& kit);
+void KitLocalPrint(Kit& kit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Reads one line from the local keyboard before KitInit (local mode only;
 // else empty), cut to max_length characters.
-std::string KitLocalReadLine(std::size_t max_length);
+std::string KitLocalReadLine(Kit& kit, std::size_t max_length);
 
 // --- Start -----------------------------------------------------------------
 // Reads VOSTRAND.CFG and the drop file, opens the connection. A missing or
 // broken drop file is reported on stderr and ends the process with
 // kKitExitInitFailure.
-void KitInit(const KitSettings& settings);
+void KitInit(Kit& kit, const KitSettings& settings);
 
-KitCaller& KitUser();
-int KitMinutesLeft();  // live: drop-file minutes limited by MaximumDoorTime
-void KitSetPaging(int permission);
-int KitPaging();
+KitCaller& KitUser(Kit& kit);
+const KitCaller& KitUser(const Kit& kit);
+int KitMinutesLeft(Kit& kit);  // live: drop-file minutes limited by MaximumDoorTime
+void KitSetPaging(Kit& kit, int permission);
+int KitPaging(const Kit& kit);
 
 // Before-exit hook: run exactly once by the exit path, whatever ends the door.
-void KitSetBeforeExit(std::function<void()> hook);
+void KitSetBeforeExit(Kit& kit, std::function<void()> hook);
 
 // Log: opens (appends to) the named file, writes the header and
 // "%s entering door". Result false when it cannot be opened.
-bool KitOpenLog(const std::string& file_name);
+bool KitOpenLog(Kit& kit, const std::string& file_name);
 // One log line; false when it did not reach the log file.
-bool KitLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool KitLog(Kit& kit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Local status display: one-line banner and the personality ("RemoteAccess",
 // "PCBoard", "Wildcat" or "Default"; anything else counts as "Default").
-void KitSetBanner(const std::string& banner);
-void KitSetPersonality(std::string_view personality);
+void KitSetBanner(Kit& kit, const std::string& banner);
+void KitSetPersonality(Kit& kit, std::string_view personality);
 
 // --- Caller I/O --------------------------------------------------------------
 // printf-style, then colour directives between backquotes.
-void KitPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void KitClearScreen();
-void KitPutChar(char c);
-void KitSetColour(std::uint8_t attribute);  // foreground + 16 * background, 0x80 blink
-void KitRepeat(char c, int count);
+void KitPrint(Kit& kit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void KitClearScreen(Kit& kit);
+void KitPutChar(Kit& kit, char c);
+void KitSetColour(Kit& kit, std::uint8_t attribute);  // foreground + 16 * background, 0x80 blink
+void KitRepeat(Kit& kit, char c, int count);
 // Waits for one key. Cursor and function keys come as 0 followed by a second
 // code (the PC scan code: 0x48 up, 0x50 down, 0x4B left, 0x4D right, ...).
-int KitGetKey();
+int KitGetKey(Kit& kit);
 // Waits for a key of the set (without regard to case); returns it as written
 // in the set. Extended keys are skipped.
-char KitGetAnswer(std::string_view set);
-void KitClearKeys();
+char KitGetAnswer(Kit& kit, std::string_view set);
+void KitClearKeys(Kit& kit);
 // A key has come and waits to be read; services the line and time like KitIdle.
-bool KitKeyWaiting();
+bool KitKeyWaiting(Kit& kit);
 // Services the connection, signals and time while the door is busy.
-void KitIdle();
+void KitIdle(Kit& kit);
+// KitIdle as the wait callback of a lock or a busy file.
+std::function<void()> KitIdler(Kit& kit);
 // Sends base_name.RIP/.AVT/.ANS/.ASC, whichever suits the caller and exists.
 // False when none does.
-bool KitSendFile(const std::string& base_name);
-void KitPage();
+bool KitSendFile(Kit& kit, const std::string& base_name);
+void KitPage(Kit& kit);
 
 // --- End ---------------------------------------------------------------------
 // The one exit: before-exit hook (once), "Exiting door with errorlevel %d",
@@ -173,6 +198,6 @@ void KitPage();
 // has no such way (a stdio line alone), or where ending the call would skip
 // the BBS's own clean-up (Magicka's socket doors), the caller is told to log
 // off at the BBS instead.
-[[noreturn]] void KitExit(int errorlevel, bool drop_line);
+[[noreturn]] void KitExit(Kit& kit, int errorlevel, bool drop_line);
 
 }  // namespace vs::doorkit

@@ -66,6 +66,7 @@ class Line {
   ~Line() {
     for (int fd : {kit_in_, kit_out_, peer_in_, peer_out_}) close(fd);
   }
+  Kit kit;
   void Start(const testing::TempDir& dir, int emulation, std::optional<Charset> charset = Charset::kCp437) {
     dir.Write("DOOR32.SYS", Door32(emulation));
     KitSettings settings;
@@ -75,8 +76,7 @@ class Line {
     settings.drop_dir = dir.path();
     settings.input_fd = kit_in_;
     settings.output_fd = kit_out_;
-    KitSetLocalMode(false);
-    KitInit(settings);
+    KitInit(kit, settings);
   }
   // Plays the caller's screen while the kit starts: waits for the cursor
   // question and answers it, with "k" typed just before the answer. What the
@@ -106,7 +106,7 @@ class Line {
   }
   // What the kit sent; the kit flushes when it waits or idles.
   std::string Received() {
-    KitIdle();
+    KitIdle(kit);
     std::string got;
     char buf[4096];
     struct pollfd p {
@@ -130,26 +130,26 @@ TEST(KitIo, ColourDirectivesToSgrOrNothing) {
     {
       Line line(socket);
       line.Start(dir, 1);  // ANSI
-      EXPECT_TRUE(KitUser().graphics);
-      KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP found, %s", "please notify sysop");
-      KitPrint("`BRIGHT YELLOW`%d`bright yellow`x`blue on red`y`gray` z", 7);
+      EXPECT_TRUE(KitUser(line.kit).graphics);
+      KitPrint(line.kit, "\n\r`bright red`WARNING: `bright white`NO SETUP found, %s", "please notify sysop");
+      KitPrint(line.kit, "`BRIGHT YELLOW`%d`bright yellow`x`blue on red`y`gray` z", 7);
       EXPECT_EQ(line.Received(),
                 "\n\r\x1b[0;1;31;40mWARNING: \x1b[0;1;37;40mNO SETUP found, please notify sysop"
                 "\x1b[0;1;33;40m7x\x1b[0;34;41my\x1b[0;37;40m z");
-      KitSetColour(0x04);
-      KitRepeat('\xC4', 3);
-      KitSetColour(0x04);  // unchanged: nothing sent
-      KitPutChar('!');
-      KitClearScreen();
+      KitSetColour(line.kit, 0x04);
+      KitRepeat(line.kit, '\xC4', 3);
+      KitSetColour(line.kit, 0x04);  // unchanged: nothing sent
+      KitPutChar(line.kit, '!');
+      KitClearScreen(line.kit);
       EXPECT_EQ(line.Received(), "\x1b[0;31;40m\xC4\xC4\xC4!\x1b[2J\x1b[H");
     }
     {
       Line line(socket);
       line.Start(dir, 0);  // plain caller
-      EXPECT_FALSE(KitUser().graphics);
-      KitPrint("\n\r`bright red`WARNING: `bright white`NO SETUP`grey`.");
-      KitSetColour(0x0E);
-      KitClearScreen();
+      EXPECT_FALSE(KitUser(line.kit).graphics);
+      KitPrint(line.kit, "\n\r`bright red`WARNING: `bright white`NO SETUP`grey`.");
+      KitSetColour(line.kit, 0x0E);
+      KitClearScreen(line.kit);
       EXPECT_EQ(line.Received(), "\n\rWARNING: NO SETUP.\x0c");
     }
   }
@@ -160,10 +160,10 @@ TEST(KitIo, TelnetDoublesIacOnlyOnSockets) {
   {
     Line line(true);
     line.Start(dir, 0);
-    KitPrint(
-        "a\xff"
-        "b");
-    KitPutChar('\xff');
+    KitPrint(line.kit,
+             "a\xff"
+             "b");
+    KitPutChar(line.kit, '\xff');
     EXPECT_EQ(line.Received(),
               "a\xff\xff"
               "b\xff\xff");
@@ -171,9 +171,9 @@ TEST(KitIo, TelnetDoublesIacOnlyOnSockets) {
   {
     Line line(false);
     line.Start(dir, 0);
-    KitPrint(
-        "a\xff"
-        "b");
+    KitPrint(line.kit,
+             "a\xff"
+             "b");
     EXPECT_EQ(line.Received(),
               "a\xff"
               "b");
@@ -190,44 +190,44 @@ TEST(KitIo, KeysFromTheLine) {
       "\xff\xfb\x18"
       "a\x1b[A\xff\xfa\x18\x00"
       "xterm\xff\xf0\r\nB\xff\xff"s);
-  EXPECT_EQ(KitGetKey(), 'a');
-  EXPECT_EQ(KitGetKey(), 0);
-  EXPECT_EQ(KitGetKey(), 0x48);
-  EXPECT_EQ(KitGetKey(), '\r');
-  EXPECT_EQ(KitGetKey(), 'B');
-  EXPECT_EQ(KitGetKey(), 0xFF);
+  EXPECT_EQ(KitGetKey(line.kit), 'a');
+  EXPECT_EQ(KitGetKey(line.kit), 0);
+  EXPECT_EQ(KitGetKey(line.kit), 0x48);
+  EXPECT_EQ(KitGetKey(line.kit), '\r');
+  EXPECT_EQ(KitGetKey(line.kit), 'B');
+  EXPECT_EQ(KitGetKey(line.kit), 0xFF);
 
   // Case-insensitive answer, returned as written in the set; extended keys
   // and keys outside the set are passed over.
   line.Send("\x1b[Bzq");
-  EXPECT_EQ(KitGetAnswer("ABQ"), 'Q');
+  EXPECT_EQ(KitGetAnswer(line.kit, "ABQ"), 'Q');
   line.Send("m");
-  EXPECT_EQ(KitGetAnswer("mduakfclpgqv?t\r\n1"), 'm');
+  EXPECT_EQ(KitGetAnswer(line.kit, "mduakfclpgqv?t\r\n1"), 'm');
   line.Send("\r\n");
-  EXPECT_EQ(KitGetAnswer("x\r\n"), '\r');
+  EXPECT_EQ(KitGetAnswer(line.kit, "x\r\n"), '\r');
   line.Send("m");
-  EXPECT_EQ(KitGetAnswer("M"), 'M');
+  EXPECT_EQ(KitGetAnswer(line.kit, "M"), 'M');
 
   // A lone Esc becomes the Esc key after a moment.
   line.Send("\x1b");
-  EXPECT_EQ(KitGetKey(), 27);
+  EXPECT_EQ(KitGetKey(line.kit), 27);
 
   // Keys typed ahead are dropped by KitClearKeys.
   line.Send("xyz");
   usleep(20000);
-  KitClearKeys();
+  KitClearKeys(line.kit);
   line.Send("k");
-  EXPECT_EQ(KitGetKey(), 'k');
+  EXPECT_EQ(KitGetKey(line.kit), 'k');
 }
 
 TEST(KitIo, OutputIsBufferedUntilTheKitWaits) {
   testing::TempDir dir;
   Line line(false);
   line.Start(dir, 0);
-  KitPrint("prompt> ");
+  KitPrint(line.kit, "prompt> ");
   EXPECT_FALSE(line.Pending());
   line.Send("y");
-  EXPECT_EQ(KitGetKey(), 'y');  // the wait sent the prompt first
+  EXPECT_EQ(KitGetKey(line.kit), 'y');  // the wait sent the prompt first
   EXPECT_TRUE(line.Pending());
   EXPECT_EQ(line.Received(), "prompt> ");
 }
@@ -242,25 +242,25 @@ TEST(KitIo, DisplayFileSuitsTheCaller) {
   {
     Line line(false);
     line.Start(dir, 1);
-    EXPECT_TRUE(KitSendFile(base));
+    EXPECT_TRUE(KitSendFile(line.kit, base));
     EXPECT_EQ(line.Received(), "\x1b[1;33m\xdb\xdb ANSI\r\n");  // up to the end-of-file byte
-    KitSetColour(0x07);                                         // the picture left the colour unknown: sent again
+    KitSetColour(line.kit, 0x07);                               // the picture left the colour unknown: sent again
     EXPECT_EQ(line.Received(), "\x1b[0;37;40m");
-    EXPECT_TRUE(KitSendFile(dir / "HELP"));  // no .ANS: .ASC
+    EXPECT_TRUE(KitSendFile(line.kit, dir / "HELP"));  // no .ANS: .ASC
     EXPECT_EQ(line.Received(), "help");
-    EXPECT_FALSE(KitSendFile(dir / "RIPONLY"));  // an ANSI caller gets no RIP
-    EXPECT_FALSE(KitSendFile(dir / "MISSING"));
+    EXPECT_FALSE(KitSendFile(line.kit, dir / "RIPONLY"));  // an ANSI caller gets no RIP
+    EXPECT_FALSE(KitSendFile(line.kit, dir / "MISSING"));
   }
   {
     Line line(false);
     line.Start(dir, 0);
-    EXPECT_TRUE(KitSendFile(base));
+    EXPECT_TRUE(KitSendFile(line.kit, base));
     EXPECT_EQ(line.Received(), "plain \xfe\r\n");
   }
   {
     Line line(false);
     line.Start(dir, 3);
-    EXPECT_TRUE(KitSendFile(dir / "RIPONLY"));
+    EXPECT_TRUE(KitSendFile(line.kit, dir / "RIPONLY"));
     EXPECT_EQ(line.Received(), "!|1K");
   }
 }
@@ -275,11 +275,12 @@ TEST(KitIo, Door32SocketHandle) {
   settings.config_file = dir / "VOSTRAND.CFG";
   settings.drop_dir = dir.path();
   settings.charset = Charset::kCp437;
-  KitInit(settings);
-  EXPECT_EQ(KitUser().baud, 57600);
-  KitPrint("hi\xff");
+  Kit kit;
+  KitInit(kit, settings);
+  EXPECT_EQ(KitUser(kit).baud, 57600);
+  KitPrint(kit, "hi\xff");
   ASSERT_EQ(write(sv[1], "k", 1), 1);
-  EXPECT_EQ(KitGetKey(), 'k');
+  EXPECT_EQ(KitGetKey(kit), 'k');
   char buf[16];
   EXPECT_EQ(read(sv[1], buf, sizeof buf), 4);
   EXPECT_EQ(std::string(buf, 4), "hi\xff\xff");  // telnet on the BBS's socket
@@ -293,7 +294,7 @@ TEST(KitIo, CallerValuesAndLimits) {
   dir.Write("VOSTRAND.CFG", "SystemName  Owl BBS\r\nSysopName  Ada\r\nMaximumDoorTime 20\r\nCallerName RealName");
   Line line(false);
   line.Start(dir, 1);
-  const KitCaller& c = KitUser();
+  const KitCaller& c = KitUser(line.kit);
   EXPECT_EQ(c.name, "Kim Key");
   EXPECT_EQ(c.bbs_name, "Owl BBS");  // DOOR32.SYS holds none
   EXPECT_EQ(c.sysop_name, "Ada");
@@ -301,10 +302,10 @@ TEST(KitIo, CallerValuesAndLimits) {
   EXPECT_EQ(c.security, 30);
   EXPECT_EQ(c.baud, 38400);
   EXPECT_EQ(c.drop_kind, kDropDoor32);
-  EXPECT_EQ(KitMinutesLeft(), 20);  // 60 in the drop file, MaximumDoorTime 20
-  EXPECT_EQ(KitPaging(), kPageWithinHours);
-  KitSetPaging(kPageNever);
-  KitPage();
+  EXPECT_EQ(KitMinutesLeft(line.kit), 20);  // 60 in the drop file, MaximumDoorTime 20
+  EXPECT_EQ(KitPaging(line.kit), kPageWithinHours);
+  KitSetPaging(line.kit, kPageNever);
+  KitPage(line.kit);
   EXPECT_EQ(line.Received(), "\n\r\x1b[0;1;37;40mThe sysop is not available at this time.\x1b[0;37;40m\n\r");
 }
 
@@ -318,7 +319,7 @@ TEST(KitIo, PageWithinPagingHours) {
   Line line(false);
   line.Start(dir, 0);
   line.Send("x");  // the caller stops the paging after the first beep
-  KitPage();
+  KitPage(line.kit);
   EXPECT_EQ(
       line.Received(),
       "\n\rPaging the sysop, press any key to stop \a.\n\rThe sysop does not answer. Please try again later.\n\r");
@@ -351,16 +352,16 @@ TEST(KitCharset, ProbeOnATelnetLine) {
     line.Start(dir, 1, std::nullopt);
     screen.join();
     EXPECT_EQ(shown, "\r\x1b[0;8;30;40m\xC3\xA9\x1b[6n");
-    EXPECT_EQ(KitUser().utf8, c.utf8);
+    EXPECT_EQ(KitUser(line.kit).utf8, c.utf8);
     if (c.screen != Screen::kSilent) {
-      EXPECT_EQ(KitGetKey(), 'k');
+      EXPECT_EQ(KitGetKey(line.kit), 'k');
     }
     EXPECT_EQ(line.Received(), "\x1b[0m\r\x1b[K");
-    KitRepeat('\xC4', 2);
-    KitPrint("\xFF");
+    KitRepeat(line.kit, '\xC4', 2);
+    KitPrint(line.kit, "\xFF");
     EXPECT_EQ(line.Received(), c.rule + (c.utf8 ? "\xC2\xA0" : "\xFF\xFF"));
     for (const std::string& typed : {c.e_acute, std::string("caf\xC3\xA9")}) line.Send(typed);
-    for (const int key : {0x82, int{'c'}, int{'a'}, int{'f'}, 0x82}) EXPECT_EQ(KitGetKey(), key);
+    for (const int key : {0x82, int{'c'}, int{'a'}, int{'f'}, 0x82}) EXPECT_EQ(KitGetKey(line.kit), key);
   }
 }
 
@@ -384,8 +385,8 @@ TEST(KitCharset, SetCharsetIsNotProbed) {
     dir.Write("VOSTRAND.CFG", c.config);
     Line line(false);
     line.Start(dir, c.emulation, c.option);
-    EXPECT_EQ(KitUser().utf8, c.utf8) << c.config;
-    KitPrint("\xFE");
+    EXPECT_EQ(KitUser(line.kit).utf8, c.utf8) << c.config;
+    KitPrint(line.kit, "\xFE");
     EXPECT_EQ(line.Received(), c.utf8 ? "\xE2\x96\xA0" : "\xFE") << c.config;
   }
 }

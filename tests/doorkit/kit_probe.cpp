@@ -20,12 +20,13 @@
 using namespace vs::doorkit;
 
 int main(int argc, char** argv) {
+  Kit kit;
   KitSettings settings;
   settings.program_name = "Probe(TM) V1.01";
   long long scale = 1;
   bool exit_in_hook = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--local") == 0) KitSetLocalMode(true);
+    if (std::strcmp(argv[i], "--local") == 0) KitSetLocalMode(kit, true);
     if (std::strcmp(argv[i], "--stdio") == 0) settings.line = LineChoice::kStdio;
     if (std::strcmp(argv[i], "--socket") == 0) settings.line = LineChoice::kSocket;
     if (std::strcmp(argv[i], "--realname") == 0) {
@@ -42,45 +43,45 @@ int main(int argc, char** argv) {
     const long long start = vs::platform::MonotonicMs();
     settings.monotonic_ms = [start, scale] { return start + (vs::platform::MonotonicMs() - start) * scale; };
   }
-  if (KitLocalMode()) {
-    KitLocalClear();
-    KitLocalPrint("\n\r \xFE Running Local Mode... ");
-    KitLocalPrint("\n\r   Please Enter Your Name [Enter to Sysop] > ");
-    settings.local_name = KitLocalReadLine(30);
+  if (KitLocalMode(kit)) {
+    KitLocalClear(kit);
+    KitLocalPrint(kit, "\n\r \xFE Running Local Mode... ");
+    KitLocalPrint(kit, "\n\r   Please Enter Your Name [Enter to Sysop] > ");
+    settings.local_name = KitLocalReadLine(kit, 30);
   }
-  KitInit(settings);
-  const std::string log_name = "PROBE" + std::to_string(KitUser().node) + ".LOG";
-  KitOpenLog(log_name);
-  KitSetBanner("Probe(TM) V1.01");
-  KitSetPersonality("RemoteAccess");
-  KitSetBeforeExit([&exit_in_hook] {
+  KitInit(kit, settings);
+  const std::string log_name = "PROBE" + std::to_string(KitUser(kit).node) + ".LOG";
+  KitOpenLog(kit, log_name);
+  KitSetBanner(kit, "Probe(TM) V1.01");
+  KitSetPersonality(kit, "RemoteAccess");
+  KitSetBeforeExit(kit, [&kit, &exit_in_hook] {
     if (FILE* f = std::fopen("HOOK.TXT", "a")) {
       std::fputs("hook\n", f);
       std::fclose(f);
     }
-    KitPrint("\n\r Updating File Requests database");
-    KitLog("hook ran");
-    if (exit_in_hook) KitExit(12, false);
-    KitClearScreen();  // as the door's hook does
+    KitPrint(kit, "\n\r Updating File Requests database");
+    KitLog(kit, "hook ran");
+    if (exit_in_hook) KitExit(kit, 12, false);
+    KitClearScreen(kit);  // as the door's hook does
   });
-  KitLocalPrint(" \xFE LOG FILE name %s", log_name.c_str());
-  KitPrint("`bright yellow`Ready \xFE`grey` %s %d min\n\r", KitUser().name.c_str(), KitMinutesLeft());
+  KitLocalPrint(kit, " \xFE LOG FILE name %s", log_name.c_str());
+  KitPrint(kit, "`bright yellow`Ready \xFE`grey` %s %d min\n\r", KitUser(kit).name.c_str(), KitMinutesLeft(kit));
   for (;;) {
-    const int key = KitGetKey();
+    const int key = KitGetKey(kit);
     switch (key) {
-      case 'q': KitLog("User requested to return to the board"); KitExit(10, false);
-      case 'g': KitExit(11, true);
-      case 'x': exit_in_hook = true; KitExit(10, false);
-      case 'c': KitUser().credit += 5; break;
+      case 'q': KitLog(kit, "User requested to return to the board"); KitExit(kit, 10, false);
+      case 'g': KitExit(kit, 11, true);
+      case 'x': exit_in_hook = true; KitExit(kit, 10, false);
+      case 'c': KitUser(kit).credit += 5; break;
       case 'a':
-        KitPrint("Choice? ");
-        KitPrint("answer %c\n\r", KitGetAnswer("ABQ"));
+        KitPrint(kit, "Choice? ");
+        KitPrint(kit, "answer %c\n\r", KitGetAnswer(kit, "ABQ"));
         break;
-      case 'p': KitPage(); break;
+      case 'p': KitPage(kit); break;
       case 'b':
-        KitPrint("busy\n\r");
-        for (;;) KitIdle();
-      default: KitPrint("key %d\n\r", key); break;
+        KitPrint(kit, "busy\n\r");
+        for (;;) KitIdle(kit);
+      default: KitPrint(kit, "key %d\n\r", key); break;
     }
   }
 }
