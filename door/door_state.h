@@ -13,7 +13,7 @@
 #include "records/setup_record.h"
 #include "records/user_account.h"
 
-namespace vs::notice {
+namespace vs::journal {
 class PendingWork;
 }
 
@@ -78,7 +78,7 @@ struct DoorState {
   std::vector<std::string> quiet_checked;
   // PENDING.VSD, held by M from queueing its requests until each is written
   // or taken back, so that no batch run writes them meanwhile.
-  notice::PendingWork* journal = nullptr;
+  journal::PendingWork* journal = nullptr;
 
   const std::string& CallerName() const { return caller.account.UserName; }
   const records::FreqSystem& Current() const { return SystemTable[CurrentSystem]; }

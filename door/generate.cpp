@@ -10,7 +10,7 @@
 #include "door/prompts.h"
 #include "interbbs/file_request.h"
 #include "interbbs/netmail_request.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 #include "doorkit/kit.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
@@ -107,10 +107,10 @@ struct AccountChange {
 // were.
 int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add,
                 const std::vector<records::QueuedRequest>& remove, const AccountChange& change,
-                const std::vector<notice::PendingItem>& requests = {},
+                const std::vector<journal::PendingItem>& requests = {},
                 std::vector<std::size_t>* request_ids = nullptr) {
-  notice::PendingWork own;
-  notice::PendingWork* work = state.journal;
+  journal::PendingWork own;
+  journal::PendingWork* work = state.journal;
   if (work == nullptr) {
     if (const int rc = own.Open("", kQueueWaitMs, KitIdler(state.kit)); rc != platform::kDosOk) return rc;
     work = &own;
@@ -131,10 +131,10 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
   }
   kept.insert(kept.end(), add.begin(), add.end());
 
-  std::vector<notice::PendingItem> items;
+  std::vector<journal::PendingItem> items;
   if (change.committed != 0 || change.requests != 0) {
-    notice::PendingItem item;
-    item.kind = notice::PendingItem::Kind::kAccount;
+    journal::PendingItem item;
+    item.kind = journal::PendingItem::Kind::kAccount;
     item.user = state.CallerName();
     item.committed_change = change.committed;
     item.freqs_change = change.requests;
@@ -153,8 +153,8 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
     return platform::kDosWriteFault;
   }
   for (std::size_t n = 0; n < account_items; ++n) {
-    const notice::AccountOutcome outcome = work->ApplyAccount(ids[n], records::kAccountsFileName);
-    if (outcome == notice::AccountOutcome::kFileError || outcome == notice::AccountOutcome::kJournalError)
+    const journal::AccountOutcome outcome = work->ApplyAccount(ids[n], records::kAccountsFileName);
+    if (outcome == journal::AccountOutcome::kFileError || outcome == journal::AccountOutcome::kJournalError)
       LogOrTell(state.kit, "Account change of " + state.CallerName() + " kept in PENDING.VSD for the next run");
   }
   if (request_ids != nullptr) request_ids->assign(ids.begin() + static_cast<std::ptrdiff_t>(account_items), ids.end());
@@ -168,9 +168,9 @@ int ChangeQueue(DoorState& state, const std::vector<records::QueuedRequest>& add
 }
 
 // The journal's word for the request of a queued entry.
-notice::PendingItem RequestItem(const DoorState& state, const records::QueuedRequest& record) {
-  notice::PendingItem item;
-  item.kind = notice::PendingItem::Kind::kRequest;
+journal::PendingItem RequestItem(const DoorState& state, const records::QueuedRequest& record) {
+  journal::PendingItem item;
+  item.kind = journal::PendingItem::Kind::kRequest;
   item.user = state.CallerName();
   item.request = record;
   item.flags = FlagsFor(state, record.SystemAddress);
@@ -198,7 +198,7 @@ void ReportQueueFailure(DoorState& state, int rc) {
 bool QueueEntries(DoorState& state) {
   const auto today = static_cast<std::int16_t>(platform::DayOfYear());
   std::vector<records::QueuedRequest> records;
-  std::vector<notice::PendingItem> requests;
+  std::vector<journal::PendingItem> requests;
   std::vector<std::size_t> requesting;  // entries with a request to write, as requests
   AccountChange change;
   for (std::size_t i = 0; i < state.RequestList.size(); ++i) {
@@ -322,7 +322,7 @@ void GenerateRequests(DoorState& state) {
   if (state.TaggedCount > 0) CheckLocalFiles(state);
   int sent = 0;
   {
-    notice::PendingWork journal;
+    journal::PendingWork journal;
     state.journal = &journal;
     if (QueueEntries(state)) sent = WriteRequests(state);
     state.journal = nullptr;

@@ -3,7 +3,7 @@
 #include "history/history.h"
 #include "maint/vsdmaint_exit_codes.h"
 #include "notice/caller_notice.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/find_files.h"
@@ -46,9 +46,9 @@ std::vector<ExpiredGroup> ExpireRequests(std::vector<records::QueuedRequest>& ta
 }
 
 // PACK's words for its notices and releases, wherever they are done.
-notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& poster) {
-  notice::PendingReports reports;
-  reports.post = [&frame, poster](const notice::PendingItem& item) {
+journal::PendingReports PackReports(frame::BatchFrame& frame, const std::string& poster) {
+  journal::PendingReports reports;
+  reports.post = [&frame, poster](const journal::PendingItem& item) {
     const notice::PosterRun posted = notice::PostToCaller(frame, poster, item.text, item.user);
     if (posted.cut()) {
       PrintAndLog(frame, Format("Notice to %s cut to fit the message base: %d of %d characters kept", item.user.c_str(),
@@ -71,16 +71,16 @@ notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& 
     frame.Log("\xFE Notice to " + item.user + " kept for the next run");
     return false;
   };
-  reports.account = [&frame](const notice::PendingItem& item, notice::AccountOutcome outcome) {
-    if (outcome == notice::AccountOutcome::kNoAccountFile) {
-      frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
-    } else if (outcome == notice::AccountOutcome::kFileError) {
-      frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "], release for " + item.user +
+  reports.account = [&frame](const journal::PendingItem& item, journal::AccountOutcome outcome) {
+    if (outcome == journal::AccountOutcome::kNoAccountFile) {
+      frame.Log("\xFE ***ERROR*** Unable to open [" + journal::AccountsPath(frame) + "]");
+    } else if (outcome == journal::AccountOutcome::kFileError) {
+      frame.Log("\xFE ***ERROR*** Unable to open [" + journal::AccountsPath(frame) + "], release for " + item.user +
                 " kept for the next run");
-    } else if (outcome == notice::AccountOutcome::kJournalError) {
-      frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) +
+    } else if (outcome == journal::AccountOutcome::kJournalError) {
+      frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(journal::kPendingFileName) +
                 ", release for " + item.user + " kept for the next run");
-    } else if (outcome == notice::AccountOutcome::kUnclear) {
+    } else if (outcome == journal::AccountOutcome::kUnclear) {
       frame.Log("\xFE ***WARNING*** Account of " + item.user +
                 " changed since an interrupted run released credits; not released again, please check it");
     }
@@ -92,15 +92,15 @@ notice::PendingReports PackReports(frame::BatchFrame& frame, const std::string& 
 // happens also when the notice cannot be posted: the requests are gone
 // either way, and nothing else would ever release their costs.
 void AddGroupItems(const ExpiredGroup& group, int keep_days, const std::string& system_name,
-                   std::vector<notice::PendingItem>& items) {
-  notice::PendingItem notice;
+                   std::vector<journal::PendingItem>& items) {
+  journal::PendingItem notice;
   notice.user = group.caller;
   std::vector<std::string> files;
   for (const records::QueuedRequest& request : group.requests) files.push_back(request.FileName);
   notice.text = ExpiryNoticeText(group.caller, keep_days, system_name, files);
   items.push_back(std::move(notice));
-  notice::PendingItem release;
-  release.kind = notice::PendingItem::Kind::kAccount;
+  journal::PendingItem release;
+  release.kind = journal::PendingItem::Kind::kAccount;
   release.user = group.caller;
   release.committed_change = static_cast<std::int32_t>(0u - group.cost_sum);
   items.push_back(std::move(release));
@@ -141,10 +141,10 @@ int PackQueue(frame::BatchFrame& frame) {
   frame.Log("\xFE Performing FREQ database packing/purging");
   const std::string poster = frame::FindExternalProgram(frame, "vsdimprt", true);
   if (poster.empty()) return kExitProgramMissing;
-  const notice::PendingReports reports = PackReports(frame, poster);
-  notice::PendingWork work;
+  const journal::PendingReports reports = PackReports(frame, poster);
+  journal::PendingWork work;
   int kept = 0;
-  if (!notice::StartPendingWork(frame, work, reports, &kept)) return kExitQueueUnavailable;
+  if (!journal::StartPendingWork(frame, work, reports, &kept)) return kExitQueueUnavailable;
 
   const std::string path = frame.door_dir + std::string(records::kQueueFileName);
   std::vector<records::QueuedRequest> table;
@@ -176,7 +176,7 @@ int PackQueue(frame::BatchFrame& frame) {
   // and done after it: a queue that cannot be written leaves no caller
   // notified and no credit released, and a run killed after the replace
   // leaves them to the next run.
-  std::vector<notice::PendingItem> items;
+  std::vector<journal::PendingItem> items;
   int expired = 0;
   for (const ExpiredGroup& group : groups) {
     AddGroupItems(group, keep_days, frame.setup.SystemName, items);
@@ -195,7 +195,7 @@ int PackQueue(frame::BatchFrame& frame) {
     return kExitQueueUnavailable;
   }
   RecordExpiries(frame, groups);
-  kept += notice::WorkOff(work, ids, notice::AccountsPath(frame), reports);
+  kept += journal::WorkOff(work, ids, journal::AccountsPath(frame), reports);
   PrintAndLog(frame, "Updating/Packing FREQ list database");
   PrintAndLog(frame, Format("%d FREQs removed", static_cast<int>(table.size() - kept_records.size())));
   PrintAndLog(frame, Format("%d OLD FREQs removed", expired));

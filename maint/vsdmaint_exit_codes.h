@@ -3,7 +3,7 @@
 // the pending work's codes are shared with vsdscan and named here as well,
 // so this is the one list to read and to add to.
 #include "frame/frame.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 
 namespace vs::maint {
 
@@ -13,8 +13,8 @@ inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;       // 
 inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;     // 4
 inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;       // 5
 inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;         // 6
-inline constexpr int kExitQueueUnavailable = notice::kExitQueueUnavailable;  // 7: PACK
-inline constexpr int kExitWorkKept = notice::kExitWorkKept;                  // 8: PACK
+inline constexpr int kExitQueueUnavailable = journal::kExitQueueUnavailable;  // 7: PACK
+inline constexpr int kExitWorkKept = journal::kExitWorkKept;                  // 8: PACK
 inline constexpr int kExitConvertEmptyListing = 9;
 // ARRIVED:
 inline constexpr int kExitNotAMasterList = 10;    // not this address's list; left where it is

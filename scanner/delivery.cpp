@@ -77,42 +77,42 @@ bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::
   return false;
 }
 
-notice::PendingItem ChargeItem(const records::QueuedRequest& delivered) {
-  notice::PendingItem charge;
-  charge.kind = notice::PendingItem::Kind::kAccount;
+journal::PendingItem ChargeItem(const records::QueuedRequest& delivered) {
+  journal::PendingItem charge;
+  charge.kind = journal::PendingItem::Kind::kAccount;
   charge.user = delivered.UserName;
   charge.credits_change = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(delivered.Cost));
   charge.committed_change = charge.credits_change;
   return charge;
 }
 
-notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form) {
-  notice::PendingReports reports;
-  reports.register_file = [&frame, form](const notice::PendingItem& item) {
+journal::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form) {
+  journal::PendingReports reports;
+  reports.register_file = [&frame, form](const journal::PendingItem& item) {
     return RegisterDelivered(frame, item.entry, item.password, item.user, form);
   };
-  reports.online_message = [&frame](const notice::PendingItem& item) { SendOnlineMessage(frame, item.user); };
-  reports.post = [&frame, poster](const notice::PendingItem& item) {
+  reports.online_message = [&frame](const journal::PendingItem& item) { SendOnlineMessage(frame, item.user); };
+  reports.post = [&frame, poster](const journal::PendingItem& item) {
     return PostNotice(frame, poster, item.text, item.user);
   };
-  reports.account = [&frame](const notice::PendingItem& item, notice::AccountOutcome outcome) {
+  reports.account = [&frame](const journal::PendingItem& item, journal::AccountOutcome outcome) {
     switch (outcome) {
-      case notice::AccountOutcome::kApplied:
-      case notice::AccountOutcome::kAlreadyApplied:
-      case notice::AccountOutcome::kNoAccount: frame.Log("\xFE Account for " + item.user + " updated"); return;
-      case notice::AccountOutcome::kUnclear:
+      case journal::AccountOutcome::kApplied:
+      case journal::AccountOutcome::kAlreadyApplied:
+      case journal::AccountOutcome::kNoAccount: frame.Log("\xFE Account for " + item.user + " updated"); return;
+      case journal::AccountOutcome::kUnclear:
         frame.Log("\xFE ***WARNING*** Account of " + item.user +
                   " changed since an interrupted run charged it; not charged again, please check it");
         return;
-      case notice::AccountOutcome::kNoAccountFile:
-        frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+      case journal::AccountOutcome::kNoAccountFile:
+        frame.Log("\xFE ***ERROR*** Unable to open [" + journal::AccountsPath(frame) + "]");
         frame.Log("\xFE ***ERROR*** Updating Account of " + item.user);
         return;
-      case notice::AccountOutcome::kFileError:
-        frame.Log("\xFE ***ERROR*** Unable to open [" + notice::AccountsPath(frame) + "]");
+      case journal::AccountOutcome::kFileError:
+        frame.Log("\xFE ***ERROR*** Unable to open [" + journal::AccountsPath(frame) + "]");
         break;
-      case notice::AccountOutcome::kJournalError:
-        frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
+      case journal::AccountOutcome::kJournalError:
+        frame.Log("\xFE ***ERROR*** Unable to write " + frame.door_dir + std::string(journal::kPendingFileName));
         break;
     }
     frame.Log("\xFE ***ERROR*** Updating Account of " + item.user + ", kept for the next run");

@@ -9,7 +9,7 @@
 #include "records/queued_request.h"
 #include "records/setup_record.h"
 #include "frame/frame.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 #include "scanner/registration.h"
 
 namespace vs::scanner {
@@ -29,12 +29,12 @@ bool PostNotice(frame::BatchFrame& frame, const std::string& poster, const std::
 
 // The charge of a delivered request: cost taken from Credits and
 // CommittedCredits, as an item of the run's pending work.
-notice::PendingItem ChargeItem(const records::QueuedRequest& delivered);
+journal::PendingItem ChargeItem(const records::QueuedRequest& delivered);
 
 // The scanner's way with its pending work (notices, charges, registrations
 // in the form given, online messages), and its words for it, wherever it is
 // done.
-notice::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form);
+journal::PendingReports ScannerReports(frame::BatchFrame& frame, const std::string& poster, FilesBbsForm form);
 
 // "File(s) Request by you ...": the text of NODEn.RA.
 std::string OnlineMessageText(int message_area);

@@ -67,8 +67,8 @@ struct Run {
   std::vector<InboundFile> inbound;
   records::QueueRewrite queue;
   std::vector<QueuedRequest> table;
-  notice::PendingWork work;
-  notice::PendingReports reports;
+  journal::PendingWork work;
+  journal::PendingReports reports;
   bool after_delivery_failed = false;                 // VOSTRAND.CFG's AfterDelivery failed for some file
   std::map<std::string, std::int64_t> arrived_bytes;  // by upper-case file name
 };
@@ -109,7 +109,7 @@ bool DeliveredBefore(const std::vector<QueuedRequest>& table, std::size_t r) {
 // registration, then the notice and the charge of each request it delivers. Nothing
 // when the list database cannot tell about the file.
 void PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
-                     std::vector<notice::PendingItem>& items) {
+                     std::vector<journal::PendingItem>& items) {
   frame::BatchFrame& frame = run.frame;
   const records::SetupRecord& setup = frame.setup;
   const QueuedRequest& delivered = run.table[r];
@@ -138,8 +138,8 @@ void PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
   }
   // The file is registered (and the sysop's AfterDelivery has listed it)
   // before its callers read of it.
-  notice::PendingItem registration;
-  registration.kind = notice::PendingItem::Kind::kRegistration;
+  journal::PendingItem registration;
+  registration.kind = journal::PendingItem::Kind::kRegistration;
   registration.user = delivered.UserName;
   registration.entry = entry;
   registration.password = password;
@@ -149,7 +149,7 @@ void PrepareDelivery(Run& run, std::size_t r, const records::FreqSystem& system,
   for (std::size_t k = r; k < run.table.size(); ++k) {
     const QueuedRequest& told = run.table[k];
     if (!SameDelivery(told, delivered)) continue;
-    notice::PendingItem notice;
+    journal::PendingItem notice;
     notice.user = told.UserName;
     notice.text = NoticeText(setup, delivered, told, entry, password);
     items.push_back(std::move(notice));
@@ -247,7 +247,7 @@ bool CheckScannerDirectories(frame::BatchFrame& frame) {
 void AddAfterDelivery(Run& run, const std::vector<std::string>& command) {
   if (command.empty()) return;
   run.reports.register_file = [&run, command,
-                               register_file = run.reports.register_file](const notice::PendingItem& item) {
+                               register_file = run.reports.register_file](const journal::PendingItem& item) {
     if (!register_file(item)) return false;
     if (!RunAfterDelivery(run.frame, command, run.frame.setup.ReceivedDir, item.entry)) {
       run.after_delivery_failed = true;
@@ -299,8 +299,8 @@ Moves MoveArrivals(Run& run) {
     // Undone by the next run should this one die before the queue shows
     // the delivery; with no record of it, no move.
     if (!run.work.RecordMove(run.queue.inode(), source, platform::UpperAscii(dest + file.name))) {
-      frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(notice::kPendingFileName));
-      frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(notice::kPendingFileName) + ", " +
+      frame.PrintError("\n\r \xFE ERROR: Unable to write " + frame.door_dir + std::string(journal::kPendingFileName));
+      frame.Log("\xFE **ERROR** Unable to write " + frame.door_dir + std::string(journal::kPendingFileName) + ", " +
                 source + " not moved");
       moves.unrecorded = true;
       return moves;
@@ -337,8 +337,8 @@ std::optional<records::SystemsRead> ReadDeliverySystems(frame::BatchFrame& frame
 
 // The pending items of the run's deliveries: each delivered file's, then on
 // RemoteAccess an online message for each request delivered.
-std::vector<notice::PendingItem> DeliveryItems(Run& run, const std::vector<records::FreqSystem>& systems) {
-  std::vector<notice::PendingItem> items;
+std::vector<journal::PendingItem> DeliveryItems(Run& run, const std::vector<records::FreqSystem>& systems) {
+  std::vector<journal::PendingItem> items;
   for (std::size_t r = 0; r < run.table.size(); ++r) {
     if (run.table[r].State != records::kStateReceived || DeliveredBefore(run.table, r)) continue;
     for (const records::FreqSystem& system : systems) {
@@ -350,8 +350,8 @@ std::vector<notice::PendingItem> DeliveryItems(Run& run, const std::vector<recor
   if (HasBit(run.frame.setup.BbsType, records::kBbsRemoteAccess)) {
     for (const QueuedRequest& request : run.table) {
       if (request.State != records::kStateReceived) continue;
-      notice::PendingItem online;
-      online.kind = notice::PendingItem::Kind::kOnlineMessage;
+      journal::PendingItem online;
+      online.kind = journal::PendingItem::Kind::kOnlineMessage;
       online.user = request.UserName;
       items.push_back(std::move(online));
     }
@@ -363,7 +363,7 @@ std::vector<notice::PendingItem> DeliveryItems(Run& run, const std::vector<recor
 // a file, and all of that is on the disk before the queue shows them.
 // ids: the journal's ids of items. False, the moves undone, when the queue
 // cannot be replaced.
-bool ReplaceQueue(Run& run, const std::string& queue_path, const std::vector<notice::PendingItem>& items,
+bool ReplaceQueue(Run& run, const std::string& queue_path, const std::vector<journal::PendingItem>& items,
                   std::vector<std::size_t>& ids) {
   frame::BatchFrame& frame = run.frame;
   std::vector<QueuedRequest> after = run.table;
@@ -411,7 +411,7 @@ int RunScanner(frame::BatchFrame& frame) {
   run.reports = ScannerReports(frame, run.poster, files_bbs_form);
   AddAfterDelivery(run, config.after_delivery);
   int kept = 0;
-  if (!notice::StartPendingWork(frame, run.work, run.reports, &kept)) return Finish(frame, kExitQueueUnavailable);
+  if (!journal::StartPendingWork(frame, run.work, run.reports, &kept)) return Finish(frame, kExitQueueUnavailable);
   const int done_code = kept > 0 ? kExitWorkKept : 0;
 
   run.inbound = ScanInbound(frame);
@@ -452,12 +452,12 @@ int RunScanner(frame::BatchFrame& frame) {
   frame.Print(frame::Format("\n\r \xFE %d of %d File request(s) have been received", moves.moved,
                             static_cast<int>(run.table.size())));
 
-  const std::vector<notice::PendingItem> items = DeliveryItems(run, systems->systems);
+  const std::vector<journal::PendingItem> items = DeliveryItems(run, systems->systems);
   std::vector<std::size_t> ids;
   if (!ReplaceQueue(run, queue_path, items, ids)) return Finish(frame, kExitQueueUnavailable);
 
   RecordDeliveries(run);
-  kept += notice::WorkOff(run.work, ids, notice::AccountsPath(frame), run.reports);
+  kept += journal::WorkOff(run.work, ids, journal::AccountsPath(frame), run.reports);
 
   frame.Print(kUpdatingQueue);
   run.work.Close();

@@ -3,7 +3,7 @@
 // pending work's codes are shared with vsdmaint and named here as well, so
 // this is the one list to read and to add to.
 #include "frame/frame.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 
 namespace vs::scanner {
 
@@ -13,8 +13,8 @@ inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;       // 
 inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;     // 4
 inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;       // 5
 inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;         // 6
-inline constexpr int kExitQueueUnavailable = notice::kExitQueueUnavailable;  // 7
-inline constexpr int kExitWorkKept = notice::kExitWorkKept;                  // 8
+inline constexpr int kExitQueueUnavailable = journal::kExitQueueUnavailable;  // 7
+inline constexpr int kExitWorkKept = journal::kExitWorkKept;                  // 8
 // An arrived file could not be moved into ReceivedDir; it stays in the
 // inbound for the next run (the log says why).
 inline constexpr int kExitMoveFailed = 9;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maint/pack.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 #include "platform/clock.h"
 #include "records/queued_request.h"
 #include "records/request_queue.h"
@@ -153,7 +153,7 @@ TEST(Pack, AFailedPosterStartStillRemovesAndReleases) {
   site.Write("WORK/vsdimprt", "");
   std::filesystem::permissions(site / "WORK/vsdimprt", std::filesystem::perms::owner_all);
   std::string console;
-  ASSERT_EQ(site.RunInProcess(maint::PackQueue, &console), notice::kExitWorkKept);
+  ASSERT_EQ(site.RunInProcess(maint::PackQueue, &console), journal::kExitWorkKept);
   EXPECT_TRUE(site.Exists("DOOR/PENDING.VSD"));  // the notice, for the next run
   EXPECT_TRUE(Has(console, "\n \xFE Posting Message Failed"));
   EXPECT_TRUE(Has(site.Log(), "  \xFE ERROR: Run of vsdimprt /TAnn_Lee /AJC:\\MSG\\FREQ\r\n > "));
@@ -228,7 +228,7 @@ TEST(Pack, AQueueThatCannotBeReplacedIsLeftAsItWas) {
   std::string console;
   const int exit_code = site.RunInProcess(maint::PackQueue, &console);
   std::system(("chattr -i " + (site / "DOOR")).c_str());
-  EXPECT_EQ(exit_code, notice::kExitQueueUnavailable);
+  EXPECT_EQ(exit_code, journal::kExitQueueUnavailable);
   EXPECT_TRUE(Has(console, "ERROR: Unable to update C:\\DOOR\\FREQFILE.DAT (")) << console;
   EXPECT_EQ(Decoded<QueuedRequest>(site.Read("DOOR/FREQFILE.DAT")), queue);
   EXPECT_TRUE(site.posted_args.empty()) << "nobody is told about a request that stays queued";

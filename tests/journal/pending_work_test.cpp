@@ -1,6 +1,6 @@
 // The pending work of a batch run: what survives a kill at each step, and
 // what a later run makes of it.
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include "records/accounts.h"
 #include "tests/scanner/scan_fixture.h"
 
-namespace vs::notice {
+namespace vs::journal {
 namespace {
 
 using testing::Decoded;
@@ -301,4 +301,4 @@ TEST_F(PendingWorkTest, MovesOfARunThatNeverReplacedItsQueueGoBack) {
 }
 
 }  // namespace
-}  // namespace vs::notice
+}  // namespace vs::journal

@@ -28,7 +28,7 @@
 #include "records/list_entry.h"
 #include "records/queued_request.h"
 
-namespace vs::notice {
+namespace vs::journal {
 
 inline constexpr std::string_view kPendingFileName = "PENDING.VSD";
 
@@ -201,4 +201,4 @@ bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const Pending
 // The accounts file the changes go to: the door directory found at start-up.
 std::string AccountsPath(const frame::BatchFrame& frame);
 
-}  // namespace vs::notice
+}  // namespace vs::journal

@@ -1,4 +1,4 @@
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "notice/request_recovery.h"
+#include "journal/request_recovery.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -15,7 +15,7 @@
 #include "records/accounts.h"
 #include "records/request_queue.h"
 
-namespace vs::notice {
+namespace vs::journal {
 namespace {
 
 using platform::Byte;
@@ -503,4 +503,4 @@ bool StartPendingWork(frame::BatchFrame& frame, PendingWork& work, const Pending
   return true;
 }
 
-}  // namespace vs::notice
+}  // namespace vs::journal

@@ -1,7 +1,7 @@
 // The requests a killed door left: written once from the journal's word,
 // never again; one that cannot be written leaves the queue with its credit
 // released and the caller told.
-#include "notice/request_recovery.h"
+#include "journal/request_recovery.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 #include "records/accounts.h"
 #include "tests/scanner/scan_fixture.h"
 
-namespace vs::notice {
+namespace vs::journal {
 namespace {
 
 using testing::Decoded;
@@ -175,4 +175,4 @@ TEST_F(RequestRecoveryTest, RequestItemsSurviveTheJournal) {
 }
 
 }  // namespace
-}  // namespace vs::notice
+}  // namespace vs::journal

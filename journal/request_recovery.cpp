@@ -1,4 +1,4 @@
-#include "notice/request_recovery.h"
+#include "journal/request_recovery.h"
 
 #include <algorithm>
 #include <map>
@@ -9,7 +9,7 @@
 #include "records/accounts.h"
 #include "records/request_queue.h"
 
-namespace vs::notice {
+namespace vs::journal {
 namespace {
 
 void PrintAndLog(frame::BatchFrame& frame, const std::string& text) {
@@ -144,4 +144,4 @@ int RecoverRequests(frame::BatchFrame& frame, PendingWork& work, const PendingRe
   return kept + WorkOff(work, item_ids, AccountsPath(frame), reports);
 }
 
-}  // namespace vs::notice
+}  // namespace vs::journal

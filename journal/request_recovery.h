@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "notice/pending_work.h"
+#include "journal/pending_work.h"
 
-namespace vs::notice {
+namespace vs::journal {
 
 // The caller's notice for requests that were taken back unsent: one line
 // per "FILE from ADDRESS".
@@ -20,4 +20,4 @@ std::string UnsentNoticeText(const std::string& caller, const std::vector<std::s
 // cannot be written).
 int RecoverRequests(frame::BatchFrame& frame, PendingWork& work, const PendingReports& reports);
 
-}  // namespace vs::notice
+}  // namespace vs::journal
