@@ -9,10 +9,10 @@ namespace vs::maint {
 
 inline constexpr int kExitUsage = 1;              // no command, an unknown one, or wrong arguments
 inline constexpr int kExitConvertCannotOpen = 2;  // listing or database
-inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;       // 3: vsdimprt or polyxarc
-inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;     // 4
-inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;       // 5
-inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;         // 6
+inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;        // 3: vsdimprt or polyxarc
+inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;      // 4
+inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;        // 5
+inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;          // 6
 inline constexpr int kExitQueueUnavailable = journal::kExitQueueUnavailable;  // 7: PACK
 inline constexpr int kExitWorkKept = journal::kExitWorkKept;                  // 8: PACK
 inline constexpr int kExitConvertEmptyListing = 9;

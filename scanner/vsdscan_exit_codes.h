@@ -9,10 +9,10 @@ namespace vs::scanner {
 
 inline constexpr int kExitSystemsMissing = 1;  // files were moved, but SYSTEM.DAT cannot be opened
 inline constexpr int kExitUsage = 2;           // an argument was given
-inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;       // 3: vsdimprt or polyxarc
-inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;     // 4
-inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;       // 5
-inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;         // 6
+inline constexpr int kExitProgramMissing = frame::kExitProgramMissing;        // 3: vsdimprt or polyxarc
+inline constexpr int kExitSetupUnreadable = frame::kExitSetupUnreadable;      // 4
+inline constexpr int kExitLogUnavailable = frame::kExitLogUnavailable;        // 5
+inline constexpr int kExitDriveUnmapped = frame::kExitDriveUnmapped;          // 6
 inline constexpr int kExitQueueUnavailable = journal::kExitQueueUnavailable;  // 7
 inline constexpr int kExitWorkKept = journal::kExitWorkKept;                  // 8
 // An arrived file could not be moved into ReceivedDir; it stays in the
