@@ -1,5 +1,6 @@
 #include "records/list_entry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vs::records {
@@ -29,7 +30,7 @@ void ListEntry::Encode(Byte* out) const {
   // cleared at once, then the texts copied in, each cut to leave its NUL.
   std::memset(out, 0, kSizeOffset);
   const auto copy = [](Byte* field, std::size_t width, const std::string& text) {
-    std::memcpy(field, text.data(), text.size() < width ? text.size() : width - 1);
+    std::copy_n(text.data(), std::min(text.size(), width - 1), field);
   };
   copy(out + 0, kDescOffset, FileName);
   for (int line = 1; line <= 4; ++line) copy(out + kDescOffset + (line - 1) * kDescWidth, kDescWidth, DescLine(line));
