@@ -39,6 +39,23 @@ int RangeLock(int fd, short type, std::int64_t offset, std::int64_t length) {
   return kDosOk;
 }
 
+// Writes all of buffer at the file position (offset < 0) or at offset,
+// through short writes and interruptions. Result: 0 or the errno.
+int WriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = offset < 0 ? ::write(fd, in + done, size - done)
+                                 : ::pwrite(fd, in + done, size - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 OpenFlags FlagsForMode(std::string_view mode, Share share) {
@@ -164,18 +181,9 @@ bool File::Write(const void* buffer, std::size_t size) {
     last_error_ = kDosInvalidHandle;
     return false;
   }
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd_, in + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      last_error_ = DosErrorFromErrno(errno);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const int error = WriteAll(fd_, buffer, size, -1);
+  if (error != 0) last_error_ = DosErrorFromErrno(error);
+  return error == 0;
 }
 
 long File::ReadAt(std::int64_t offset, void* buffer, std::size_t size) {
@@ -199,18 +207,9 @@ bool File::WriteAt(std::int64_t offset, const void* buffer, std::size_t size) {
     last_error_ = kDosInvalidHandle;
     return false;
   }
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd_, in + done, size - done, offset + static_cast<std::int64_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      last_error_ = DosErrorFromErrno(errno);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const int error = WriteAll(fd_, buffer, size, offset);
+  if (error != 0) last_error_ = DosErrorFromErrno(error);
+  return error == 0;
 }
 
 bool File::Seek(std::int64_t offset) {
@@ -290,14 +289,28 @@ int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags, co
   }
 }
 
-int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries) {
+namespace {
+
+// Tries open until it meets no sharing conflict, kRetryOpenPauseMs apart.
+template <typename OpenOnce>
+int RetryOpen(File& file, int tries, OpenOnce open_once) {
   int rc = kDosAccessDenied;
   for (int attempt = 0; attempt < tries; ++attempt) {
-    rc = file.OpenDos(dos_path, flags);
+    rc = open_once();
     if (!file.sharing_conflict()) return rc;
     if (attempt + 1 < tries) SleepMs(kRetryOpenPauseMs);
   }
   return rc;
+}
+
+}  // namespace
+
+int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries) {
+  return RetryOpen(file, tries, [&] { return file.OpenDos(dos_path, flags); });
+}
+
+int OpenHostWithRetries(File& file, const std::string& host_path, const OpenFlags& flags, int tries) {
+  return RetryOpen(file, tries, [&] { return file.Open(host_path, flags); });
 }
 
 int LockForReplace(File& file, std::string_view dos_path, int timeout_ms, const std::function<void()>& idle) {

@@ -100,6 +100,8 @@ int OpenShared(File& file, std::string_view dos_path, const OpenFlags& flags, co
 inline constexpr int kOpenRetryCount = 150;
 inline constexpr int kRetryOpenPauseMs = 20;
 int OpenWithRetries(File& file, std::string_view dos_path, const OpenFlags& flags, int tries = kOpenRetryCount);
+// The same for a host path found before (a run that opens one file often).
+int OpenHostWithRetries(File& file, const std::string& host_path, const OpenFlags& flags, int tries = kOpenRetryCount);
 
 // Exclusive whole-file lock for a read-modify-replace cycle of a file that is
 // replaced by rename: blocks (waiting up to timeout_ms) until the lock is held

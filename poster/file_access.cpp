@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -47,23 +46,12 @@ std::string KnownKey(std::string_view dos_path) {
   return drives + '\n' + std::string(dos_path);
 }
 
-// The retry of platform::OpenWithRetries, for a host path already found.
-int OpenHostWithRetries(File& file, const std::string& host_path, const platform::OpenFlags& flags) {
-  int rc = platform::kDosAccessDenied;
-  for (int attempt = 0; attempt < kRetryCount; ++attempt) {
-    rc = file.Open(host_path, flags);
-    if (!file.sharing_conflict()) return rc;
-    if (attempt + 1 < kRetryCount) platform::SleepMs(platform::kRetryOpenPauseMs);
-  }
-  return rc;
-}
-
 int OpenFound(File& file, std::string_view dos_path, const platform::OpenFlags& flags) {
   const std::string key = KnownKey(dos_path);
   if (const auto known = key.empty() ? known_files.end() : known_files.find(key); known != known_files.end()) {
     platform::OpenFlags existing = flags;
     existing.create = false;  // a file that has gone is created under its name as written
-    const int rc = OpenHostWithRetries(file, known->second, existing);
+    const int rc = platform::OpenHostWithRetries(file, known->second, existing, kRetryCount);
     if (rc != platform::kDosFileNotFound && rc != platform::kDosPathNotFound) return rc;
     known_files.erase(known);
   }
@@ -87,7 +75,7 @@ int OpenOrCreate(File& file, std::string_view dos_path) {
 }
 
 int OpenHostForReading(File& file, const std::string& host_path) {
-  return OpenHostWithRetries(file, host_path, Flags(platform::Access::kRead, false));
+  return platform::OpenHostWithRetries(file, host_path, Flags(platform::Access::kRead, false), kRetryCount);
 }
 
 int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {
