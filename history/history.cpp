@@ -17,6 +17,8 @@
 namespace vs::history {
 namespace {
 
+constexpr int kOpenRetryPauseMs = 20;
+
 // Documented in vostrand(5); user_version tells the layout.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS history("
@@ -121,6 +123,22 @@ void History::Close() {
   db_ = nullptr;
 }
 
+int History::SetUp() {
+  int rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* version = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr);
+  const bool fresh = rc == SQLITE_OK && sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int(version, 0) == 0;
+  if (rc == SQLITE_OK) rc = sqlite3_finalize(version);
+  if (rc == SQLITE_OK && fresh) {
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    rc = rc == SQLITE_OK ? sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)
+                         : (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr), rc);
+  }
+  return rc;
+}
+
 bool History::Open(bool create) {
   if (db_ != nullptr) return true;
   if (dos_path_.empty()) return false;
@@ -147,20 +165,13 @@ bool History::Open(bool create) {
   }
   inode_ = InodeOf(host_path_);  // a new file exists only after the first write
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    Failed(rc, "cannot be opened");
-    return false;
-  }
-  sqlite3_stmt* version = nullptr;
-  rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr);
-  const bool fresh = rc == SQLITE_OK && sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int(version, 0) == 0;
-  if (rc == SQLITE_OK) rc = sqlite3_finalize(version);
-  if (rc == SQLITE_OK && fresh) {
-    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    rc = rc == SQLITE_OK ? sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)
-                         : (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr), rc);
+  // Connections opening a new database at once race over its switch to
+  // WAL and its schema, and SQLite answers that race with an immediate
+  // SQLITE_BUSY that the busy handler never sees: wait it out here.
+  for (int waited = 0;; waited += kOpenRetryPauseMs) {
+    rc = SetUp();
+    if ((rc & 0xFF) != SQLITE_BUSY || waited >= kBusyTimeoutMs) break;
+    platform::SleepMs(kOpenRetryPauseMs);
   }
   if (rc != SQLITE_OK) {
     Failed(rc, "cannot be opened");

@@ -77,6 +77,8 @@ class History {
 
  private:
   bool Open(bool create);
+  // WAL mode and, in a new database, the schema. Result: SQLite's code.
+  int SetUp();
   // SQLite's text for a failure with result code rc, read before a later
   // call replaces the connection's message.
   std::string ErrorText(int rc) const;
