@@ -25,6 +25,22 @@ int FlockOperation(const OpenFlags& flags) {
   return LOCK_SH;
 }
 
+// What fstat tells, asked for the named fields alone: a stat that includes
+// the times makes the kernel (multigrain timestamps, 6.13 on) stamp the next
+// write with a fine-grained time, which dirties the inode and costs a journal
+// entry on every write of a file that is asked its size between writes.
+bool StatFields(int fd, unsigned mask, struct statx* found) {
+  return fd >= 0 && statx(fd, "", AT_EMPTY_PATH, mask, found) == 0 && (found->stx_mask & mask) == mask;
+}
+
+int OpenRetryingInterrupts(const std::string& host_path, int oflags) {
+  int fd;
+  do {
+    fd = ::open(host_path.c_str(), oflags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 int RangeLock(int fd, short type, std::int64_t offset, std::int64_t length) {
   struct flock fl {};
   fl.l_type = type;
@@ -108,17 +124,17 @@ int File::Open(const std::string& host_path, const OpenFlags& flags) {
   }
   if (flags.exclusive) oflags |= O_EXCL;
   if (flags.append) oflags |= O_APPEND;
-  int fd;
+  int fd = -1;
   if (flags.create || flags.exclusive) {
     fd = OpenCreatingShared(host_path, oflags | O_CREAT);
   } else {
-    do {
-      fd = ::open(host_path.c_str(), oflags);
-    } while (fd < 0 && errno == EINTR);
+    // O_NOATIME is refused (EPERM) on a file of another owner.
+    if (flags.keep_access_time) fd = OpenRetryingInterrupts(host_path, oflags | O_NOATIME);
+    if (!flags.keep_access_time || (fd < 0 && errno == EPERM)) fd = OpenRetryingInterrupts(host_path, oflags);
   }
   if (fd < 0) return last_error_ = DosErrorFromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct statx st;
+  if (StatFields(fd, STATX_TYPE, &st) && S_ISDIR(st.stx_mode)) {
     ::close(fd);
     return last_error_ = kDosAccessDenied;
   }
@@ -231,14 +247,13 @@ bool File::SeekEnd() {
 std::int64_t File::Tell() const { return fd_ < 0 ? -1 : lseek(fd_, 0, SEEK_CUR); }
 
 std::int64_t File::Size() const {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
+  struct statx st;
+  return StatFields(fd_, STATX_SIZE, &st) ? static_cast<std::int64_t>(st.stx_size) : -1;
 }
 
 bool File::Unlinked() const {
-  struct stat st;
-  return fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_nlink == 0;
+  struct statx st;
+  return StatFields(fd_, STATX_NLINK, &st) && st.stx_nlink == 0;
 }
 
 bool File::Truncate(std::int64_t size) {

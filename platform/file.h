@@ -21,6 +21,9 @@ struct OpenFlags {
   bool truncate = false;   // empty an existing file
   bool exclusive = false;  // fail with kDosFileExists when it exists
   bool append = false;     // every write goes to the end
+  // Reading leaves the access time alone where the file is ours: a read that
+  // stamps it writes the inode, which costs more than the read of a small file.
+  bool keep_access_time = false;
 };
 
 // The C library's fopen modes ("rb", "r+b", "a+b", "w", ...) as flags.

@@ -42,14 +42,6 @@ void SplitName(std::string_view name, std::string_view* base, std::string_view* 
   }
 }
 
-unsigned AttributesOf(const std::string& name, const struct stat& st) {
-  unsigned attr = 0;
-  if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
-  if (!name.empty() && name.front() == '.') attr |= kAttrHidden;
-  if (S_ISDIR(st.st_mode)) attr |= kAttrDirectory;
-  return attr;
-}
-
 }  // namespace
 
 bool DosPatternMatches(std::string_view pattern, std::string_view name) {
@@ -62,7 +54,7 @@ bool DosPatternMatches(std::string_view pattern, std::string_view name) {
   return FieldMatches(pbase, nbase) && FieldMatches(pext, next);
 }
 
-FindResult FindFiles(std::string_view dos_pattern, unsigned attr_mask) {
+FindResult FindFiles(std::string_view dos_pattern, unsigned attr_mask, FindDetail detail) {
   FindResult result;
   std::string_view dir_text = DosDirPart(dos_pattern);
   std::string_view pattern = DosNamePart(dos_pattern);
@@ -85,18 +77,28 @@ FindResult FindFiles(std::string_view dos_pattern, unsigned attr_mask) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!DosPatternMatches(pattern, name)) continue;
-    std::string full = host_dir + name;
-    struct stat st;
-    if (stat(full.c_str(), &st) != 0) continue;
-    unsigned attr = AttributesOf(name, st);
-    if ((attr & kAttrDirectory) && !(attr_mask & kAttrDirectory)) continue;
-    if ((attr & kAttrHidden) && !(attr_mask & kAttrHidden)) continue;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    FoundFile found{name, host_dir + name, 0, 0, 0};
+    bool regular = e->d_type == DT_REG;
+    bool directory = e->d_type == DT_DIR;
+    if (detail == FindDetail::kFull || (!regular && !directory)) {
+      struct stat st;
+      if (stat(found.host_path.c_str(), &st) != 0) continue;
+      regular = S_ISREG(st.st_mode);
+      directory = S_ISDIR(st.st_mode);
+      found.size = static_cast<std::int64_t>(st.st_size);
+      found.mtime = st.st_mtime;
+      if ((st.st_mode & S_IWUSR) == 0) found.attributes |= kAttrReadOnly;
+    }
+    if (directory) found.attributes |= kAttrDirectory;
+    if (name.front() == '.') found.attributes |= kAttrHidden;
+    if (directory && !(attr_mask & kAttrDirectory)) continue;
+    if ((found.attributes & kAttrHidden) && !(attr_mask & kAttrHidden)) continue;
+    if (!regular && !directory) continue;
     if (name.size() > 12) {
       ++result.skipped_long;
       continue;
     }
-    result.files.push_back(FoundFile{name, full, static_cast<std::int64_t>(st.st_size), st.st_mtime, attr});
+    result.files.push_back(std::move(found));
   }
   closedir(d);
   std::sort(result.files.begin(), result.files.end(),

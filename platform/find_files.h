@@ -38,7 +38,10 @@ struct FindResult {
   std::vector<FoundFile> files;  // in name order
   int skipped_long = 0;
 };
-FindResult FindFiles(std::string_view dos_pattern, unsigned attr_mask = 0);
+// kNamesOnly leaves size, mtime and the read-only attribute unset and spares
+// a stat of each entry where the directory tells its type.
+enum class FindDetail { kFull, kNamesOnly };
+FindResult FindFiles(std::string_view dos_pattern, unsigned attr_mask = 0, FindDetail detail = FindDetail::kFull);
 
 // Existence and size of a file by DOS path text; size -1 when not found.
 bool FileExists(std::string_view dos_path);

@@ -9,6 +9,8 @@ namespace vs::poster {
 namespace {
 
 std::string TwoDigits(int value) {
+  // Without the formatter: a run stamps every message with several.
+  if (value >= 0 && value < 100) return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
   char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;

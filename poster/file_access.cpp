@@ -75,7 +75,9 @@ int OpenOrCreate(File& file, std::string_view dos_path) {
 }
 
 int OpenHostForReading(File& file, const std::string& host_path) {
-  return platform::OpenHostWithRetries(file, host_path, Flags(platform::Access::kRead, false), kRetryCount);
+  platform::OpenFlags flags = Flags(platform::Access::kRead, false);
+  flags.keep_access_time = true;
+  return platform::OpenHostWithRetries(file, host_path, flags, kRetryCount);
 }
 
 int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {
@@ -186,7 +188,8 @@ int MakeDirectory(std::string_view dos_dir) {
 
 FullNames FindFullNames(std::string_view dos_pattern) {
   FullNames result;
-  platform::FindResult found = platform::FindFiles(dos_pattern, platform::kAttrReadOnly | platform::kAttrArchive);
+  platform::FindResult found = platform::FindFiles(dos_pattern, platform::kAttrReadOnly | platform::kAttrArchive,
+                                                   platform::FindDetail::kNamesOnly);
   result.ok = found.ok;
   for (platform::FoundFile& file : found.files) {
     if (file.attributes & platform::kAttrDirectory) continue;

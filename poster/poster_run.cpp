@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/program_info.h"
 #include "poster/base_factory.h"
+#include "poster/delete_behind.h"
 #include "poster/date_time.h"
 #include "poster/file_access.h"
+#include "poster/stop_signals.h"
 #include "poster/text_reader.h"
 #include "poster/text_routines.h"
 
@@ -110,6 +113,44 @@ std::string DescribeArea(std::string_view area_spec) {
   return "unknown area type " + std::string(area_spec.substr(0, 1)) + " in /A" + std::string(area_spec);
 }
 
+// Posts one text file (host path) into area and hands it to deletes.
+// Whatever is said of it comes after the lines of the files deleted before.
+PostResult PostText(PostSettings& settings, const std::string& path, RunArea& area, DeleteBehind& deletes,
+                    std::ostream& console) {
+  auto say = [&]() -> std::ostream& {
+    deletes.Settle();
+    return console;
+  };
+  PostResult result = kPosted;
+  TextReader reader;
+  if (reader.Open(path) != 0) {
+    say() << Failure("Unable to open msg text file: ") << path << '\n';
+    result = kTextUnreadable;
+  } else if (MessageBase* base = area.Open(); base == nullptr) {
+    say() << Failure("Unable to open msg base: ") << DescribeArea(settings.area_spec) << '\n';
+    if (!area.problem().empty()) console << Failure(area.problem()) << '\n';
+    result = kBaseUnavailable;
+  } else {
+    base->StartNew();
+    ReadMessageText(settings, reader, *base);
+    PutHeader(settings, *base);
+    if (base->SaveNew() != 0) {
+      say() << Failure("Error saving message") << '\n';
+      result = kSaveFailed;
+      area.Close();
+    } else if (base->text_cut()) {
+      say() << Failure("Message text cut to fit the message base") << '\n';
+    }
+  }
+  reader.Close();
+  if (result == kPosted) {
+    if (settings.delete_after) deletes.Delete(path);
+  } else if (std::string kept = KeepUnposted(path); !kept.empty()) {
+    say() << Failure("Text kept as ") << kept << '\n';
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string ConsoleSquare() {
@@ -168,34 +209,8 @@ void RunArea::Close() {
 }
 
 PostResult PostTextFile(PostSettings& settings, const std::string& path, RunArea& area, std::ostream& console) {
-  PostResult result = kPosted;
-  TextReader reader;
-  if (reader.Open(path) != 0) {
-    console << Failure("Unable to open msg text file: ") << path << '\n';
-    result = kTextUnreadable;
-  } else if (MessageBase* base = area.Open(); base == nullptr) {
-    console << Failure("Unable to open msg base: ") << DescribeArea(settings.area_spec) << '\n';
-    if (!area.problem().empty()) console << Failure(area.problem()) << '\n';
-    result = kBaseUnavailable;
-  } else {
-    base->StartNew();
-    ReadMessageText(settings, reader, *base);
-    PutHeader(settings, *base);
-    if (base->SaveNew() != 0) {
-      console << Failure("Error saving message") << '\n';
-      result = kSaveFailed;
-      area.Close();
-    } else if (base->text_cut()) {
-      console << Failure("Message text cut to fit the message base") << '\n';
-    }
-  }
-  reader.Close();
-  if (result == kPosted) {
-    if (settings.delete_after && ::unlink(path.c_str()) == 0) console << '\n';
-  } else if (std::string kept = KeepUnposted(path); !kept.empty()) {
-    console << Failure("Text kept as ") << kept << '\n';
-  }
-  return result;
+  DeleteBehind deletes(console, false);
+  return PostText(settings, path, area, deletes, console);
 }
 
 PostResult PostTextFile(PostSettings& settings, const std::string& path, std::ostream& console) {
@@ -228,13 +243,24 @@ int RunPoster(const std::vector<std::string>& parameters, std::ostream& console,
     console << Failure("No msg text file matches: ") << settings.text_pattern << '\n';
     return kTextUnreadable;
   }
+  // Many files are deleted behind the posting; a stop signal then ends the
+  // run once the posted ones are deleted.
+  const bool many = paths.size() > 1;
+  std::optional<StopSignals> stop_signals;
+  if (many) stop_signals.emplace();
   RunArea area(settings.area_spec);
   int result = kPosted;
-  for (const std::string& path : paths) {
-    const PostResult posted = PostTextFile(settings, path, area, console);
-    if (result == kPosted) result = posted;
-    console.flush();
+  {
+    DeleteBehind deletes(console, many);
+    for (const std::string& path : paths) {
+      if (stop_signals && stop_signals->Caught() != 0) break;
+      const PostResult posted = PostText(settings, path, area, deletes, console);
+      if (result == kPosted) result = posted;
+      console.flush();
+    }
   }
+  console.flush();
+  if (stop_signals) stop_signals->DieOfCaught();
   return result;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <ctime>
@@ -45,6 +47,40 @@ TEST(File, ModesCreateAppendTruncate) {
   OpenFlags exclusive = FlagsForMode("wb");
   exclusive.exclusive = true;
   EXPECT_EQ(f.OpenDos(path, exclusive), kDosFileExists);
+}
+
+// Reading without stamping the access time is asked of the file's owner
+// alone; another user's file is read all the same, as the poster reads a
+// notice that the other user of the group wrote.
+TEST(File, KeepingTheAccessTimeReadsAnyReadableFile) {
+  testing::TempDir dir;
+  dir.Write("notice.txt", "text");
+  const std::string path = dir / "notice.txt";
+  const timespec times[2] = {{1000000000, 0}, {2000000000, 0}};  // read before its last change
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  OpenFlags flags;
+  flags.keep_access_time = true;
+  File file;
+  ASSERT_EQ(file.Open(path, flags), kDosOk);
+  char buffer[8];
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 4);
+  file.Close();
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atime, 1000000000);
+
+  if (geteuid() != 0) GTEST_SKIP() << "reading as another user needs root";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    File other;
+    const bool read = setgid(4100) == 0 && setuid(4102) == 0 && other.Open(path, flags) == kDosOk &&
+                      other.Read(buffer, sizeof buffer) == 4;
+    _exit(read ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(File, SharingModes) {

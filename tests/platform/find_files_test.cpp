@@ -60,5 +60,30 @@ TEST(FindFiles, ListsMatchingFilesOnly) {
   EXPECT_TRUE(DirectoryExists(dir.path() + "SUB.MSG"));
 }
 
+// Names alone come from the entry types the directory keeps; a link is
+// followed as the stat of a full search follows it.
+TEST(FindFiles, NamesOnlyFindWhatAFullSearchFinds) {
+  testing::TempDir dir;
+  dir.Write("b.msg", "12");
+  dir.Write(".hidden.msg", "");
+  dir.Write("averyveryverylongname.msg", "");
+  std::filesystem::create_directories(dir / "sub.msg");
+  std::filesystem::create_symlink("b.msg", dir / "link.msg");
+  std::filesystem::create_symlink("sub.msg", dir / "dirlink.msg");
+  std::filesystem::create_symlink("none", dir / "gone.msg");
+
+  for (const unsigned mask : {0u, kAttrDirectory | kAttrHidden}) {
+    const FindResult full = FindFiles(dir.path() + "*.MSG", mask);
+    const FindResult names = FindFiles(dir.path() + "*.MSG", mask, FindDetail::kNamesOnly);
+    ASSERT_TRUE(names.ok) << names.error;
+    ASSERT_EQ(names.files.size(), full.files.size()) << mask;
+    for (std::size_t i = 0; i < full.files.size(); ++i) {
+      EXPECT_EQ(names.files[i].host_path, full.files[i].host_path);
+      EXPECT_EQ(names.files[i].attributes, full.files[i].attributes & ~kAttrReadOnly) << full.files[i].name;
+    }
+    EXPECT_EQ(names.skipped_long, full.skipped_long);
+  }
+}
+
 }  // namespace
 }  // namespace vs::platform

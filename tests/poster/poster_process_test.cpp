@@ -6,14 +6,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file.h"
 #include "poster/base_factory.h"
+#include "poster/delete_behind.h"
 #include "poster/jam_base.h"
 #include "poster/poster_run.h"
 #include "poster/stored_msg_base.h"
@@ -31,6 +36,7 @@ struct Child {
 
 struct Outcome {
   int exit_code = -1;
+  int signal = 0;  // the signal it died of
   std::string output;
 };
 
@@ -69,6 +75,7 @@ Outcome Finish(Child& child) {
   int status = 0;
   ::waitpid(child.pid, &status, 0);
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return outcome;
 }
 
@@ -344,6 +351,94 @@ TEST(PosterProcess, WildcardPostsEachFileAndControlLinesCarryOver) {
     EXPECT_EQ(base.TakeSubject(), "First notice");
     EXPECT_TRUE(base.TestPrivate());
     EXPECT_TRUE(base.TestLocal());
+  }
+}
+
+// Files "0000.TMP" on in dir, each with its number as its text.
+void WriteNumberedTexts(const std::string& dir, int count) {
+  std::filesystem::create_directory(dir);
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%04d.TMP", i);
+    WriteFile(dir + name, "text " + std::to_string(i) + "\r\n");
+  }
+}
+
+// The numbers of the "*.TMP" files left in dir, in order.
+std::vector<int> NumbersLeft(const std::string& dir) {
+  std::vector<int> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() == ".TMP") left.push_back(std::stoi(entry.path().stem().string()));
+  }
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+// Many files are deleted behind the posting, yet the console reads as if
+// each were deleted at once: a failure comes after the empty lines of the
+// files before it.
+TEST(PosterProcess, ManyFilesKeepTheConsoleInOrderAroundAFailure) {
+  constexpr int kFiles = 40;
+  constexpr int kLocked = 20;
+  ScratchDir dir;
+  CreateJam(dir / "BASE");
+  WriteNumberedTexts(dir / "work", kFiles);
+  platform::File holder;
+  platform::OpenFlags deny_all;
+  deny_all.share = platform::Share::kDenyAll;
+  const std::string locked = dir.path() + "/work/0020.TMP";
+  ASSERT_EQ(holder.Open(locked, deny_all), 0);
+  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE", "work/*.TMP"}, dir.path());
+  EXPECT_EQ(outcome.exit_code, 3);
+  EXPECT_EQ(outcome.output, "\n" + std::string(kLocked, '\n') + kSquare + "Unable to open msg text file: " + locked +
+                                "\n" + kSquare + "Text kept as " + locked + ".unposted\n" +
+                                std::string(kFiles - kLocked - 1, '\n'));
+  EXPECT_EQ(NumbersLeft(dir / "work"), std::vector<int>{});
+  JamBase base;
+  base.AttachPath(dir / "BASE");
+  ASSERT_EQ(base.OpenBase(), 0);
+  const std::vector<ReadMessage> messages = ReadAll(base);
+  ASSERT_EQ(messages.size(), static_cast<std::size_t>(kFiles - 1));
+  for (int i = 0; i < kFiles - 1; ++i) {
+    EXPECT_EQ(messages[static_cast<std::size_t>(i)].text, "text " + std::to_string(i < kLocked ? i : i + 1) + "|");
+  }
+}
+
+// A run of many files stopped by SIGTERM ends after deleting every text it
+// posted, so the next run posts each of the others once; one killed outright
+// leaves at most the files in hand posted and not yet deleted.
+TEST(PosterProcess, StoppedRunOfManyFilesPostsEachTextOnce) {
+  constexpr int kFiles = 5000;
+  for (const int signal_number : {SIGTERM, SIGINT, SIGKILL}) {
+    ScratchDir dir;
+    CreateJam(dir / "BASE");
+    WriteNumberedTexts(dir / "work", kFiles);
+    Child child = Start(kPoster, {"/AJ" + dir.path() + "/BASE", "work/*.TMP"}, dir.path());
+    const std::string index = dir / "BASE.jdx";
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::file_size(index) < 8 * 200 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(child.pid, signal_number);
+    const Outcome outcome = Finish(child);
+    ASSERT_EQ(outcome.signal, signal_number) << "ended " << outcome.exit_code << " before the signal";
+
+    const int posted = static_cast<int>(std::filesystem::file_size(index) / 8);
+    const std::vector<int> left = NumbersLeft(dir / "work");
+    ASSERT_FALSE(left.empty()) << signal_number;
+    // Deleted in order: what is left is the run's tail.
+    EXPECT_EQ(left.back() - left.front() + 1, static_cast<int>(left.size())) << signal_number;
+    EXPECT_EQ(left.back(), kFiles - 1) << signal_number;
+    const int posted_and_left = posted - left.front();
+    if (signal_number == SIGKILL) {
+      EXPECT_GE(posted_and_left, 0);
+      EXPECT_LE(posted_and_left, static_cast<int>(DeleteBehind::kMostInHand) + 1);  // + one being saved
+    } else {
+      EXPECT_EQ(posted_and_left, 0) << signal_number;
+      // The first empty line, then one for each file deleted.
+      EXPECT_EQ(outcome.output.find_first_not_of('\n'), std::string::npos) << signal_number;
+      EXPECT_EQ(outcome.output.size(), static_cast<std::size_t>(posted) + 1) << signal_number;
+    }
   }
 }
 

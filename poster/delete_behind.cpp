@@ -1,0 +1,73 @@
+#include "poster/delete_behind.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace vs::poster {
+
+DeleteBehind::DeleteBehind(std::ostream& console, bool behind) : console_(console) {
+  if (behind) worker_ = std::thread(&DeleteBehind::Work, this);
+}
+
+DeleteBehind::~DeleteBehind() {
+  Settle();
+  if (!worker_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_one();
+  worker_.join();
+}
+
+void DeleteBehind::Delete(std::string path) {
+  if (!worker_.joinable()) {
+    WriteDeletedLines(::unlink(path.c_str()) == 0 ? 1 : 0);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return in_hand_ < kMostInHand; });
+  waiting_.push_back(std::move(path));
+  ++in_hand_;
+  const bool batch_ready = waiting_.size() == kBatch;
+  const std::size_t deleted = std::exchange(deleted_, 0);
+  lock.unlock();
+  if (batch_ready) work_.notify_one();
+  WriteDeletedLines(deleted);
+}
+
+void DeleteBehind::Settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (in_hand_ > 0) {
+    settling_ = true;
+    work_.notify_one();
+    done_.wait(lock, [this] { return in_hand_ == 0; });
+    settling_ = false;
+  }
+  const std::size_t deleted = std::exchange(deleted_, 0);
+  lock.unlock();
+  WriteDeletedLines(deleted);
+}
+
+void DeleteBehind::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || waiting_.size() >= kBatch || (settling_ && !waiting_.empty()); });
+    if (waiting_.empty()) return;  // stopping, everything settled
+    const std::vector<std::string> batch = std::exchange(waiting_, {});
+    lock.unlock();
+    std::size_t deleted = 0;
+    for (const std::string& path : batch) deleted += ::unlink(path.c_str()) == 0 ? 1 : 0;
+    lock.lock();
+    in_hand_ -= batch.size();
+    deleted_ += deleted;
+    done_.notify_all();
+  }
+}
+
+void DeleteBehind::WriteDeletedLines(std::size_t count) {
+  for (; count > 0; --count) console_ << '\n';
+}
+
+}  // namespace vs::poster
