@@ -21,7 +21,9 @@ namespace vs::bench {
 namespace {
 
 constexpr int kMessages = 2000;
-constexpr int kRounds = 5;
+// The poster shares two cores with the writeback that the runs before it
+// leave, and some runs take a third longer: the median of many is steady.
+constexpr int kRounds = 15;
 
 // What the scanner hands the poster for one caller, line ends as it writes them.
 const std::string kNoticeLines[] = {

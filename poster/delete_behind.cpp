@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 namespace vs::poster {
 
 DeleteBehind::DeleteBehind(std::ostream& console, bool behind) : console_(console) {
-  if (behind) worker_ = std::thread(&DeleteBehind::Work, this);
+  if (!behind) return;
+  try {
+    worker_ = std::thread(&DeleteBehind::Work, this);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the user's processes): deletes in line.
+  }
 }
 
 DeleteBehind::~DeleteBehind() {

@@ -24,8 +24,8 @@ class DeleteBehind {
   static constexpr std::size_t kBatch = 16;
   static constexpr std::size_t kMostInHand = 4 * kBatch;
 
-  // behind false: each file is deleted when it is handed over, without a
-  // second thread (a run of one file has nothing to overlap its delete with).
+  // behind false, or no thread to be had: each file is deleted when it is
+  // handed over (a run of one file has nothing to overlap its delete with).
   DeleteBehind(std::ostream& console, bool behind);
   ~DeleteBehind();  // settles
   DeleteBehind(const DeleteBehind&) = delete;

@@ -2,6 +2,7 @@
 // two posters at once, and a tosser reading what it wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -440,6 +441,42 @@ TEST(PosterProcess, StoppedRunOfManyFilesPostsEachTextOnce) {
       EXPECT_EQ(outcome.output.size(), static_cast<std::size_t>(posted) + 1) << signal_number;
     }
   }
+}
+
+// Under a limit on the user's processes that leaves no thread to be had,
+// the files are deleted in line.
+TEST(PosterProcess, ManyFilesWithoutASecondThreadAreDeletedInLine) {
+  if (geteuid() != 0) GTEST_SKIP() << "a limit that binds needs another user, and root to become one";
+  ScratchDir dir;
+  CreateJam(dir / "BASE");
+  WriteNumberedTexts(dir / "work", 40);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    ASSERT_EQ(::chown(entry.path().c_str(), 4102, 4100), 0);
+  }
+  ASSERT_EQ(::chown(dir.path().c_str(), 4102, 4100), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  Child child{::fork(), fds[0]};
+  if (child.pid == 0) {
+    ::dup2(fds[1], 1);
+    const rlimit one_process{1, 1};
+    if (::chdir(dir.path().c_str()) != 0 || ::setgid(4100) != 0 || ::setuid(4102) != 0 ||
+        ::setrlimit(RLIMIT_NPROC, &one_process) != 0) {
+      ::_exit(126);
+    }
+    // The sanitizer build's leak check needs a process of its own at exit.
+    const char* sanitizer = ::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+    const std::string area = "/AJ" + dir.path() + "/BASE";
+    ::execl(kPoster.c_str(), kPoster.c_str(), area.c_str(), "work/*.TMP", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  const Outcome outcome = Finish(child);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, std::string(41, '\n'));
+  EXPECT_EQ(NumbersLeft(dir / "work"), std::vector<int>{});
+  EXPECT_EQ(ReadFile(dir / "BASE.jdx").size(), 40u * 8);
 }
 
 TEST(PosterProcess, TwoPostersAtOnceLoseNothing) {
