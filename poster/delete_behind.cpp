@@ -1,11 +1,47 @@
 #include "poster/delete_behind.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace vs::poster {
+namespace {
+
+// The directory of the files deleted last, held open: the files of a run
+// share one, and a delete by the name in it spares walking the whole path.
+class OpenDirectory {
+ public:
+  OpenDirectory() = default;
+  ~OpenDirectory() { Close(); }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  bool Unlink(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ::unlink(path.c_str()) == 0;
+    const std::string_view dir = std::string_view(path).substr(0, slash + 1);
+    if (dir != dir_) {
+      Close();
+      dir_ = dir;
+      fd_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd_ < 0) return ::unlink(path.c_str()) == 0;
+    return ::unlinkat(fd_, path.c_str() + slash + 1, 0) == 0;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  std::string dir_;
+  int fd_ = -1;
+};
+
+}  // namespace
 
 DeleteBehind::DeleteBehind(std::ostream& console, bool behind) : console_(console) {
   if (!behind) return;
@@ -57,6 +93,7 @@ void DeleteBehind::Settle() {
 }
 
 void DeleteBehind::Work() {
+  OpenDirectory directory;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || waiting_.size() >= kBatch || (settling_ && !waiting_.empty()); });
@@ -64,7 +101,7 @@ void DeleteBehind::Work() {
     const std::vector<std::string> batch = std::exchange(waiting_, {});
     lock.unlock();
     std::size_t deleted = 0;
-    for (const std::string& path : batch) deleted += ::unlink(path.c_str()) == 0 ? 1 : 0;
+    for (const std::string& path : batch) deleted += directory.Unlink(path) ? 1 : 0;
     lock.lock();
     in_hand_ -= batch.size();
     deleted_ += deleted;

@@ -74,10 +74,10 @@ int OpenOrCreate(File& file, std::string_view dos_path) {
   return OpenFound(file, dos_path, Flags(platform::Access::kReadWrite, true));
 }
 
-int OpenHostForReading(File& file, const std::string& host_path) {
+int OpenHostForReading(File& file, const std::string& host_path, int tries) {
   platform::OpenFlags flags = Flags(platform::Access::kRead, false);
   flags.keep_access_time = true;
-  return platform::OpenHostWithRetries(file, host_path, flags, kRetryCount);
+  return platform::OpenHostWithRetries(file, host_path, flags, tries);
 }
 
 int ReadAt(File& file, std::int64_t offset, void* buffer, std::size_t size) {

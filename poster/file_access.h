@@ -29,7 +29,7 @@ int OpenForWriting(platform::File& file, std::string_view dos_path);
 // Read and write, deny none, created when missing.
 int OpenOrCreate(platform::File& file, std::string_view dos_path);
 // As OpenForReading, for a host path as a directory search found it.
-int OpenHostForReading(platform::File& file, const std::string& host_path);
+int OpenHostForReading(platform::File& file, const std::string& host_path, int tries = kRetryCount);
 
 // Exactly size bytes at offset; a short read is kDosReadFault.
 int ReadAt(platform::File& file, std::int64_t offset, void* buffer, std::size_t size);

@@ -100,6 +100,10 @@ bool JamBase::LockBase() {
       UnlockRange(jhr_, 0, 1);
       return false;
     }
+  } else if (jhr_.Unlinked()) {
+    // Under a lock held across saves: a packer that takes no lock has
+    // replaced the files.
+    return false;
   }
   ++lock_count_;
   return true;
@@ -107,8 +111,9 @@ bool JamBase::LockBase() {
 
 bool JamBase::UnlockBase() {
   if (lock_count_ == 0) return false;
-  if (--lock_count_ > 0) return true;
+  // Under a lock held across saves too: each save leaves the base whole.
   const bool written = WriteBaseHeader() == platform::kDosOk;
+  if (--lock_count_ > 0) return written;
   const bool unlocked = UnlockRange(jhr_, 0, 1) == platform::kDosOk;
   return written && unlocked;
 }
@@ -152,6 +157,16 @@ void JamBase::AddChar(std::uint8_t c) {
   } else {
     text_cut_ = true;
   }
+}
+
+// AddChar's rule in one piece: a run adds thousands of characters.
+void JamBase::AddText(std::string_view text) {
+  if (text.empty()) return;
+  const std::size_t last = text.find_last_not_of('\n');
+  if (last != std::string_view::npos) line_open_ = text[last] != '\r';
+  const std::size_t room = text_.size() < jam::kMaxText ? jam::kMaxText - text_.size() : 0;
+  text_.append(text.substr(0, room));
+  if (text.size() > room) text_cut_ = true;
 }
 
 void JamBase::AddKludge(std::string_view line) {

@@ -62,8 +62,10 @@ class JamBase : public MessageArea {
   void MarkReturnReceipt(bool on) override;
   void MarkFileRequest(bool on) override;
   void AddChar(std::uint8_t c) override;
+  void AddText(std::string_view text) override;
   void AddKludge(std::string_view line) override;
   MsgError SaveNew() override;
+  bool SavesWholeUnderAHeldLock() const override { return true; }
   std::uint8_t NextChar() override;
   bool TextEnded() override;
   std::string TakeFrom() override;

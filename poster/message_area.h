@@ -15,6 +15,10 @@ class MessageArea : public MessageBase, public MessageReader {
   // files (its optional ones included) exists is made by CreateBase (which
   // never writes over a file); one found in part is left alone.
   MsgError OpenCreatingMissing() override;
+  // True when the base's lock may be held across several SaveNew calls
+  // (LockBase before them, UnlockBase after) with each save still leaving
+  // the base whole on disk.
+  virtual bool SavesWholeUnderAHeldLock() const { return false; }
 
  protected:
   // The DOS names of the files that make the base; empty when the format's

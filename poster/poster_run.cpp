@@ -123,7 +123,13 @@ PostResult PostText(PostSettings& settings, const std::string& path, RunArea& ar
   };
   PostResult result = kPosted;
   TextReader reader;
-  if (reader.Open(path) != 0) {
+  // A text that another program holds is waited for with the base let go.
+  int opened = reader.Open(path, 1);
+  if (opened != 0) {
+    area.LetGo();
+    opened = reader.Open(path);
+  }
+  if (opened != 0) {
     say() << Failure("Unable to open msg text file: ") << path << '\n';
     result = kTextUnreadable;
   } else if (MessageBase* base = area.Open(); base == nullptr) {
@@ -134,7 +140,7 @@ PostResult PostText(PostSettings& settings, const std::string& path, RunArea& ar
     base->StartNew();
     ReadMessageText(settings, reader, *base);
     PutHeader(settings, *base);
-    if (base->SaveNew() != 0) {
+    if (area.Save() != 0) {
       say() << Failure("Error saving message") << '\n';
       result = kSaveFailed;
       area.Close();
@@ -203,7 +209,20 @@ MessageBase* RunArea::Open() {
   return base_.get();
 }
 
+MsgError RunArea::Save() {
+  if (saves_held_ == 0 && base_->SavesWholeUnderAHeldLock() && base_->LockBase()) saves_held_ = 1;
+  const MsgError rc = base_->SaveNew();
+  if (saves_held_ > 0 && (rc != 0 || saves_held_++ == kSavesPerHold)) LetGo();
+  return rc;
+}
+
+void RunArea::LetGo() {
+  if (saves_held_ > 0) base_->UnlockBase();
+  saves_held_ = 0;
+}
+
 void RunArea::Close() {
+  LetGo();
   if (base_) base_->CloseBase();
   base_.reset();
 }

@@ -70,17 +70,32 @@ enum PostResult : int {
 // or save failed is closed and opened afresh for the next text file.
 class RunArea {
  public:
+  // Saves in a row under one hold of the base's lock, at most.
+  static constexpr int kSavesPerHold = 16;
+
   explicit RunArea(std::string area_spec) : area_spec_(std::move(area_spec)) {}
+  ~RunArea() { Close(); }
+  RunArea(const RunArea&) = delete;
+  RunArea& operator=(const RunArea&) = delete;
   // The open base, or null when it did not open; problem() then tells why
   // when it knows more than that.
   MessageBase* Open();
-  void Close();  // also when the run area goes
+  // Saves the message built in the open base. Where the format keeps each
+  // save whole under a held lock, the lock is held across up to
+  // kSavesPerHold saves in a row: a run of many takes the lock and reads the
+  // base's header afresh once for them, and other programs wait no longer
+  // than those saves take. Result: SaveNew's.
+  MsgError Save();
+  // Lets a held lock go: before anything that may wait, and at the end.
+  void LetGo();
+  void Close();
   const std::string& problem() const { return problem_; }
 
  private:
   std::string area_spec_;
   std::unique_ptr<MessageArea> base_;
   std::string problem_;
+  int saves_held_ = 0;  // saves under the lock held now; 0 when none is held
 };
 
 // Posts one text file (host path) into area, the base of settings.area_spec:

@@ -11,11 +11,11 @@ constexpr std::uint8_t kLf = 10;
 constexpr std::uint8_t kEof = 26;
 }  // namespace
 
-int TextReader::Open(const std::string& host_path) {
+int TextReader::Open(const std::string& host_path, int tries) {
   count_ = next_ = 0;
   buffer_start_ = line_start_ = 0;
   at_end_ = false;
-  const int rc = OpenHostForReading(file_, host_path);
+  const int rc = OpenHostForReading(file_, host_path, tries);
   if (rc != platform::kDosOk) return rc;
   line_read_ = Fill();
   return platform::kDosOk;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "poster/file_access.h"
 
 namespace vs::poster {
 
@@ -16,8 +17,9 @@ class TextReader {
   static constexpr std::size_t kMaxLine = 255;
 
   // Opens a host path (as the directory search found it, not looked up
-  // again) shared for reading with the open retry. Result: 0 or a DOS error.
-  int Open(const std::string& host_path);
+  // again) shared for reading, trying tries times while another program
+  // holds it. Result: 0 or a DOS error.
+  int Open(const std::string& host_path, int tries = kRetryCount);
   // The next line; LineRead() tells whether one was read.
   std::string ReadLine();
   bool LineRead() const { return line_read_; }

@@ -243,6 +243,23 @@ TEST_F(JamBaseTest, TextAndHeaderEdgeCases) {
   EXPECT_LT(GetU32At(File(".jhr"), at + 8), 4000u);
 }
 
+// A message whose text does not end with its line closed gets CR LF; a line
+// feed after the last CR leaves the line closed.
+TEST_F(JamBaseTest, AnOpenLastLineIsClosed) {
+  auto base = Open();
+  const std::pair<std::string, std::string> cases[] = {
+      {"ab", "ab\r\n"}, {"a\r", "a\r"}, {"a\r\n", "a\r\n"}, {"a\n", "a\n\r\n"}, {"\n", "\n"}, {"", ""},
+  };
+  std::string stored;
+  for (const auto& [text, saved] : cases) {
+    base->StartNew();
+    base->AddText(text);
+    ASSERT_EQ(base->SaveNew(), 0) << text;
+    stored += saved;
+    EXPECT_EQ(File(".jdt"), stored) << text;
+  }
+}
+
 TEST_F(JamBaseTest, KludgesBecomeSubfields) {
   auto base = Open();
   base->StartNew();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "poster/base_factory.h"
 #include "poster/delete_behind.h"
@@ -377,7 +378,8 @@ std::vector<int> NumbersLeft(const std::string& dir) {
 
 // Many files are deleted behind the posting, yet the console reads as if
 // each were deleted at once: a failure comes after the empty lines of the
-// files before it.
+// files before it. While the poster waits for a text that another program
+// holds, it holds no lock of the base.
 TEST(PosterProcess, ManyFilesKeepTheConsoleInOrderAroundAFailure) {
   constexpr int kFiles = 40;
   constexpr int kLocked = 20;
@@ -389,7 +391,20 @@ TEST(PosterProcess, ManyFilesKeepTheConsoleInOrderAroundAFailure) {
   deny_all.share = platform::Share::kDenyAll;
   const std::string locked = dir.path() + "/work/0020.TMP";
   ASSERT_EQ(holder.Open(locked, deny_all), 0);
-  const Outcome outcome = Poster({"/AJ" + dir.path() + "/BASE", "work/*.TMP"}, dir.path());
+  Child child = Start(kPoster, {"/AJ" + dir.path() + "/BASE", "work/*.TMP"}, dir.path());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::filesystem::file_size(dir / "BASE.jdx") < 8 * kLocked && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the wait of three seconds
+  platform::File base_header;
+  platform::OpenFlags shared;
+  shared.access = platform::Access::kReadWrite;
+  ASSERT_EQ(base_header.Open(dir / "BASE.jhr", shared), 0);
+  EXPECT_EQ(base_header.TryLockRange(0, 1), platform::kDosOk) << "the base stays locked while the poster waits";
+  base_header.Close();
+
+  const Outcome outcome = Finish(child);
   EXPECT_EQ(outcome.exit_code, 3);
   EXPECT_EQ(outcome.output, "\n" + std::string(kLocked, '\n') + kSquare + "Unable to open msg text file: " + locked +
                                 "\n" + kSquare + "Text kept as " + locked + ".unposted\n" +
@@ -431,6 +446,11 @@ TEST(PosterProcess, StoppedRunOfManyFilesPostsEachTextOnce) {
     EXPECT_EQ(left.back() - left.front() + 1, static_cast<int>(left.size())) << signal_number;
     EXPECT_EQ(left.back(), kFiles - 1) << signal_number;
     const int posted_and_left = posted - left.front();
+    // The base's header counts every message saved whole (one torn by the
+    // kill may be in the index without being counted).
+    const std::uint32_t active = GetU32At(ReadFile(dir / "BASE.jhr"), 12);
+    EXPECT_GE(active + 1, static_cast<std::uint32_t>(posted)) << signal_number;
+    EXPECT_LE(active, static_cast<std::uint32_t>(posted)) << signal_number;
     if (signal_number == SIGKILL) {
       EXPECT_GE(posted_and_left, 0);
       EXPECT_LE(posted_and_left, static_cast<int>(DeleteBehind::kMostInHand) + 1);  // + one being saved
