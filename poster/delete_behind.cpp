@@ -43,7 +43,7 @@ class OpenDirectory {
 
 }  // namespace
 
-DeleteBehind::DeleteBehind(std::ostream& console, bool behind) : console_(console) {
+DeleteBehind::DeleteBehind(bool behind) {
   if (!behind) return;
   try {
     worker_ = std::thread(&DeleteBehind::Work, this);
@@ -63,11 +63,8 @@ DeleteBehind::~DeleteBehind() {
   worker_.join();
 }
 
-void DeleteBehind::Delete(std::string path) {
-  if (!worker_.joinable()) {
-    WriteDeletedLines(::unlink(path.c_str()) == 0 ? 1 : 0);
-    return;
-  }
+std::size_t DeleteBehind::Delete(std::string path) {
+  if (!worker_.joinable()) return ::unlink(path.c_str()) == 0 ? 1 : 0;
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return in_hand_ < kMostInHand; });
   waiting_.push_back(std::move(path));
@@ -76,10 +73,10 @@ void DeleteBehind::Delete(std::string path) {
   const std::size_t deleted = std::exchange(deleted_, 0);
   lock.unlock();
   if (batch_ready) work_.notify_one();
-  WriteDeletedLines(deleted);
+  return deleted;
 }
 
-void DeleteBehind::Settle() {
+std::size_t DeleteBehind::Settle() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (in_hand_ > 0) {
     settling_ = true;
@@ -87,9 +84,7 @@ void DeleteBehind::Settle() {
     done_.wait(lock, [this] { return in_hand_ == 0; });
     settling_ = false;
   }
-  const std::size_t deleted = std::exchange(deleted_, 0);
-  lock.unlock();
-  WriteDeletedLines(deleted);
+  return std::exchange(deleted_, 0);
 }
 
 void DeleteBehind::Work() {
@@ -107,10 +102,6 @@ void DeleteBehind::Work() {
     deleted_ += deleted;
     done_.notify_all();
   }
-}
-
-void DeleteBehind::WriteDeletedLines(std::size_t count) {
-  for (; count > 0; --count) console_ << '\n';
 }
 
 }  // namespace vs::poster

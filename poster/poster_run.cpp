@@ -113,12 +113,21 @@ std::string DescribeArea(std::string_view area_spec) {
   return "unknown area type " + std::string(area_spec.substr(0, 1)) + " in /A" + std::string(area_spec);
 }
 
+// An empty line for each text file deleted. A console may block (a pipe
+// nobody reads, a terminal stopped with XOFF): the base is let go first.
+void WriteDeleted(std::size_t count, RunArea& area, std::ostream& console) {
+  if (count == 0) return;
+  area.LetGo();
+  console << std::string(count, '\n');
+}
+
 // Posts one text file (host path) into area and hands it to deletes.
 // Whatever is said of it comes after the lines of the files deleted before.
 PostResult PostText(PostSettings& settings, const std::string& path, RunArea& area, DeleteBehind& deletes,
                     std::ostream& console) {
   auto say = [&]() -> std::ostream& {
-    deletes.Settle();
+    area.LetGo();
+    WriteDeleted(deletes.Settle(), area, console);
     return console;
   };
   PostResult result = kPosted;
@@ -150,7 +159,7 @@ PostResult PostText(PostSettings& settings, const std::string& path, RunArea& ar
   }
   reader.Close();
   if (result == kPosted) {
-    if (settings.delete_after) deletes.Delete(path);
+    if (settings.delete_after) WriteDeleted(deletes.Delete(path), area, console);
   } else if (std::string kept = KeepUnposted(path); !kept.empty()) {
     say() << Failure("Text kept as ") << kept << '\n';
   }
@@ -228,7 +237,7 @@ void RunArea::Close() {
 }
 
 PostResult PostTextFile(PostSettings& settings, const std::string& path, RunArea& area, std::ostream& console) {
-  DeleteBehind deletes(console, false);
+  DeleteBehind deletes(false);
   return PostText(settings, path, area, deletes, console);
 }
 
@@ -270,14 +279,16 @@ int RunPoster(const std::vector<std::string>& parameters, std::ostream& console,
   RunArea area(settings.area_spec);
   int result = kPosted;
   {
-    DeleteBehind deletes(console, many);
+    DeleteBehind deletes(many);
     for (const std::string& path : paths) {
       if (stop_signals && stop_signals->Caught() != 0) break;
       const PostResult posted = PostText(settings, path, area, deletes, console);
       if (result == kPosted) result = posted;
       console.flush();
     }
+    WriteDeleted(deletes.Settle(), area, console);
   }
+  area.Close();
   console.flush();
   if (stop_signals) stop_signals->DieOfCaught();
   return result;

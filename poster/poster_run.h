@@ -65,9 +65,8 @@ enum PostResult : int {
 
 // The message base of a run, opened by the first text file that reaches it
 // and kept open for the others: opening it for each costs more than the
-// message. Every save still takes the base's lock for itself alone, so that
-// other programs are held up no longer than one message. A base whose open
-// or save failed is closed and opened afresh for the next text file.
+// message. A base whose open or save failed is closed and opened afresh for
+// the next text file.
 class RunArea {
  public:
   // Saves in a row under one hold of the base's lock, at most.

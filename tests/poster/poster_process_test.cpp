@@ -45,9 +45,11 @@ struct Outcome {
 // Starts a program with separate arguments in cwd; its standard output
 // comes back through a pipe, in the C locale so that the console square is
 // the CP437 byte.
-Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+Child Start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+            int pipe_size = 0) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
+  if (pipe_size > 0) ::fcntl(fds[1], F_SETPIPE_SZ, pipe_size);
   Child child;
   child.pid = ::fork();
   if (child.pid == 0) {
@@ -461,6 +463,35 @@ TEST(PosterProcess, StoppedRunOfManyFilesPostsEachTextOnce) {
       EXPECT_EQ(outcome.output.size(), static_cast<std::size_t>(posted) + 1) << signal_number;
     }
   }
+}
+
+// A console that takes nothing (a pipe nobody reads, a terminal stopped with
+// XOFF) stops the run, but never with the base locked.
+TEST(PosterProcess, BlockedConsoleHoldsNoLockOfTheBase) {
+  constexpr int kFiles = 6000;  // more empty lines than the pipe holds
+  ScratchDir dir;
+  CreateJam(dir / "BASE");
+  WriteNumberedTexts(dir / "work", kFiles);
+  Child child = Start(kPoster, {"/AJ" + dir.path() + "/BASE", "work/*.TMP"}, dir.path(), 4096);
+  const std::string index = dir / "BASE.jdx";
+  std::uintmax_t size = 0;
+  for (int still = 0; still < 20;) {  // 200 ms without a message: it is blocked
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::uintmax_t now = std::filesystem::file_size(index);
+    still = now == size ? still + 1 : 0;
+    size = now;
+  }
+  EXPECT_LT(size, 8u * kFiles) << "the run was not stopped by its console";
+  platform::File base_header;
+  platform::OpenFlags shared;
+  shared.access = platform::Access::kReadWrite;
+  ASSERT_EQ(base_header.Open(dir / "BASE.jhr", shared), 0);
+  EXPECT_EQ(base_header.TryLockRange(0, 1), platform::kDosOk);
+  base_header.Close();
+  const Outcome outcome = Finish(child);
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output.size(), kFiles + 1u);
+  EXPECT_EQ(std::filesystem::file_size(index), 8u * kFiles);
 }
 
 // Under a limit on the user's processes that leaves no thread to be had,
