@@ -90,9 +90,15 @@ std::string JamBase::Damage() const { return ShortHeader(FileName(".jhr"), jam::
 
 bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 
-bool JamBase::LockBase() {
+bool JamBase::LockBase() { return Lock(kRetryCount); }
+
+// Each save writes the base's header at its own unlock, so the base is whole
+// on disk after each of them under a lock held across saves.
+bool JamBase::TryHoldLock() { return lock_count_ == 0 && Lock(1); }
+
+bool JamBase::Lock(int tries) {
   if (lock_count_ == 0) {
-    if (!jhr_.is_open() || LockRange(jhr_, 0, 1) != platform::kDosOk) return false;
+    if (!jhr_.is_open() || jhr_.LockRange(0, 1, tries, kLockPauseMs) != platform::kDosOk) return false;
     // Files that a pack has replaced since the open are no longer the base:
     // what is written to them is lost. The image must be fresh before
     // anyone writes it back.
@@ -111,7 +117,6 @@ bool JamBase::LockBase() {
 
 bool JamBase::UnlockBase() {
   if (lock_count_ == 0) return false;
-  // Under a lock held across saves too: each save leaves the base whole.
   const bool written = WriteBaseHeader() == platform::kDosOk;
   if (--lock_count_ > 0) return written;
   const bool unlocked = UnlockRange(jhr_, 0, 1) == platform::kDosOk;

@@ -65,7 +65,7 @@ class JamBase : public MessageArea {
   void AddText(std::string_view text) override;
   void AddKludge(std::string_view line) override;
   MsgError SaveNew() override;
-  bool SavesWholeUnderAHeldLock() const override { return true; }
+  bool TryHoldLock() override;
   std::uint8_t NextChar() override;
   bool TextEnded() override;
   std::string TakeFrom() override;
@@ -131,6 +131,8 @@ class JamBase : public MessageArea {
   MsgNumber BaseMsgNum() const;
   bool ReadBaseHeader();
   int WriteBaseHeader();
+  // LockBase with tries of the byte-range lock.
+  bool Lock(int tries);
   std::int64_t IndexRecords() const;
   // The base header image leaves room for the message after index_records.
   bool NumbersFit(std::int64_t index_records) const;

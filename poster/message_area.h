@@ -15,10 +15,10 @@ class MessageArea : public MessageBase, public MessageReader {
   // files (its optional ones included) exists is made by CreateBase (which
   // never writes over a file); one found in part is left alone.
   MsgError OpenCreatingMissing() override;
-  // True when the base's lock may be held across several SaveNew calls
-  // (LockBase before them, UnlockBase after) with each save still leaving
-  // the base whole on disk.
-  virtual bool SavesWholeUnderAHeldLock() const { return false; }
+  // Takes the base's lock, for SaveNew calls to come, when it is free now
+  // and the format leaves the base whole on disk after each save under it;
+  // UnlockBase lets it go. False, and nothing held, otherwise.
+  virtual bool TryHoldLock() { return false; }
 
  protected:
   // The DOS names of the files that make the base; empty when the format's

@@ -219,7 +219,7 @@ MessageBase* RunArea::Open() {
 }
 
 MsgError RunArea::Save() {
-  if (saves_held_ == 0 && base_->SavesWholeUnderAHeldLock() && base_->LockBase()) saves_held_ = 1;
+  if (saves_held_ == 0 && base_->TryHoldLock()) saves_held_ = 1;
   const MsgError rc = base_->SaveNew();
   if (saves_held_ > 0 && (rc != 0 || saves_held_++ == kSavesPerHold)) LetGo();
   return rc;

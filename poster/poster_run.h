@@ -80,10 +80,10 @@ class RunArea {
   // when it knows more than that.
   MessageBase* Open();
   // Saves the message built in the open base. Where the format keeps each
-  // save whole under a held lock, the lock is held across up to
-  // kSavesPerHold saves in a row: a run of many takes the lock and reads the
-  // base's header afresh once for them, and other programs wait no longer
-  // than those saves take. Result: SaveNew's.
+  // save whole under a held lock and the lock is free, it is held across up
+  // to kSavesPerHold saves in a row: a run of many takes the lock and reads
+  // the base's header afresh once for them, and other programs wait no
+  // longer than those saves take. Result: SaveNew's.
   MsgError Save();
   // Lets a held lock go: before anything that may wait, and at the end.
   void LetGo();

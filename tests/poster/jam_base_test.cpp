@@ -343,6 +343,28 @@ TEST_F(JamBaseTest, LockHeldElsewhereRefusesTheSaveAndChangesNothing) {
   EXPECT_EQ(Post(*base, "John Smith", "free"), 0);
 }
 
+// A lock held across saves is taken only when it is free at once, and each
+// save under it leaves the base's header counting its message.
+TEST_F(JamBaseTest, HeldLockIsTakenWhenFreeAndEachSaveUnderItIsWhole) {
+  auto base = Open();
+  {
+    platform::File holder;
+    ASSERT_EQ(holder.Open(base_path_ + ".jhr", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+    ASSERT_EQ(holder.TryLockRange(0, 1), 0);
+    EXPECT_FALSE(base->TryHoldLock());  // at once, not after the retries of a save
+  }
+  ASSERT_TRUE(base->TryHoldLock());
+  for (std::uint32_t posted = 1; posted <= 3; ++posted) {
+    ASSERT_EQ(Post(*base, "John Smith", "held"), 0);
+    EXPECT_EQ(GetU32At(File(".jhr"), 12), posted) << "ActiveMsgs";
+  }
+  platform::File other;
+  ASSERT_EQ(other.Open(base_path_ + ".jhr", platform::OpenFlags{platform::Access::kReadWrite}), 0);
+  EXPECT_NE(other.TryLockRange(0, 1), 0);
+  EXPECT_TRUE(base->UnlockBase());
+  EXPECT_EQ(other.TryLockRange(0, 1), 0);
+}
+
 TEST_F(JamBaseTest, FailedSaveLeavesNoPartOfTheMessage) {
   {
     auto base = Open();
