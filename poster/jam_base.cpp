@@ -59,6 +59,7 @@ MsgError JamBase::OpenBase() {
   if (rc == platform::kDosOk && !ReadBaseHeader()) rc = platform::kDosReadFault;
   if (rc == platform::kDosOk && !NumbersFit(IndexRecords())) rc = jam::kBadBaseNumber;
   lock_count_ = 0;
+  held_across_saves_ = false;
   index_window_count_ = 0;
   text_window_count_ = 0;
   if (rc != platform::kDosOk) CloseBase();
@@ -73,6 +74,7 @@ MsgError JamBase::CloseBase() {
     if (first == platform::kDosOk) first = rc;
   }
   lock_count_ = 0;
+  held_across_saves_ = false;
   return static_cast<MsgError>(first);
 }
 
@@ -92,9 +94,11 @@ bool JamBase::BaseExists() { return FileExists(FileName(".jhr")); }
 
 bool JamBase::LockBase() { return Lock(kRetryCount); }
 
-// Each save writes the base's header at its own unlock, so the base is whole
-// on disk after each of them under a lock held across saves.
-bool JamBase::TryHoldLock() { return lock_count_ == 0 && Lock(1); }
+bool JamBase::TryHoldLock() {
+  if (lock_count_ != 0 || !Lock(1)) return false;
+  held_across_saves_ = true;
+  return true;
+}
 
 bool JamBase::Lock(int tries) {
   if (lock_count_ == 0) {
@@ -117,8 +121,10 @@ bool JamBase::Lock(int tries) {
 
 bool JamBase::UnlockBase() {
   if (lock_count_ == 0) return false;
+  // Under a lock held across saves, each save leaves the base whole on disk.
+  if (--lock_count_ > 0) return !held_across_saves_ || WriteBaseHeader() == platform::kDosOk;
+  held_across_saves_ = false;
   const bool written = WriteBaseHeader() == platform::kDosOk;
-  if (--lock_count_ > 0) return written;
   const bool unlocked = UnlockRange(jhr_, 0, 1) == platform::kDosOk;
   return written && unlocked;
 }

@@ -173,6 +173,7 @@ class JamBase : public MessageArea {
   std::size_t text_window_count_ = 0;
   int area_kind_ = kLocalArea;
   long lock_count_ = 0;
+  bool held_across_saves_ = false;    // the outermost lock is TryHoldLock's
   MsgNumber index_window_start_ = 0;  // index position of the window's first record
   std::size_t index_window_count_ = 0;
   MsgError last_error_ = 0;
