@@ -25,12 +25,27 @@ int FlockOperation(const OpenFlags& flags) {
   return LOCK_SH;
 }
 
-// What fstat tells, asked for the named fields alone: a stat that includes
-// the times makes the kernel (multigrain timestamps, 6.13 on) stamp the next
-// write with a fine-grained time, which dirties the inode and costs a journal
-// entry on every write of a file that is asked its size between writes.
-bool StatFields(int fd, unsigned mask, struct statx* found) {
-  return fd >= 0 && statx(fd, "", AT_EMPTY_PATH, mask, found) == 0 && (found->stx_mask & mask) == mask;
+struct FileFacts {
+  bool ok = false;
+  unsigned mode = 0;
+  std::int64_t size = 0;
+  std::uint64_t links = 0;
+};
+
+// The type, size and link count of an open file, the fields of mask asked for
+// alone: a stat that includes the times makes the kernel (multigrain
+// timestamps, 6.13 on) stamp the next write with a fine-grained time, which
+// costs a journal entry on every write of a file asked its size between
+// writes. fstat where statx is refused (old kernels, some sandboxes).
+FileFacts FactsOf(int fd, unsigned mask) {
+  if (fd < 0) return {};
+  struct statx found {};
+  if (statx(fd, "", AT_EMPTY_PATH, mask, &found) == 0 && (found.stx_mask & mask) == mask) {
+    return {true, found.stx_mode, static_cast<std::int64_t>(found.stx_size), found.stx_nlink};
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {};
+  return {true, st.st_mode, static_cast<std::int64_t>(st.st_size), st.st_nlink};
 }
 
 int OpenRetryingInterrupts(const std::string& host_path, int oflags) {
@@ -133,8 +148,7 @@ int File::Open(const std::string& host_path, const OpenFlags& flags) {
     if (!flags.keep_access_time || (fd < 0 && errno == EPERM)) fd = OpenRetryingInterrupts(host_path, oflags);
   }
   if (fd < 0) return last_error_ = DosErrorFromErrno(errno);
-  struct statx st;
-  if (StatFields(fd, STATX_TYPE, &st) && S_ISDIR(st.stx_mode)) {
+  if (const FileFacts facts = FactsOf(fd, STATX_TYPE); facts.ok && S_ISDIR(facts.mode)) {
     ::close(fd);
     return last_error_ = kDosAccessDenied;
   }
@@ -247,13 +261,13 @@ bool File::SeekEnd() {
 std::int64_t File::Tell() const { return fd_ < 0 ? -1 : lseek(fd_, 0, SEEK_CUR); }
 
 std::int64_t File::Size() const {
-  struct statx st;
-  return StatFields(fd_, STATX_SIZE, &st) ? static_cast<std::int64_t>(st.stx_size) : -1;
+  const FileFacts facts = FactsOf(fd_, STATX_SIZE);
+  return facts.ok ? facts.size : -1;
 }
 
 bool File::Unlinked() const {
-  struct statx st;
-  return StatFields(fd_, STATX_NLINK, &st) && st.stx_nlink == 0;
+  const FileFacts facts = FactsOf(fd_, STATX_NLINK);
+  return facts.ok && facts.links == 0;
 }
 
 bool File::Truncate(std::int64_t size) {
