@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/file.h"
 #include "platform/find_files.h"
 #include "platform/replace_file.h"
 #include "formats/net_address.h"
@@ -172,7 +173,7 @@ RequestOutcome WriteNetmailRequest(const NetmailRequest& request) {
   const platform::HostPath stem = platform::ToHostPath(dir + "NEW.MSG");
   std::string temp;
   const int fd = stem.ok ? platform::CreateTemporaryFor(stem.path, &temp) : -1;
-  int rc = fd < 0 ? EIO : platform::WriteFully(fd, message);
+  int rc = fd < 0 ? EIO : platform::WriteAll(fd, message.data(), message.size());
   std::uint64_t number = NextMessageNumber(request.netmail_dir);
   for (int attempt = 0; rc == 0 && attempt < kCreateAttempts; ++attempt, ++number) {
     const platform::HostPath target = platform::ToHostPath(dir + std::to_string(number) + ".msg");

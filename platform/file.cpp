@@ -70,24 +70,21 @@ int RangeLock(int fd, short type, std::int64_t offset, std::int64_t length) {
   return kDosOk;
 }
 
-// Writes all of buffer at the file position (offset < 0) or at offset,
-// through short writes and interruptions. Result: 0 or the errno.
+}  // namespace
+
 int WriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
   const auto* in = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = offset < 0 ? ::write(fd, in + done, size - done)
                                  : ::pwrite(fd, in + done, size - done, offset + static_cast<std::int64_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     done += static_cast<std::size_t>(n);
   }
   return 0;
 }
-
-}  // namespace
 
 OpenFlags FlagsForMode(std::string_view mode, Share share) {
   OpenFlags f;

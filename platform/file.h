@@ -26,6 +26,10 @@ struct OpenFlags {
   bool keep_access_time = false;
 };
 
+// Writes all of buffer to fd at its position (offset < 0) or at offset,
+// through short writes and interruptions. Result: 0 or the errno.
+int WriteAll(int fd, const void* buffer, std::size_t size, std::int64_t offset = -1);
+
 // The C library's fopen modes ("rb", "r+b", "a+b", "w", ...) as flags.
 OpenFlags FlagsForMode(std::string_view fopen_mode, Share share = Share::kDenyNone);
 

@@ -13,6 +13,7 @@
 
 #include "platform/ascii_text.h"
 #include "platform/dos_path.h"
+#include "platform/file.h"
 
 namespace vs::platform {
 namespace {
@@ -218,18 +219,6 @@ int MoveIntoPlaceNoReplace(const std::string& temp, const std::string& host_targ
 
 }  // namespace
 
-int WriteFully(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 int PublishNewFile(int fd, const std::string& temp, const std::string& host_target) {
   // mkstemp makes the file private.
   (void)fchmod(fd, NewFileMode());
@@ -252,7 +241,7 @@ int CreateNewFile(const std::string& host_target, std::string_view bytes) {
   std::string temp;
   const int fd = CreateTemporaryFor(host_target, &temp);
   if (fd < 0) return errno;
-  int rc = WriteFully(fd, bytes);
+  int rc = WriteAll(fd, bytes.data(), bytes.size());
   if (rc == 0) rc = PublishNewFile(fd, temp, host_target);
   if (rc != 0) unlink(temp.c_str());
   close(fd);

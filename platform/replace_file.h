@@ -74,9 +74,6 @@ int CreateTemporaryFor(const std::string& host_target, std::string* path);
 // same directory. Result: how many.
 int RemoveStaleTemporaries(const std::string& host_path, int min_age_seconds = 60);
 
-// Writes all of bytes to fd. Result: 0 or the errno.
-int WriteFully(int fd, std::string_view bytes);
-
 // Puts a finished temporary file (from CreateTemporaryFor beside the target)
 // in place as a new file, never over an existing one: the mode of a plain
 // create with the group rule, a sync, one no-replace rename (a link where

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,22 @@ void ToMenu(DoorProcess& door, bool selection) {
   if (door.Expect("] to continue.")) door.Send("\r");
   if (selection && door.Expect("Enter selection or press [ENTER] to continue> ")) door.Send("A");
   AtMenu(door);
+}
+
+int RequestFirstFileAndQuit(DoorProcess& door) {
+  const std::pair<const char*, const char*> steps[] = {
+      {"v", "] to continue> "}, {"1\r", "Added"},  {"", "] to continue> "},
+      {"0\r", "MAX FREQ: "},    {"m", "All Done"}, {" ", "MAX FREQ: "},
+  };
+  for (const auto& [keys, screen] : steps) {
+    door.Send(keys);
+    if (!door.Expect(screen)) {
+      ADD_FAILURE() << "no \"" << screen << "\" after \"" << keys << "\":\n" << door.output();
+      return -1;
+    }
+  }
+  door.Send("q");
+  return door.Wait();
 }
 
 }  // namespace vs::testing

@@ -81,5 +81,9 @@ class DoorFixture {
 void ToMenu(DoorProcess& door, bool selection = false);
 // Waits for the menu's status header to be complete (keys are taken then).
 void AtMenu(DoorProcess& door);
+// From the main menu: tags the first file of the list in V, sends the
+// request with M and quits with Q. Result: the door's exit code, -1 (and a
+// test failure) when a screen did not come.
+int RequestFirstFileAndQuit(DoorProcess& door);
 
 }  // namespace vs::testing

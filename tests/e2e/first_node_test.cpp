@@ -117,19 +117,7 @@ TEST(FirstNode, TheInstalledGuideStepsGiveANodeThatDelivers) {
     ASSERT_TRUE(door.Expect("Online File Requests for FidoNet"));  // the installed logon screen
     door.Send("\r");
     ToMenu(door);
-    door.Send("v");
-    ASSERT_TRUE(door.Expect("] to continue> "));
-    door.Send("1\r");
-    ASSERT_TRUE(door.Expect("Added"));
-    ASSERT_TRUE(door.Expect("] to continue> "));
-    door.Send("0\r");
-    AtMenu(door);
-    door.Send("m");
-    ASSERT_TRUE(door.Expect("All Done"));
-    door.Send(" ");
-    AtMenu(door);
-    door.Send("q");
-    EXPECT_EQ(door.Wait(), 10) << door.output();
+    EXPECT_EQ(RequestFirstFileAndQuit(door), 10) << door.output();
   }
   EXPECT_EQ(ReadText(bbs + "/binkd/outbound/00fa00c8.req"), "HELLO.ZIP\r\n");
   EXPECT_FALSE(Has(ReadText(bbs + "/vostrand/VSD000.LOG"), "Unable to locate Vostrand logon screen file"));

@@ -100,19 +100,7 @@ TEST(SharedGroup, TwoUsersOfOneGroupRunANodeUnderUmask022) {
     ASSERT_TRUE(door.Expect("Enter to Sysop] > "));
     door.Send("\r");
     ToMenu(door);
-    door.Send("v");
-    ASSERT_TRUE(door.Expect("] to continue> "));
-    door.Send("1\r");
-    ASSERT_TRUE(door.Expect("Added"));
-    ASSERT_TRUE(door.Expect("] to continue> "));
-    door.Send("0\r");
-    AtMenu(door);
-    door.Send("m");
-    ASSERT_TRUE(door.Expect("All Done"));
-    door.Send(" ");
-    AtMenu(door);
-    door.Send("q");
-    EXPECT_EQ(door.Wait(), 10) << door.output();
+    EXPECT_EQ(RequestFirstFileAndQuit(door), 10) << door.output();
   }
   ASSERT_TRUE(fs::exists(bbs + "/binkd/outbound/00fa00c8.req"));
 

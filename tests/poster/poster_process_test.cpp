@@ -378,6 +378,14 @@ std::vector<int> NumbersLeft(const std::string& dir) {
   return left;
 }
 
+// Whether another writer could take the JAM base's lock (byte 0 of .jhr) now.
+bool JamLockIsFree(const std::string& base_path) {
+  platform::File header;
+  platform::OpenFlags shared;
+  shared.access = platform::Access::kReadWrite;
+  return header.Open(base_path + ".jhr", shared) == platform::kDosOk && header.TryLockRange(0, 1) == platform::kDosOk;
+}
+
 // Many files are deleted behind the posting, yet the console reads as if
 // each were deleted at once: a failure comes after the empty lines of the
 // files before it. While the poster waits for a text that another program
@@ -399,12 +407,7 @@ TEST(PosterProcess, ManyFilesKeepTheConsoleInOrderAroundAFailure) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the wait of three seconds
-  platform::File base_header;
-  platform::OpenFlags shared;
-  shared.access = platform::Access::kReadWrite;
-  ASSERT_EQ(base_header.Open(dir / "BASE.jhr", shared), 0);
-  EXPECT_EQ(base_header.TryLockRange(0, 1), platform::kDosOk) << "the base stays locked while the poster waits";
-  base_header.Close();
+  EXPECT_TRUE(JamLockIsFree(dir / "BASE")) << "the base stays locked while the poster waits";
 
   const Outcome outcome = Finish(child);
   EXPECT_EQ(outcome.exit_code, 3);
@@ -482,12 +485,7 @@ TEST(PosterProcess, BlockedConsoleHoldsNoLockOfTheBase) {
     size = now;
   }
   EXPECT_LT(size, 8u * kFiles) << "the run was not stopped by its console";
-  platform::File base_header;
-  platform::OpenFlags shared;
-  shared.access = platform::Access::kReadWrite;
-  ASSERT_EQ(base_header.Open(dir / "BASE.jhr", shared), 0);
-  EXPECT_EQ(base_header.TryLockRange(0, 1), platform::kDosOk);
-  base_header.Close();
+  EXPECT_TRUE(JamLockIsFree(dir / "BASE"));
   const Outcome outcome = Finish(child);
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.output.size(), kFiles + 1u);
